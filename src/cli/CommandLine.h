@@ -1,0 +1,23 @@
+// The CLI's argument parser: options may stand before or after the
+// positional arguments; "--" ends the options.
+#pragma once
+
+#include <map>
+#include <set>
+#include <vector>
+
+#include "net/Text.h"
+
+struct CommandLine {
+    std::vector<Text> positionals;
+    std::map<Text, Text> options;  // "--name value" or "--name=value"
+    std::set<Text> flags;          // "--name"
+    Text error;                    // empty when the arguments parsed
+
+    bool Has(const Text& flag) const { return flags.count(flag) != 0; }
+    Text Option(const Text& name, const Text& fallback = Text()) const;
+};
+
+// `valueOptions` names the options that take a value (without "--");
+// every other "--name" is a flag.
+CommandLine ParseCommandLine(const std::vector<Text>& args, const std::set<Text>& valueOptions);

@@ -1,0 +1,43 @@
+// skinhelper-cli: the program's core from a terminal, for scripts and tests.
+#include "cli/Commands.h"
+#include "platform/CodePage.h"
+#include "platform/Console.h"
+
+namespace {
+
+void PrintUsage(void (*print)(const Text&)) {
+    std::string usage = "usage: skinhelper-cli COMMAND [ARGUMENTS] [OPTIONS]\n"
+                 "Options may stand before or after the arguments; \"--\" ends them.\n\ncommands:\n"
+                 "  help\n      print this text\n";
+    for (const CliCommand& command : AllCommands())
+        usage += std::string("  ") + command.name + " " + command.synopsis + "\n      " + command.summary + "\n";
+    print(Gbk(usage.c_str()));  // the table's texts are UTF-8 literals
+}
+
+int Run(const std::vector<Text>& args) {
+    std::set<Text> valueOptions;
+    for (const CliCommand& command : AllCommands())
+        valueOptions.insert(command.valueOptions.begin(), command.valueOptions.end());
+    const CommandLine line = ParseCommandLine(args, valueOptions);
+    if (!line.error.empty()) {
+        PrintError("skinhelper-cli: " + line.error + "\n");
+        return 2;
+    }
+    if (line.positionals.empty() || line.positionals[0] == "help" || line.Has("help")) {
+        PrintUsage(PrintOut);
+        return 0;
+    }
+    for (const CliCommand& command : AllCommands())
+        if (line.positionals[0] == command.name) return command.run(line);
+    PrintError("skinhelper-cli: unknown command \"" + line.positionals[0] + "\"\n\n");
+    PrintUsage(PrintError);
+    return 2;
+}
+
+}  // namespace
+
+#ifdef _WIN32
+int wmain(int argc, wchar_t** argv) { return Run(platform::ArgumentTexts(argc, argv)); }
+#else
+int main(int argc, char** argv) { return Run(platform::ArgumentTexts(argc, argv)); }
+#endif

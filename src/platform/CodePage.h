@@ -1,0 +1,28 @@
+// Conversion between code-page-936 texts and the encodings of the operating
+// system: UTF-8 (Linux arguments, file names, terminal; network documents)
+// and UTF-16 (the W functions of Windows). Code page 936 is always named
+// explicitly, so the program works whatever the system's ANSI code page is.
+#pragma once
+
+#include <string>
+
+#include "net/Text.h"
+
+namespace platform {
+
+// UTF-8 to code page 936 through UTF-16; characters that code page 936 cannot
+// represent, and invalid UTF-8, become '?'. Ends at the first zero byte.
+Text Utf8ToCp936(const Bytes& utf8);
+Text Utf8ToCp936(const std::string& utf8);
+std::string Cp936ToUtf8(const Text& text);
+
+#ifdef _WIN32
+std::wstring Cp936ToWide(const Text& text);
+Text WideToCp936(const std::wstring& wide);
+#endif
+
+}  // namespace platform
+
+// A code-page-936 text from a UTF-8 literal of our sources: the sources stay
+// UTF-8 for every compiler, the program's texts stay code page 936.
+inline Text Gbk(const char* utf8) { return platform::Utf8ToCp936(std::string(utf8)); }

@@ -1,0 +1,54 @@
+#include "platform/CodePage.h"
+
+#include <windows.h>
+
+namespace platform {
+namespace {
+
+constexpr UINT kGbk = 936;
+
+std::wstring ToWide(UINT codePage, const char* data, int size) {
+    if (size <= 0) return std::wstring();
+    const int units = MultiByteToWideChar(codePage, 0, data, size, nullptr, 0);
+    if (units <= 0) return std::wstring();
+    std::wstring wide(static_cast<std::size_t>(units), L'\0');
+    MultiByteToWideChar(codePage, 0, data, size, wide.data(), units);
+    return wide;
+}
+
+std::string FromWide(UINT codePage, DWORD flags, const std::wstring& wide) {
+    if (wide.empty()) return std::string();
+    const int size = static_cast<int>(wide.size());
+    const int bytes = WideCharToMultiByte(codePage, flags, wide.data(), size, nullptr, 0, nullptr, nullptr);
+    if (bytes <= 0) return std::string();
+    std::string out(static_cast<std::size_t>(bytes), '\0');
+    WideCharToMultiByte(codePage, flags, wide.data(), size, out.data(), bytes, nullptr, nullptr);
+    return out;
+}
+
+// A text ends at its first zero byte.
+Text CutAtZero(std::string s) {
+    const auto zero = s.find('\0');
+    if (zero != std::string::npos) s.resize(zero);
+    return s;
+}
+
+}  // namespace
+
+Text Utf8ToCp936(const Bytes& utf8) {
+    const std::wstring wide =
+        ToWide(CP_UTF8, reinterpret_cast<const char*>(utf8.data()), static_cast<int>(utf8.size()));
+    return CutAtZero(FromWide(kGbk, WC_COMPOSITECHECK, wide));
+}
+
+Text Utf8ToCp936(const std::string& utf8) { return Utf8ToCp936(Bytes(utf8.begin(), utf8.end())); }
+
+std::string Cp936ToUtf8(const Text& text) {
+    return FromWide(CP_UTF8, 0, ToWide(kGbk, text.data(), static_cast<int>(text.size())));
+}
+
+std::wstring Cp936ToWide(const Text& text) { return ToWide(kGbk, text.data(), static_cast<int>(text.size())); }
+
+Text WideToCp936(const std::wstring& wide) { return CutAtZero(FromWide(kGbk, 0, wide)); }
+
+}  // namespace platform
