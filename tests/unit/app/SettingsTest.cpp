@@ -1,0 +1,43 @@
+#include "app/Settings.h"
+
+#include <gtest/gtest.h>
+
+#include "support/TempFolder.h"
+
+namespace {
+
+TEST(Settings, DefaultsWhenTheFileIsMissingOrEmpty) {
+    TempFolder folder;
+    const Settings missing = LoadSettings(folder.File("x.ini"));
+    EXPECT_EQ(missing.makerHost, "");
+    EXPECT_EQ(missing.apiHost, "");
+    EXPECT_EQ(missing.cataloguePassword, "205179");
+    EXPECT_EQ(missing.requestTimeoutMs, 30000);
+    EXPECT_EQ(missing.connectTimeoutMs, 10000);
+    folder.Write("x.ini", "[settings]\r\ncataloguePassword=\r\nrequestTimeoutMs=abc\r\nretryPauseMs=-5\r\n");
+    const Settings empty = LoadSettings(folder.File("x.ini"));
+    EXPECT_EQ(empty.cataloguePassword, "205179");
+    EXPECT_EQ(empty.requestTimeoutMs, 30000);
+    EXPECT_EQ(empty.retryPauseMs, 5000);
+}
+
+TEST(Settings, ReadsValuesAndDropsInlineComments) {
+    TempFolder folder;
+    folder.Write("x.ini",
+                 "[gg]\r\ng=3\r\n[settings]\r\n"
+                 "makerHost=            ; host[:port] of the maker's web server\r\n"
+                 "apiHost=127.0.0.1:9000 ; the API host\r\n"
+                 "cataloguePassword=p@ss\r\nrequestTimeoutMs=2000\r\n");
+    const Settings s = LoadSettings(folder.File("x.ini"));
+    EXPECT_EQ(s.makerHost, "");
+    EXPECT_EQ(s.apiHost, "127.0.0.1:9000");
+    EXPECT_EQ(s.cataloguePassword, "p@ss");
+    EXPECT_EQ(s.requestTimeoutMs, 2000);
+}
+
+TEST(Settings, FileLivesInTheProgramsDirectory) {
+    const Text path = SettingsFilePath();
+    EXPECT_EQ(path.substr(path.size() - 6), "\\x.ini");
+}
+
+}  // namespace
