@@ -1,0 +1,146 @@
+#include "catalog/HeroDatabase.h"
+
+#include <cmath>
+
+#include "app/Settings.h"
+#include "platform/IniFile.h"
+
+const char* const HeroCategoryNames[HeroRecord::categoryCount] = {
+    "近战", "远程", "物理", "法术", "坦克", "辅助", "打野", "突进", "男性", "女性",
+};
+
+bool IsAppliedSkinValue(double value) { return value - 1 >= -1e-7; }
+
+bool IsCategoryFlagValue(double value) { return std::fabs(value - 1) <= 1e-7; }
+
+Text HeroCursor::ReadText(int field) {
+    const FieldValue value = file_.ReadField(field);
+    return value.kind == ValueKind::Text ? value.text : Text();
+}
+
+double HeroCursor::ReadNumber(int field) { return NumberAsReal(file_.ReadField(field)); }
+
+std::int32_t HeroCursor::ReadInteger(int field) { return NumberAsInt32(file_.ReadField(field)); }
+
+int HeroCursor::ReadSkinCount() {
+    const std::int32_t count = ReadInteger(HeroRecord::skinCount);
+    return count < 0 ? 0 : (count > MaxSkinsPerHero ? MaxSkinsPerHero : count);
+}
+
+namespace {
+
+// What a filtered list keeps of a hero: fields 1 and 2 and the record number.
+HeroListEntry ListedHero(HeroCursor& c) {
+    HeroListEntry entry;
+    entry.name = c.ReadText(HeroRecord::heroName);
+    entry.iconKey = c.ReadText(HeroRecord::iconKey);
+    entry.recordNumber = c.CurrentRecordNumber();
+    return entry;
+}
+
+}  // namespace
+
+bool HeroDatabase::Open(const Text& path, const Text& password) { return file_.Open(path, password); }
+
+std::vector<HeroListEntry> HeroDatabase::BuildFullHeroList() {
+    return Use([](HeroCursor& c) {
+        std::vector<HeroListEntry> list;
+        if (c.CurrentRecordNumber() == 0) return list;
+        c.GoToFirst();
+        for (int i = 1; i <= HeroRecordCount; ++i) {
+            HeroListEntry entry = ListedHero(c);
+            entry.applied = IsAppliedSkinValue(c.ReadNumber(HeroRecord::appliedSkin));
+            list.push_back(entry);
+            c.GoTo(i + 1);
+        }
+        return list;
+    });
+}
+
+std::vector<HeroListEntry> HeroDatabase::BuildCategoryList(int categoryField) {
+    return Use([categoryField](HeroCursor& c) {
+        std::vector<HeroListEntry> list;
+        if (c.CurrentRecordNumber() == 0) return list;
+        c.GoToFirst();
+        for (int i = 1; i <= HeroRecordCount; ++i) {
+            if (IsCategoryFlagValue(c.ReadNumber(categoryField))) list.push_back(ListedHero(c));
+            c.GoTo(i + 1);
+        }
+        return list;
+    });
+}
+
+std::vector<HeroListEntry> HeroDatabase::SearchHeroes(const std::function<bool(const Text& name)>& matches) {
+    return Use([&matches](HeroCursor& c) {
+        std::vector<HeroListEntry> list;
+        if (c.CurrentRecordNumber() == 0) return list;
+        c.GoToFirst();
+        for (int i = 1; i <= SearchRecordCount; ++i) {
+            if (matches(c.ReadText(HeroRecord::heroName))) list.push_back(ListedHero(c));
+            c.GoTo(i + 1);
+        }
+        return list;
+    });
+}
+
+HeroSkins HeroDatabase::ShowHeroSkins(int record) {
+    return Use([record](HeroCursor& c) {
+        HeroSkins skins;
+        if (!c.GoTo(record)) return skins;
+        skins.firstPreview = c.ReadText(HeroRecord::SkinPreview(1));
+        skins.name = c.ReadText(HeroRecord::heroName);
+        skins.skinCount = c.ReadSkinCount();
+        for (int k = 1; k <= skins.skinCount; ++k) skins.thumbnails.push_back(c.ReadText(HeroRecord::SkinThumbnail(k)));
+        return skins;
+    });
+}
+
+Text HeroDatabase::PreviewSkin(int record, int skin) {
+    if (skin < 1 || skin > MaxSkinsPerHero) return Text();
+    return Use([record, skin](HeroCursor& c) {
+        return c.GoTo(record) ? c.ReadText(HeroRecord::SkinPreview(skin)) : Text();
+    });
+}
+
+AppliedSkin HeroDatabase::ApplySkin(int record, int skin) {
+    if (skin < 1 || skin > MaxSkinsPerHero) return AppliedSkin();
+    return Use([record, skin](HeroCursor& c) {
+        AppliedSkin applied;
+        c.GoToFirst();
+        if (!c.GoTo(record)) return applied;
+        applied.written = c.WriteField(HeroRecord::appliedSkin, FieldValue::OfInteger(skin));
+        applied.shareLink = c.ReadText(HeroRecord::SkinLink(skin));
+        applied.heroName = c.ReadText(HeroRecord::heroName);
+        return applied;
+    });
+}
+
+Text HeroDatabase::HeroName(int record) {
+    return Use([record](HeroCursor& c) { return c.GoTo(record) ? c.ReadText(HeroRecord::heroName) : Text(); });
+}
+
+void HeroDatabase::ClearAllSkins() {
+    Use([](HeroCursor& c) {
+        for (int i = 1; i <= HeroRecordCount; ++i)
+            if (c.GoTo(i)) c.WriteField(HeroRecord::appliedSkin, FieldValue::OfInteger(0));
+    });
+}
+
+std::vector<Text> HeroDatabase::LoadAdBlock() {
+    return Use([](HeroCursor& c) {
+        std::vector<Text> texts;
+        if (!c.GoTo(1)) return texts;
+        for (int field = HeroRecord::firstAdField; field <= HeroRecord::lastAdField; ++field)
+            texts.push_back(c.ReadText(field));
+        return texts;
+    });
+}
+
+HeroDatabase& TheHeroDatabase() {
+    static HeroDatabase database;
+    return database;
+}
+
+bool OpenHeroDatabase() {
+    return TheHeroDatabase().Open(platform::ProgramDirectory() + "\\sj.edb", LoadSettings().cataloguePassword);
+}
