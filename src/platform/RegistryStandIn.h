@@ -1,0 +1,18 @@
+// Linux only: the in-memory registry behind platform/Registry.h, which native
+// tests fill and inspect. Key paths and value names match without regard to
+// ASCII case, and a trailing backslash names the same key, as on Windows.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/Registry.h"
+
+namespace platform::standin {
+
+void SetRegistryValue(RegistryRoot root, const Text& subkey, const Text& valueName, std::uint32_t type,
+                      const Bytes& data);
+void DeleteRegistryKey(RegistryRoot root, const Text& subkey);
+// How often the backend was asked to open or create a key.
+int RegistryOpenCount();
+
+}  // namespace platform::standin

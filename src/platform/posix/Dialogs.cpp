@@ -1,0 +1,17 @@
+// Linux has no GUI of ours: message boxes go to stderr, the folder browser is
+// always cancelled.
+#include <cstdio>
+
+#include "platform/Console.h"
+#include "platform/Dialogs.h"
+
+namespace platform {
+
+int SystemMessageBox(const Text& text, const Text& title, unsigned) {
+    WriteText(stderr, title + ": " + text + "\n");
+    return kIdOk;
+}
+
+Text SystemBrowseForFolder(const Text&, const Text&) { return Text(); }
+
+}  // namespace platform

@@ -1,0 +1,43 @@
+#include "skins/GameDirectory.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "app/Globals.h"
+#include "platform/CodePage.h"
+#include "platform/Console.h"
+#include "platform/Dialogs.h"
+
+namespace {
+
+Text EditBoxName() { return Gbk("编辑框EX1"); }
+
+bool FileExists(const Text& path) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(platform::NativePath(path), error);
+}
+
+}  // namespace
+
+Text GameRegistryKey() { return "HKEY_LOCAL_MACHINE\\SOFTWARE\\Tencent\\LOL\\"; }
+Text GameRegistryValue() { return "InstallPath"; }
+
+void DiscoverGameDirectory() {
+    // Not checked for the launcher: an installation the registry names is trusted.
+    GameDirectory.Set(registryReader->ReadText(GameRegistryKey(), GameRegistryValue()));
+    mainWindow.SetText(EditBoxName(), GameDirectory.Get());
+}
+
+void ChooseGameDirectory() {
+    const Text chosen = platform::BrowseForFolder(Gbk("选择英雄联盟"));
+    // Plain concatenation: a drive root ("D:\") gives "D:\\TCLS\Client.exe",
+    // which the file system accepts. A cancelled browser gives "" and so a
+    // look at the current drive's root.
+    if (FileExists(chosen + "\\TCLS\\Client.exe")) {
+        mainWindow.SetText(EditBoxName(), chosen);
+        GameDirectory.Set(chosen);
+    } else {
+        platform::ShowMessageBox(Gbk("请选择英雄联盟游戏目录!"), Gbk("游戏目录错误 "),
+                                 platform::kMbOk | platform::kMbIconInformation);
+    }
+}

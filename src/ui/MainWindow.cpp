@@ -1,0 +1,92 @@
+#include "ui/MainWindow.h"
+
+#include <mutex>
+
+#include "app/Globals.h"
+#include "platform/Browser.h"
+#include "platform/CodePage.h"
+#include "platform/Dialogs.h"
+#include "ui/Handlers.h"
+
+namespace ui {
+
+namespace {
+
+std::mutex openerMutex;
+std::function<void(const Text&)>& Opener() {
+    static auto* opener = new std::function<void(const Text&)>;
+    return *opener;
+}
+
+void OpenAddress(const Text& address) {
+    std::function<void(const Text&)> opener;
+    {
+        std::lock_guard<std::mutex> lock(openerMutex);
+        opener = Opener();
+    }
+    if (opener) opener(address);
+    else OpenInBrowser(address);
+}
+
+}  // namespace
+
+Text TabName() { return Gbk("英雄框架选择夹"); }
+Text MarkerName() { return Gbk("选择夹热点"); }
+
+void SetAddressOpener(std::function<void(const Text&)> opener) {
+    std::lock_guard<std::mutex> lock(openerMutex);
+    Opener() = std::move(opener);
+}
+
+}  // namespace ui
+
+void OnWindowCreated() {
+    SetUpMainMenu();
+    mainWindow.SetTop(ui::MarkerName(), ui::kMarkerTopHome);
+    DiscoverGameDirectory();
+    CheckRemoteConfig();
+}
+
+void SetUpMainMenu() {
+    mainMenu->SetUp(&OnMainMenuItem, {0xF30A0A, 0x990BF2, 25, 0, 16, 16, 3, 3, 0});
+    mainMenu->AddMenuItem(1, Gbk("官方网站"));
+}
+
+void OnMainMenuItem(int number) {
+    if (number == 1) ui::OpenAddress(officialSite.Get());
+}
+
+void OnPageChanged() {
+    switch (mainWindow.CurrentPage(ui::TabName())) {
+    case 1:
+        mainWindow.SetTop(ui::MarkerName(), ui::kMarkerTopHome);
+        break;
+    case 2:
+        if (!GameDirectory.Empty()) {
+            mainWindow.SetTop(ui::MarkerName(), ui::kMarkerTopHeroes);
+            BuildFullHeroList();
+        } else {
+            mainWindow.SetCurrentPage(ui::TabName(), 1);
+            platform::ShowMessageBox(Gbk("未获取到游戏目录,请手动选择!"), Gbk("提示"), platform::kMbIconInformation);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void OnMenuButtonClick() { mainMenu->PopUp(mainWindow, 80, 0); }
+
+void OnMinimiseButtonClick() {
+    if (pack::Host* host = mainWindow.host()) host->Minimise();
+}
+
+void OnExitButtonClick() {
+    if (pack::Host* host = mainWindow.host()) host->Close();
+}
+
+// The window has no caption: pressing on the background starts the system's
+// move loop, as a press on a caption would (WM_NCLBUTTONDOWN, HTCAPTION).
+void OnBackgroundLeftDown() {
+    if (pack::Host* host = mainWindow.host()) host->BeginDrag();
+}

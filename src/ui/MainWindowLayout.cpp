@@ -1,0 +1,231 @@
+#include "ui/MainWindowLayout.h"
+
+#include <string>
+
+#include "platform/CodePage.h"
+#include "ui/Handlers.h"
+#include "ui/pack/Resources.h"
+
+using pack::Component;
+using pack::Kind;
+
+namespace {
+
+constexpr std::uint32_t Rgb(unsigned r, unsigned g, unsigned b) { return r | (g << 8) | (b << 16); }
+
+// The skin's palette.
+constexpr std::uint32_t kText = Rgb(0xDC, 0xE3, 0xEE);
+constexpr std::uint32_t kGold = Rgb(0xF0, 0xC8, 0x6E);
+constexpr std::uint32_t kDim = Rgb(0x8A, 0x96, 0xAA);
+constexpr std::uint32_t kPanel = Rgb(0x16, 0x1C, 0x2A);
+constexpr std::uint32_t kPanelEdge = Rgb(0x2C, 0x3A, 0x52);
+constexpr std::uint32_t kField = Rgb(0x0B, 0x0F, 0x18);
+constexpr std::uint32_t kFieldEdge = Rgb(0x35, 0x4A, 0x6A);
+constexpr std::uint32_t kRule = Rgb(0x3A, 0x8E, 0xC8);
+constexpr std::uint32_t kAdRed = 255;  // the text links' resting colour
+
+
+Component& Style(Component& c, std::uint32_t colour, int size, bool bold = false, int align = 0) {
+    c.textColour = colour;
+    c.fontSize = size;
+    c.bold = bold;
+    c.align = align;
+    if (c.fontName.empty()) c.fontName = Gbk("微软雅黑");
+    return c;
+}
+
+Component& Panel(Component& c, std::uint32_t fill = kPanel, std::uint32_t edge = kPanelEdge) {
+    c.backColour = fill;
+    c.borderColour = edge;
+    return c;
+}
+
+void Picture(Component& c, const char* resource) { c.picture = pack::MakePicture(pack::LoadResourceBytes(resource)); }
+
+void TitleBar(pack::Pack& p) {
+    Component& title = p.Add("", Gbk("用户名欢迎词标签"), Kind::Label, 176, 12, 328, 25);
+    title.text = Gbk("   蔓果英雄联盟换肤助手 v1.0");
+    Style(title, kGold, 16, true);
+
+    Component& banner = p.Add("", Gbk("图片广告1"), Kind::PictureBox, 169, 48, 847, 64);
+    Picture(banner, "BANNER_TOP");
+    banner.events.leftUp = [] { OnPictureAdReleased(1); };
+
+    p.Add("", Gbk("英雄皮肤列表展开"), Kind::Timer, 0, 0, 0, 0).events.tick = [] { SlideInTick(); };
+    p.Add("", Gbk("英雄皮肤列表收起"), Kind::Timer, 0, 0, 0, 0).events.tick = [] { SlideOutTick(); };
+    p.Add("", Gbk("时钟1"), Kind::Timer, 0, 0, 0, 0).events.tick = [] { OnDownloadProgressTick(); };
+}
+
+void HomePage(pack::Pack& p, const Text& tab) {
+    const Text frame = Gbk("外形框EX1");
+    Panel(p.Add(tab, frame, Kind::ShapeBox, 168, 0, 856, 584, 1), Rgb(0x10, 0x15, 0x20), Rgb(0x22, 0x2D, 0x40));
+
+    const Text dirPanel = Gbk("外形框EX4");
+    Panel(p.Add(frame, dirPanel, Kind::ShapeBox, 6, 328, 842, 256));
+    Panel(p.Add(dirPanel, Gbk("超文本浏览框1"), Kind::WebView, 506, 56, 272, 152), Rgb(0x0E, 0x12, 0x1C));
+    Component& choose = p.Add(dirPanel, Gbk("按钮EX2"), Kind::Button, 336, 36, 112, 26);
+    choose.text = Gbk("选择游戏目录");
+    Style(choose, kText, 13, false, 1);
+    Picture(choose, "BUTTON");
+    choose.events.click = [] { ChooseGameDirectory(); };
+    Component& heading = p.Add(dirPanel, Gbk("标签EX4"), Kind::Label, 16, 4, 96, 24);
+    heading.text = Gbk("指定游戏路径");
+    Style(heading, kGold, 14, true);
+    p.Add(dirPanel, Gbk("标签EX7"), Kind::Label, 51, 13, 384, 1).backColour = kRule;
+    Component& edit = p.Add(dirPanel, Gbk("编辑框EX1"), Kind::Edit, 24, 36, 296, 26);
+    edit.text = Gbk("D:\\网络游戏\\英雄联盟\\TCLS\\Client.exe");
+    Panel(Style(edit, kText, 13), kField, kFieldEdge);
+
+    struct Banner {
+        int n, left, top, width, height;
+        const char* resource;
+    };
+    static const Banner kBanners[] = {{4, 345, 259, 503, 64, "BANNER_RIGHT"},
+                                      {2, 344, 6, 504, 250, "BANNER_MAIN"},
+                                      {3, 6, 260, 340, 64, "BANNER_LEFT"}};
+    for (const Banner& b : kBanners) {
+        Component& c = p.Add(frame, Gbk("图片广告") + std::to_string(b.n), Kind::PictureBox, b.left, b.top, b.width,
+                             b.height);
+        Picture(c, b.resource);
+        const int n = b.n;
+        c.events.leftUp = [n] { OnPictureAdReleased(n); };
+    }
+
+    const Text links = Gbk("外形框EX3");
+    Panel(p.Add(frame, links, Kind::ShapeBox, 8, 37, 336, 219));
+    static const int kSlotTops[8] = {8, 32, 59, 83, 108, 135, 162, 187};
+    for (int n = 8; n >= 1; --n) {
+        Component& slot = p.Add(links, Gbk("广告位") + std::to_string(n), Kind::Label, 8, kSlotTops[n - 1], 320, 24);
+        slot.text = Gbk("[广告位出租]");
+        slot.fontName = Gbk("宋体");
+        Style(slot, kAdRed, 13);
+        slot.events.mouseEnter = [n] { OnTextAdEnter(n); };
+        slot.events.mouseLeave = [n] { OnTextAdLeave(n); };
+        slot.events.leftDown = [n] { OnTextAdPressed(n); };
+    }
+
+    const Text headingPanel = Gbk("外形框EX2");
+    Panel(p.Add(frame, headingPanel, Kind::ShapeBox, 8, 8, 336, 24), Rgb(0x1E, 0x28, 0x3C));
+    Component& adHeading = p.Add(headingPanel, Gbk("标签EX3"), Kind::Label, 32, 5, 240, 16);
+    adHeading.text = Gbk("广告位");
+    Style(adHeading, kGold, 13, true);
+}
+
+// The skin panel: slid in over the hero grid from outside the window.
+void SkinPanel(pack::Pack& p, const Text& tab) {
+    const Text panel = Gbk("英雄皮肤底部框架");
+    Panel(p.Add(tab, panel, Kind::GroupBox, 1100, 81, 836, 493, 2), Rgb(0x12, 0x18, 0x26), Rgb(0x3A, 0x8E, 0xC8));
+    Component& status = p.Add(panel, Gbk("标签EX2"), Kind::Label, 40, 413, 240, 32);
+    Style(status, kGold, 13, false, 1);
+    p.Add(panel, Gbk("进度条EX1"), Kind::ProgressBar, 39, 452, 241, 32);
+    Component& apply = p.Add(panel, Gbk("按钮EX1"), Kind::Button, 97, 377, 136, 32);
+    apply.text = Gbk("应用皮肤");
+    Style(apply, kText, 14, true, 1);
+    Picture(apply, "BUTTON");
+    apply.events.click = [] { ApplySelectedSkin(); };
+    Component& name = p.Add(panel, Gbk("标签EX1"), Kind::Label, 39, 20, 240, 52);
+    name.text = Gbk("尚未选择英雄");
+    Style(name, kGold, 18, true, 1);
+    Component& skins = p.Add(panel, Gbk("英雄小图图片列表框"), Kind::IconList, 39, 78, 240, 301);
+    skins.events.itemClick = [](int item) { PreviewSkin(item); };
+    Picture(p.Add(panel, Gbk("图片框EX3"), Kind::PictureBox, 36, 0, 248, 495), "PANEL_BACKDROP");
+    p.Add(panel, Gbk("图片框EX2"), Kind::PictureBox, 36, 8, 776, 479);
+    Component& slideTab = p.Add(panel, Gbk("图片框EX1"), Kind::PictureBox, 0, 192, 36, 63);
+    Picture(slideTab, "SLIDE_TAB");
+    slideTab.events.click = [] { OnSkinPanelTabClick(); };
+}
+
+void HeroPage(pack::Pack& p, const Text& tab) {
+    const Text bar = Gbk("英雄分类外形框");
+    Panel(p.Add(tab, bar, Kind::ShapeBox, 170, 0, 846, 64, 2));
+    struct Filter {
+        const char* name;
+        int x;
+        const char* caption;
+        int field;
+    };
+    static const Filter kFilters[] = {
+        {"女性按钮", 510, "女性", 34}, {"男性按钮", 459, "男性", 33}, {"突进按钮", 408, "突进", 32},
+        {"打野按钮", 357, "打野", 31}, {"辅助按钮", 306, "辅助", 30}, {"坦克按钮", 255, "坦克", 29},
+        {"法术按钮", 204, "法术", 28}, {"物理按钮", 153, "物理", 27}, {"远程按钮", 102, "远程", 26},
+        {"近战按钮", 51, "近战", 25},
+    };
+    for (const Filter& f : kFilters) {
+        Component& button = p.Add(bar, Gbk(f.name), Kind::Button, f.x, 16, 48, 32);
+        button.text = Gbk(f.caption);
+        Style(button, kText, 13, false, 1);
+        Picture(button, "FILTER");
+        const int field = f.field;
+        button.events.click = [field] { OnCategoryButtonClick(field); };
+    }
+    Component& search = p.Add(bar, Gbk("搜索按钮"), Kind::PictureBox, 673, 19, 26, 26);
+    Picture(search, "SEARCH");
+    search.events.click = [] { SearchHeroes(); };
+    Component& box = p.Add(bar, Gbk("搜索英雄编辑框"), Kind::Edit, 568, 17, 136, 30);
+    box.text = Gbk("搜索英雄");
+    Panel(Style(box, kDim, 13), kField, kFieldEdge);
+    box.events.key = [](int code) { OnSearchBoxKey(code); };
+    box.events.focus = [](int state) { OnSearchBoxFocus(state); };
+    Component& clear = p.Add(bar, Gbk("清除所有皮肤"), Kind::SuperButton, 720, 16, 120, 34);
+    Picture(clear, "CLEAR_ALL");
+    clear.events.click = [] { ClearAllSkins(); };
+    Component& all = p.Add(bar, Gbk("英雄类型按钮"), Kind::SuperButton, 9, 16, 38, 32);
+    all.text = Gbk(" 全部");
+    Style(all, kGold, 13, true, 1);
+    Picture(all, "FILTER");
+    all.events.click = [] { BuildFullHeroList(); };
+
+    SkinPanel(p, tab);
+
+    Component& heroes = p.Add(tab, Gbk("英雄图标框"), Kind::IconList, 170, 70, 846, 505, 2);
+    Panel(heroes, Rgb(0x10, 0x15, 0x20), Rgb(0x22, 0x2D, 0x40));
+    heroes.events.itemClick = [](int item) { ShowHeroSkins(item); };
+}
+
+}  // namespace
+
+void BuildMainWindowLayout(pack::Pack& p) {
+    Component& window = p.Root();
+    window.width = 1019;
+    window.height = 705;
+    window.left = 50;
+    window.top = 50;
+    p.SetTitle(Gbk("蔓果英雄联盟换肤助手"));
+
+    TitleBar(p);
+    const Text tab = Gbk("英雄框架选择夹");
+    Component& tabs = p.Add("", tab, Kind::Tab, 0, 112, 1024, 600);
+    tabs.pageCaptions = {Gbk("首    页"), Gbk("英雄皮肤")};
+    tabs.currentPage = 1;
+    tabs.headerTop = layout::kHeaderTop;
+    tabs.headerWidth = layout::kHeaderWidth;
+    tabs.headerHeight = layout::kHeaderHeight;
+    Style(tabs, kText, 16, true, 1);
+    tabs.events.pageChanged = [] { OnPageChanged(); };
+    HomePage(p, tab);
+    HeroPage(p, tab);
+    Component& marker = p.Add(tab, Gbk("选择夹热点"), Kind::Label, 0, 1, 8, 45);
+    marker.backColour = kGold;
+
+    Component& logo = p.Add("", Gbk("顶部logo"), Kind::PictureBox, 3, 2, 163, 108);
+    Picture(logo, "LOGO");
+    logo.events.leftUp = [] { OnLogoReleased(); };
+    struct Chrome {
+        const char* name;
+        int x;
+        const char* resource;
+        void (*click)();
+    };
+    static const Chrome kChrome[] = {{"菜单按钮", 942, "BTN_MENU", &OnMenuButtonClick},
+                                     {"最小化按钮", 966, "BTN_MIN", &OnMinimiseButtonClick},
+                                     {"退出按钮", 988, "BTN_CLOSE", &OnExitButtonClick}};
+    for (const Chrome& c : kChrome) {
+        Component& button = p.Add("", Gbk(c.name), Kind::Button, c.x, 8, 24, 24);
+        Picture(button, c.resource);
+        button.events.click = c.click;
+    }
+    Component& background = p.Add("", Gbk("程序底图图片框"), Kind::PictureBox, -1, -1, 1024, 744);
+    Picture(background, "BACKGROUND");
+    background.events.leftDown = [] { OnBackgroundLeftDown(); };
+    p.Add("", Gbk("窗口EX1"), Kind::HostBox, 72, 32, 48, 48);
+}

@@ -1,0 +1,14 @@
+// The main window's components: places, sizes, stacking, texts, fonts, skin
+// pictures, and the handlers wired to their events.
+#pragma once
+
+#include "ui/pack/Pack.h"
+
+void BuildMainWindowLayout(pack::Pack& pack);
+
+namespace layout {
+// The tab's page headers form a column along its left edge.
+constexpr int kHeaderTop = 115;
+constexpr int kHeaderHeight = 45;
+constexpr int kHeaderWidth = 168;
+}  // namespace layout

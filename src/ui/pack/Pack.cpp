@@ -1,0 +1,385 @@
+#include "ui/pack/Pack.h"
+
+#include <algorithm>
+
+namespace pack {
+
+using Lock = std::lock_guard<std::recursive_mutex>;
+
+const char* KindName(Kind kind) {
+    switch (kind) {
+    case Kind::Window: return "window";
+    case Kind::Label: return "label";
+    case Kind::Button: return "button";
+    case Kind::SuperButton: return "superbutton";
+    case Kind::PictureBox: return "picture";
+    case Kind::ShapeBox: return "shape";
+    case Kind::GroupBox: return "group";
+    case Kind::Tab: return "tab";
+    case Kind::Edit: return "edit";
+    case Kind::ProgressBar: return "progress";
+    case Kind::IconList: return "iconlist";
+    case Kind::HostBox: return "host";
+    case Kind::WebView: return "webview";
+    case Kind::Timer: return "timer";
+    }
+    return "?";
+}
+
+Pack::Pack() {
+    components_.push_back(std::make_unique<Component>());
+    root_ = components_.back().get();
+    root_->kind = Kind::Window;
+}
+
+Component& Pack::Add(const Text& parent, const Text& name, Kind kind, int left, int top, int width, int height,
+                     int page) {
+    Lock lock(mutex_);
+    Component* owner = parent.empty() ? root_ : Find(parent);
+    if (!owner) owner = root_;
+    components_.push_back(std::make_unique<Component>());
+    Component& c = *components_.back();
+    c.name = name;
+    c.kind = kind;
+    c.parent = owner;
+    c.page = page;
+    c.left = left;
+    c.top = top;
+    c.width = width;
+    c.height = height;
+    owner->children.push_back(&c);
+    byName_[name] = &c;
+    return c;
+}
+
+void Pack::Clear() {
+    Lock lock(mutex_);
+    components_.erase(components_.begin() + 1, components_.end());
+    byName_.clear();
+    root_->children.clear();
+    focused_.clear();
+    Changed();
+}
+
+void Pack::SetTitle(const Text& title) {
+    Lock lock(mutex_);
+    root_->text = title;
+}
+
+Text Pack::Title() const {
+    Lock lock(mutex_);
+    return root_->text;
+}
+
+void Pack::Attach(Host* host) {
+    Lock lock(mutex_);
+    host_ = host;
+}
+
+Component* Pack::Find(const Text& name) const {
+    auto it = byName_.find(name);
+    return it == byName_.end() ? nullptr : it->second;
+}
+
+void Pack::Changed() {
+    if (host_) host_->Invalidate();
+}
+
+// ---- Properties ----
+
+#define PACK_GET(expr, fallback)         \
+    Lock lock(mutex_);                   \
+    const Component* c = Find(name);     \
+    return c ? (expr) : (fallback)
+
+#define PACK_SET(stmt)              \
+    Lock lock(mutex_);              \
+    Component* c = Find(name);      \
+    if (!c) return;                 \
+    stmt;                           \
+    Changed()
+
+bool Pack::Exists(const Text& name) const {
+    Lock lock(mutex_);
+    return Find(name) != nullptr;
+}
+int Pack::Left(const Text& name) const { PACK_GET(c->left, 0); }
+int Pack::Top(const Text& name) const { PACK_GET(c->top, 0); }
+void Pack::SetLeft(const Text& name, int left) { PACK_SET(c->left = left); }
+void Pack::SetTop(const Text& name, int top) { PACK_SET(c->top = top); }
+bool Pack::Disabled(const Text& name) const { PACK_GET(c->disabled, false); }
+void Pack::SetDisabled(const Text& name, bool disabled) { PACK_SET(c->disabled = disabled); }
+bool Pack::Visible(const Text& name) const { PACK_GET(c->visible, false); }
+void Pack::SetVisible(const Text& name, bool visible) { PACK_SET(c->visible = visible); }
+Text Pack::GetText(const Text& name) const { PACK_GET(c->text, Text()); }
+std::uint32_t Pack::TextColour(const Text& name) const { PACK_GET(c->textColour, 0u); }
+void Pack::SetTextColour(const Text& name, std::uint32_t colour) { PACK_SET(c->textColour = colour); }
+PictureRef Pack::GetPicture(const Text& name) const { PACK_GET(c->picture, PictureRef()); }
+void Pack::SetPicture(const Text& name, const Bytes& encoded) { SetPicture(name, MakePicture(encoded)); }
+void Pack::SetPicture(const Text& name, PictureRef picture) { PACK_SET(c->picture = std::move(picture)); }
+int Pack::CurrentPage(const Text& name) const { PACK_GET(c->currentPage, 0); }
+void Pack::SetCurrentPage(const Text& name, int page) { PACK_SET(c->currentPage = page); }
+int Pack::Position(const Text& name) const { PACK_GET(c->position, 0); }
+void Pack::SetPosition(const Text& name, int position) {
+    PACK_SET(c->position = std::clamp(position, 0, 100));
+}
+
+void Pack::SetText(const Text& name, const Text& text) {
+    PACK_SET(c->text = text);
+    if (c->kind == Kind::Edit && host_) host_->EditTextChanged(name);
+}
+
+void Pack::TakeEditText(const Text& name, const Text& text) {
+    Lock lock(mutex_);
+    if (Component* c = Find(name)) c->text = text;
+}
+
+void Pack::SetFocus(const Text& name) {
+    Lock lock(mutex_);
+    if (!Find(name)) return;
+    focused_ = name;
+    if (host_) host_->FocusRequested(name);
+}
+
+Text Pack::FocusedName() const {
+    Lock lock(mutex_);
+    return focused_;
+}
+
+// ---- Timers ----
+
+int Pack::TimerPeriod(const Text& name) const { PACK_GET(c->period, 0); }
+
+void Pack::SetTimerPeriod(const Text& name, int milliseconds) {
+    Lock lock(mutex_);
+    Component* c = Find(name);
+    if (!c || c->kind != Kind::Timer) return;
+    c->period = std::max(0, milliseconds);
+    if (host_) host_->TimerChanged(name, c->period);
+}
+
+void Pack::ForEachTimer(const std::function<void(const Text&, int)>& visit) const {
+    Lock lock(mutex_);
+    for (const auto& c : components_)
+        if (c->kind == Kind::Timer) visit(c->name, c->period);
+}
+
+// ---- Icon list box ----
+
+namespace {
+
+ListValue* ValueAt(Component* c, int item, int element) {
+    if (!c || item < 1 || item > static_cast<int>(c->items.size())) return nullptr;
+    auto& values = c->items[item - 1].values;
+    if (element < 1 || element > static_cast<int>(values.size())) return nullptr;
+    return &values[element - 1];
+}
+
+}  // namespace
+
+void Pack::ListClear(const Text& name) {
+    PACK_SET(c->items.clear(); c->elements.clear(); c->selectedItem = 0; c->scrollTop = 0);
+}
+
+int Pack::ListAddElement(const Text& name, const ListElement& element) {
+    Lock lock(mutex_);
+    Component* c = Find(name);
+    if (!c) return 0;
+    c->elements.push_back(element);
+    // Items already present get a value for the new element too.
+    for (auto& item : c->items) item.values.resize(c->elements.size());
+    Changed();
+    return static_cast<int>(c->elements.size());
+}
+
+int Pack::ListAddItem(const Text& name, bool redraw) {
+    Lock lock(mutex_);
+    Component* c = Find(name);
+    if (!c) return 0;
+    c->items.emplace_back();
+    c->items.back().values.resize(c->elements.size());
+    if (redraw) Changed();
+    return static_cast<int>(c->items.size());
+}
+
+void Pack::ListSetItemText(const Text& name, int item, int element, const Text& text, bool redraw) {
+    Lock lock(mutex_);
+    if (ListValue* v = ValueAt(Find(name), item, element)) {
+        v->text = text;
+        if (redraw) Changed();
+    }
+}
+
+void Pack::ListSetItemImage(const Text& name, int item, int element, PictureRef picture, bool redraw) {
+    Lock lock(mutex_);
+    if (ListValue* v = ValueAt(Find(name), item, element)) {
+        v->picture = std::move(picture);
+        if (redraw) Changed();
+    }
+}
+
+Text Pack::ListGetItemText(const Text& name, int item, int element) const {
+    Lock lock(mutex_);
+    const ListValue* v = ValueAt(Find(name), item, element);
+    return v ? v->text : Text();
+}
+
+PictureRef Pack::ListGetItemImage(const Text& name, int item, int element) const {
+    Lock lock(mutex_);
+    const ListValue* v = ValueAt(Find(name), item, element);
+    return v ? v->picture : PictureRef();
+}
+
+void Pack::ListSelectItem(const Text& name, int item, bool selected, bool redraw) {
+    Lock lock(mutex_);
+    Component* c = Find(name);
+    if (!c) return;
+    if (selected)
+        c->selectedItem = (item >= 1 && item <= static_cast<int>(c->items.size())) ? item : 0;
+    else if (c->selectedItem == item)
+        c->selectedItem = 0;
+    (void)redraw;  // the selection always shows
+    Changed();
+}
+
+int Pack::ListSelectedItem(const Text& name) const { PACK_GET(c->selectedItem, 0); }
+int Pack::ListItemCount(const Text& name) const { PACK_GET(static_cast<int>(c->items.size()), 0); }
+int Pack::ListElementCount(const Text& name) const { PACK_GET(static_cast<int>(c->elements.size()), 0); }
+void Pack::ListRefresh(const Text& name) { PACK_SET((void)c); }
+
+void Pack::ListCellSize(const Text& name, int& width, int& height) const {
+    Lock lock(mutex_);
+    width = height = 0;
+    const Component* c = Find(name);
+    if (!c) return;
+    width = c->itemWidth;
+    height = c->itemHeight;
+    int right = 0, bottom = 0;
+    for (const auto& e : c->elements) {
+        right = std::max(right, e.left + e.width);
+        bottom = std::max(bottom, e.top + e.height);
+    }
+    if (width <= 0) width = std::max(1, right + 6);
+    if (height <= 0) height = std::max(1, bottom + 6);
+}
+
+void Pack::ListScrollTo(const Text& name, int top) { PACK_SET(c->scrollTop = std::max(0, top)); }
+
+#undef PACK_GET
+#undef PACK_SET
+
+// ---- Input ----
+
+template <typename F>
+void Pack::Raise(const Text& name, F select) {
+    std::function<void()> handler;
+    {
+        Lock lock(mutex_);
+        Component* c = Find(name);
+        if (!c || c->disabled) return;
+        handler = select(*c);
+    }
+    if (handler) handler();
+}
+
+void Pack::RaiseClick(const Text& name) {
+    Raise(name, [](Component& c) { return c.events.click; });
+}
+void Pack::RaiseMouseEnter(const Text& name) {
+    Raise(name, [](Component& c) { return c.events.mouseEnter; });
+}
+void Pack::RaiseMouseLeave(const Text& name) {
+    Raise(name, [](Component& c) { return c.events.mouseLeave; });
+}
+void Pack::RaiseLeftDown(const Text& name) {
+    Raise(name, [](Component& c) { return c.events.leftDown; });
+}
+void Pack::RaiseLeftUp(const Text& name) {
+    Raise(name, [](Component& c) { return c.events.leftUp; });
+}
+void Pack::RaiseTick(const Text& name) {
+    Raise(name, [](Component& c) { return c.period > 0 ? c.events.tick : std::function<void()>(); });
+}
+void Pack::RaiseKey(const Text& name, int code) {
+    Raise(name, [code](Component& c) -> std::function<void()> {
+        if (!c.events.key) return {};
+        return [f = c.events.key, code] { f(code); };
+    });
+}
+void Pack::RaiseFocus(const Text& name, int state) {
+    {
+        Lock lock(mutex_);
+        if (state == kFocusGained) focused_ = name;
+        else if (focused_ == name) focused_.clear();
+    }
+    Raise(name, [state](Component& c) -> std::function<void()> {
+        if (!c.events.focus) return {};
+        return [f = c.events.focus, state] { f(state); };
+    });
+}
+void Pack::RaiseItemClick(const Text& name, int item) {
+    Raise(name, [item](Component& c) -> std::function<void()> {
+        if (item < 1 || item > static_cast<int>(c.items.size()) || !c.events.itemClick) return {};
+        return [f = c.events.itemClick, item] { f(item); };
+    });
+}
+
+void Pack::ChoosePage(const Text& name, int page) {
+    Raise(name, [this, page](Component& c) -> std::function<void()> {
+        if (page < 1 || page > static_cast<int>(c.pageCaptions.size()) || page == c.currentPage) return {};
+        c.currentPage = page;
+        Changed();
+        return c.events.pageChanged;
+    });
+}
+
+// ---- Reading ----
+
+void Pack::Read(const std::function<void(const Component&)>& reader) const {
+    Lock lock(mutex_);
+    reader(*root_);
+}
+
+// ---- Menu ----
+
+void Menu::SetUp(std::function<void(int)> onItem, std::vector<int> look) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    onItem_ = std::move(onItem);
+    look_ = std::move(look);
+}
+
+void Menu::AddMenuItem(int number, const Text& text) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    items_.push_back({number, text});
+}
+
+void Menu::Clear() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    onItem_ = nullptr;
+    look_.clear();
+    items_.clear();
+}
+
+std::vector<MenuItem> Menu::Items() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return items_;
+}
+
+std::vector<int> Menu::Look() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return look_;
+}
+
+void Menu::PopUp(Pack& pack, int dx, int dy) {
+    Host* host = pack.host();
+    if (!host) return;
+    const int chosen = host->PopUpMenu(Items(), dx, dy);
+    std::function<void(int)> onItem;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        onItem = onItem_;
+    }
+    if (chosen != 0 && onItem) onItem(chosen);
+}
+
+}  // namespace pack

@@ -1,0 +1,7 @@
+#include "ui/pack/Resources.h"
+
+namespace pack {
+
+Bytes LoadResourceBytes(const char*) { return Bytes(); }
+
+}  // namespace pack

@@ -1,0 +1,168 @@
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "app/Globals.h"
+#include "platform/CodePage.h"
+#include "platform/Console.h"
+#include "platform/Dialogs.h"
+#include "platform/Registry.h"
+#include "skins/GameDirectory.h"
+#include "ui/MainWindowLayout.h"
+#ifndef _WIN32
+#include "platform/RegistryStandIn.h"
+#endif
+
+namespace {
+
+using platform::RegistryRoot;
+
+TEST(RegistryPath, RootsMatchAsTheTableSays) {
+    struct Case {
+        const char* path;
+        RegistryRoot root;
+        const char* subkey;
+    };
+    const Case cases[] = {
+        {"HKEY_CLASSES_ROOT\\a", RegistryRoot::ClassesRoot, "a"},
+        {"HKEY_CURRENT_USER\\a\\b", RegistryRoot::CurrentUser, "a\\b"},
+        {"HKEY_LOCAL_MACHINE\\SOFTWARE\\Tencent\\LOL\\", RegistryRoot::LocalMachine, "SOFTWARE\\Tencent\\LOL\\"},
+        {"HKEY_USERS\\x", RegistryRoot::Users, "x"},
+        {"HKEY_CURRENT_CONFIG\\x", RegistryRoot::CurrentConfig, "x"},
+        {"hkey_current_config\\x", RegistryRoot::CurrentConfig, "x"},
+        {"Hkey_Current_Config\\", RegistryRoot::CurrentConfig, ""},
+        {"hkey_local_machine\\SOFTWARE", RegistryRoot::None, ""},
+        {"HKEY_LOCAL_MACHINE", RegistryRoot::None, ""},
+        {"HKLM\\SOFTWARE", RegistryRoot::None, ""},
+        {"\\SOFTWARE", RegistryRoot::None, ""},
+        {"", RegistryRoot::None, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        Text subkey = "stale";
+        EXPECT_EQ(platform::SplitRegistryPath(c.path, subkey), c.root);
+        EXPECT_EQ(subkey, c.subkey);
+    }
+}
+
+TEST(RegistryReader, PathWithoutARootNeverReachesTheSystem) {
+    RegistryReader reader;
+#ifndef _WIN32
+    const int before = platform::standin::RegistryOpenCount();
+#endif
+    EXPECT_FALSE(reader.OpenKey("SOFTWARE", false));
+    EXPECT_FALSE(reader.OpenKey("hkey_local_machine\\SOFTWARE", true));
+#ifndef _WIN32
+    EXPECT_EQ(platform::standin::RegistryOpenCount(), before);
+#endif
+}
+
+#ifndef _WIN32
+// The stand-in behaves as the Win32 backend does (tests/win32/RegistryTest.cpp
+// checks the real registry); here the reader's own steps are under test.
+TEST(RegistryReader, TextEndsAtTheFirstZeroByteWhateverTheType) {
+    const Text key = "HKEY_CURRENT_USER\\Software\\ReaderTest\\";
+    platform::standin::SetRegistryValue(RegistryRoot::CurrentUser, "Software\\ReaderTest", "Whole", platform::kRegSz,
+                                        Bytes{'C', ':', '\\', 0});
+    platform::standin::SetRegistryValue(RegistryRoot::CurrentUser, "Software\\ReaderTest", "Middle",
+                                        platform::kRegBinary, Bytes{'a', 'b', 0, 'c', 0});
+    RegistryReader reader;
+    EXPECT_EQ(reader.ReadText(key, "Whole"), "C:\\");
+    EXPECT_EQ(reader.ReadText(key, "middle"), "ab");
+    std::uint32_t type = platform::kRegSz;
+    EXPECT_EQ(reader.ReadValue(key, "Middle", type), (Bytes{'a', 'b', 0, 'c', 0}));
+    EXPECT_EQ(type, platform::kRegBinary);
+    EXPECT_EQ(reader.ReadText(key, "Missing"), "");
+    EXPECT_EQ(reader.ReadText("HKEY_CURRENT_USER\\Software\\NoSuchKey", "Whole"), "");
+    platform::standin::DeleteRegistryKey(RegistryRoot::CurrentUser, "Software\\ReaderTest");
+}
+#endif
+
+// The game directory on the headless main window, with the dialogs replaced.
+struct GameDirectoryTest : ::testing::Test {
+    std::vector<std::pair<Text, Text>> boxes;  // text, title
+    Text choice;
+    platform::DialogStandIn dialogs;
+    std::filesystem::path folder;
+
+    void SetUp() override {
+        CreateGlobals();
+        mainWindow.Clear();
+        BuildMainWindowLayout(mainWindow);
+        GameDirectory.Set(Text());
+        dialogs.messageBox = [this](const Text& text, const Text& title, unsigned) {
+            boxes.emplace_back(text, title);
+            return platform::kIdOk;
+        };
+        dialogs.browseForFolder = [this](const Text&) { return choice; };
+        platform::SetDialogStandIn(&dialogs);
+        folder = std::filesystem::temp_directory_path() /
+                 ("gamedir-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(folder / "TCLS");
+    }
+    void TearDown() override {
+        platform::SetDialogStandIn(nullptr);
+        std::filesystem::remove_all(folder);
+    }
+    Text FolderText() { return platform::PathText(folder); }
+    void MakeLauncher() { std::ofstream(folder / "TCLS" / "Client.exe") << "MZ"; }
+    Text EditText() { return mainWindow.GetText(Gbk("编辑框EX1")); }
+};
+
+#ifndef _WIN32
+// Under Wine, tests/win32/RegistryTest.cpp runs discovery on the real registry.
+TEST_F(GameDirectoryTest, DiscoveryReplacesTheSampleTextEvenWhenNothingIsFound) {
+    platform::standin::DeleteRegistryKey(RegistryRoot::LocalMachine, "SOFTWARE\\Tencent\\LOL");
+    DiscoverGameDirectory();
+    EXPECT_EQ(GameDirectory.Get(), "");
+    EXPECT_EQ(EditText(), "");
+    EXPECT_TRUE(boxes.empty());
+
+    // A value ending in a backslash is kept as it is, unvalidated.
+    const Text path = Gbk("D:\\网络游戏\\英雄联盟\\");
+    Bytes data(path.begin(), path.end());
+    data.push_back(0);
+    platform::standin::SetRegistryValue(RegistryRoot::LocalMachine, "SOFTWARE\\Tencent\\LOL", "InstallPath",
+                                        platform::kRegSz, data);
+    DiscoverGameDirectory();
+    EXPECT_EQ(GameDirectory.Get(), path);
+    EXPECT_EQ(EditText(), path);
+    platform::standin::DeleteRegistryKey(RegistryRoot::LocalMachine, "SOFTWARE\\Tencent\\LOL");
+}
+#endif
+
+TEST_F(GameDirectoryTest, ChosenFolderWithTheLauncherReplacesDirectoryAndBox) {
+    MakeLauncher();
+    GameDirectory.Set("D:\\FromRegistry");
+    choice = FolderText();
+    ChooseGameDirectory();
+    EXPECT_EQ(GameDirectory.Get(), choice);
+    EXPECT_EQ(EditText(), choice);
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(GameDirectoryTest, RootLikeChoiceEndingInABackslashIsCheckedWithADoubledBackslash) {
+    MakeLauncher();
+    choice = FolderText() + "\\";
+    ChooseGameDirectory();
+    EXPECT_EQ(GameDirectory.Get(), choice);  // kept unchanged, backslash included
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(GameDirectoryTest, FolderWithoutTheLauncherOrCancelledBrowserChangesNothing) {
+    GameDirectory.Set("D:\\Before");
+    mainWindow.SetText(Gbk("编辑框EX1"), "D:\\Before");
+    for (const Text& picked : {FolderText(), Text()}) {
+        choice = picked;
+        ChooseGameDirectory();
+        EXPECT_EQ(GameDirectory.Get(), "D:\\Before");
+        EXPECT_EQ(EditText(), "D:\\Before");
+    }
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].first, Gbk("请选择英雄联盟游戏目录!"));
+    EXPECT_EQ(boxes[0].second, Gbk("游戏目录错误 "));
+}
+
+}  // namespace

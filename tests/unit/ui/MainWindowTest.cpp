@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include "app/Globals.h"
+#include "platform/CodePage.h"
+#include "platform/Dialogs.h"
+#include "ui/Handlers.h"
+#include "ui/MainWindow.h"
+#include "ui/MainWindowLayout.h"
+#include "ui/pack/HeadlessHost.h"
+
+namespace {
+
+struct Shown {
+    Text text, title;
+    unsigned flags;
+};
+
+// The main window built headless, with the dialogs replaced.
+struct MainWindowTest : ::testing::Test {
+    std::vector<Shown> boxes;
+    std::vector<Text> opened;
+    platform::DialogStandIn dialogs;
+    std::unique_ptr<pack::HeadlessHost> host;
+
+    void SetUp() override {
+        CreateGlobals();
+        mainMenu->Clear();
+        mainWindow.Clear();
+        BuildMainWindowLayout(mainWindow);
+        host = std::make_unique<pack::HeadlessHost>(mainWindow);
+        GameDirectory.Set(Text());
+        officialSite.Set(Text());
+        dialogs.messageBox = [this](const Text& text, const Text& title, unsigned flags) {
+            boxes.push_back({text, title, flags});
+            return platform::kIdOk;
+        };
+        platform::SetDialogStandIn(&dialogs);
+        ui::SetAddressOpener([this](const Text& address) { opened.push_back(address); });
+    }
+    void TearDown() override {
+        host.reset();
+        platform::SetDialogStandIn(nullptr);
+        ui::SetAddressOpener(nullptr);
+    }
+    int MarkerTop() { return mainWindow.Top(ui::MarkerName()); }
+    int Page() { return mainWindow.CurrentPage(ui::TabName()); }
+};
+
+TEST_F(MainWindowTest, LayoutPlacesTheTableControls) {
+    struct Row {
+        const char* name;
+        int left, top, width, height;
+        const char* text;
+    };
+    const Row rows[] = {
+        {"用户名欢迎词标签", 176, 12, 328, 25, "   蔓果英雄联盟换肤助手 v1.0"},
+        {"英雄框架选择夹", 0, 112, 1024, 600, ""},
+        {"编辑框EX1", 24, 36, 296, 26, "D:\\网络游戏\\英雄联盟\\TCLS\\Client.exe"},
+        {"按钮EX2", 336, 36, 112, 26, "选择游戏目录"},
+        {"广告位1", 8, 8, 320, 24, "[广告位出租]"},
+        {"广告位8", 8, 187, 320, 24, "[广告位出租]"},
+        {"近战按钮", 51, 16, 48, 32, "近战"},
+        {"女性按钮", 510, 16, 48, 32, "女性"},
+        {"英雄类型按钮", 9, 16, 38, 32, " 全部"},
+        {"搜索英雄编辑框", 568, 17, 136, 30, "搜索英雄"},
+        {"英雄皮肤底部框架", 1100, 81, 836, 493, ""},
+        {"程序底图图片框", -1, -1, 1024, 744, ""},
+        {"退出按钮", 988, 8, 24, 24, ""},
+    };
+    for (const Row& row : rows) {
+        const Text name = Gbk(row.name);
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(mainWindow.Exists(name));
+        EXPECT_EQ(mainWindow.Left(name), row.left);
+        EXPECT_EQ(mainWindow.Top(name), row.top);
+        EXPECT_EQ(mainWindow.GetText(name), Gbk(row.text));
+    }
+    EXPECT_EQ(mainWindow.Title(), Gbk("蔓果英雄联盟换肤助手"));
+    EXPECT_EQ(Page(), 1);
+    // Stacking: the title-bar buttons lie above the background, which lies
+    // above the host box; a press on a button never reaches the background.
+    std::vector<Text> order;
+    mainWindow.Read([&](const pack::Component& root) {
+        for (const pack::Component* c : root.children) order.push_back(c->name);
+    });
+    const auto at = [&](const char* n) { return std::find(order.begin(), order.end(), Gbk(n)) - order.begin(); };
+    EXPECT_LT(at("退出按钮"), at("程序底图图片框"));
+    EXPECT_LT(at("英雄框架选择夹"), at("程序底图图片框"));
+    EXPECT_LT(at("程序底图图片框"), at("窗口EX1"));
+}
+
+TEST_F(MainWindowTest, CreationSetsUpMenuMarkerAndDirectory) {
+    mainWindow.SetTop(ui::MarkerName(), 1);
+    OnWindowCreated();
+    EXPECT_EQ(MarkerTop(), 115);
+    const auto items = mainMenu->Items();
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].number, 1);
+    EXPECT_EQ(items[0].text, Gbk("官方网站"));
+    EXPECT_EQ(mainMenu->Look(), (std::vector<int>{0xF30A0A, 0x990BF2, 25, 0, 16, 16, 3, 3, 0}));
+    // No registry value here: the layout's sample path gives way to an empty text.
+    EXPECT_EQ(mainWindow.GetText(Gbk("编辑框EX1")), "");
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(MainWindowTest, HeroPageIsRefusedWithoutAGameDirectory) {
+    OnWindowCreated();
+    for (int round = 0; round < 2; ++round) {
+        host->ChoosePage(ui::TabName(), 2);
+        EXPECT_EQ(Page(), 1);
+        EXPECT_EQ(MarkerTop(), 115);
+    }
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, Gbk("未获取到游戏目录,请手动选择!"));
+    EXPECT_EQ(boxes[0].title, Gbk("提示"));
+    EXPECT_EQ(boxes[0].flags, 64u);
+}
+
+TEST_F(MainWindowTest, PagesAlternateWithTheMarkerOnceADirectoryIsKnown) {
+    OnWindowCreated();
+    GameDirectory.Set("D:\\LOL");
+    const int expected[][2] = {{2, 160}, {1, 115}, {2, 160}, {1, 115}};
+    for (const auto& step : expected) {
+        host->ChoosePage(ui::TabName(), step[0]);
+        EXPECT_EQ(Page(), step[0]);
+        EXPECT_EQ(MarkerTop(), step[1]);
+    }
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(MainWindowTest, MenuButtonPopsUpTheMenuAndItemOneOpensTheSite) {
+    OnWindowCreated();
+    officialSite.Set("http://example.test/");
+    host->SetMenuChoice(1);
+    host->Click(Gbk("菜单按钮"));
+    ASSERT_EQ(host->menusShown.size(), 1u);
+    EXPECT_EQ(host->menuOffsets[0], std::make_pair(80, 0));
+    EXPECT_EQ(opened, std::vector<Text>{"http://example.test/"});
+
+    // An empty address is still handed to the shell; other numbers do nothing.
+    officialSite.Set(Text());
+    OnMainMenuItem(1);
+    OnMainMenuItem(2);
+    host->SetMenuChoice(0);
+    host->Click(Gbk("菜单按钮"));
+    EXPECT_EQ(opened, (std::vector<Text>{"http://example.test/", ""}));
+}
+
+TEST_F(MainWindowTest, TitleBarButtonsAndBackgroundDrag) {
+    host->Click(Gbk("最小化按钮"));
+    EXPECT_EQ(host->minimised, 1);
+    host->Click(Gbk("程序底图图片框"));
+    EXPECT_EQ(host->drags, 1);
+    host->Click(Gbk("按钮EX2"));  // a control: no drag (and the browser is cancelled)
+    EXPECT_EQ(host->drags, 1);
+    host->Click(Gbk("退出按钮"));
+    EXPECT_EQ(host->closed, 1);
+}
+
+}  // namespace
