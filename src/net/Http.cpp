@@ -1,0 +1,156 @@
+#include "net/Http.h"
+
+#include <atomic>
+
+#include "net/TextHelpers.h"
+#include "net/Url.h"
+#include "platform/HttpClient.h"
+
+const char* const kDefaultAgent =
+    "Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1; 2Pac; .NET CLR 2.0.50727; .NET CLR 3.0.04506.648; "
+    ".NET CLR 3.5.21022)";
+
+namespace {
+
+const char* const kPlainAgent = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)";
+constexpr std::size_t kHeaderBuffer = 5000;
+
+std::atomic<int> connectTimeoutMs{HttpTimeouts{}.connectMs};
+std::atomic<int> requestTimeoutMs{HttpTimeouts{}.requestMs};
+
+void ApplyTimeouts(platform::HttpRequest& request) {
+    request.connectTimeoutMs = connectTimeoutMs.load();
+    request.requestTimeoutMs = requestTimeoutMs.load();
+    request.maxRedirects = kMaxRedirects;
+}
+
+}  // namespace
+
+void SetHttpTimeouts(const HttpTimeouts& timeouts) {
+    connectTimeoutMs = timeouts.connectMs;
+    requestTimeoutMs = timeouts.requestMs;
+}
+
+HttpTimeouts GetHttpTimeouts() { return HttpTimeouts{connectTimeoutMs.load(), requestTimeoutMs.load()}; }
+
+Text RequestAgent(const Text& extraHeaders) {
+    const int at = FindText(extraHeaders, "User-Agent:", 1, true);
+    if (at == -1) return kDefaultAgent;
+    const Text agent = TrimSpaces(ExtractBetween(extraHeaders, "User-Agent:", "\r\n", 1, true));
+    if (!agent.empty()) return agent;
+    // The line is the last one. Its value runs to the end of the text; the
+    // value after the text's first colon could belong to an earlier line and
+    // would carry its line break into the agent.
+    return TrimSpaces(MidText(extraHeaders, at + 11, static_cast<int>(extraHeaders.size())));
+}
+
+Text CompleteRequestHeaders(const Text& extraHeaders, const Text& url, const Text& cookies) {
+    Text headers = extraHeaders;
+    if (FindText(headers, "Referer:") == -1)
+        headers += (headers.empty() ? "Referer: " : "\r\nReferer: ") + url;
+    if (FindText(headers, "Accept:") == -1) headers += "\r\nAccept: */*";
+    if (FindText(headers, "Accept-Language:") == -1) headers += "\r\nAccept-Language: zh-cn";
+    if (FindText(headers, "Content-Type:") == -1) headers += "\r\nContent-Type: application/x-www-form-urlencoded";
+    if (!cookies.empty()) headers += "\r\nCookie: " + cookies;
+    return headers;
+}
+
+Text FitResponseHeaders(const Text& rawHeaders) {
+    // The block, its terminating zero included, must fit the buffer; a failed
+    // query leaves the buffer as it was filled: all spaces.
+    if (rawHeaders.empty() || rawHeaders.size() + 1 > kHeaderBuffer) return Text(kHeaderBuffer, ' ');
+    return rawHeaders;
+}
+
+void ScanResponseHeaders(const Text& responseHeaders, HttpCall& call) {
+    call.location.clear();
+    Text cookies;
+    for (const Text& line : SplitText(responseHeaders, "\r\n")) {
+        if (FindText(line, "Location:") != -1) call.location = ValueAfterColon(line);
+        if (FindText(line, "Set-Cookie") != -1)
+            cookies += TrimSpaces(ExtractBetween(line, "Set-Cookie:", ";", 1, true)) + "; ";
+    }
+    call.responseCookies = LeftText(cookies, static_cast<int>(cookies.size()) - 2);
+    if (call.location.empty()) call.location = responseHeaders;
+    MergeCookies(call.cookies, call.responseCookies);
+}
+
+void MergeCookies(Text& cookies, Text& newCookies) {
+    cookies = RemoveSpaces(cookies);
+    newCookies = RemoveSpaces(newCookies);
+    const std::vector<Text> old = SplitText(cookies, ";");
+    std::vector<Text> merged = SplitText(newCookies, ";");
+    for (const Text& item : old)
+        if (!HasCookie(merged, CookieName(item))) merged.push_back(item);
+    Text result;
+    for (const Text& item : merged) {
+        if (item.size() >= 8 && item.compare(item.size() - 8, 8, "=deleted") == 0) continue;
+        result += item + "; ";
+    }
+    cookies = LeftText(result, static_cast<int>(result.size()) - 2);
+}
+
+Bytes HttpFetch(const Text& url, HttpCall& call) {
+    platform::HttpRequest request;
+    request.verb = call.method == 1 ? "POST" : "GET";
+    request.agent = RequestAgent(call.extraHeaders);
+    request.proxy = call.proxy;
+    request.host = UrlHost(url);
+    request.port = UrlPort(url);
+    request.path = UrlPath(url);
+    request.secure = UrlIsHttps(url);
+    request.noRedirect = call.noRedirect;
+    ApplyTimeouts(request);
+    // No host (an empty setting) means no request, as with an unreachable server.
+    if (request.host.empty()) return Bytes();
+
+    const Text headers = CompleteRequestHeaders(call.extraHeaders, url, call.cookies);
+    request.headers = headers;
+    Bytes body = call.postBytes;
+    if (call.method == 1) {
+        if (body.empty()) body = TextToBytes(call.postText);
+        request.body = body;
+        request.sendBody = true;
+    }
+    const platform::HttpResponse response = platform::SendHttpRequest(request);
+    if (!response.opened) return Bytes();
+
+    call.extraHeaders = headers;
+    if (call.method == 1) call.postBytes = body;
+    call.responseHeaders = FitResponseHeaders(response.rawHeaders);
+    ScanResponseHeaders(call.responseHeaders, call);
+    return response.body;
+}
+
+Bytes HttpFetch(const Text& url, int method, const Text& postText) {
+    HttpCall call;
+    call.method = method;
+    call.postText = postText;
+    return HttpFetch(url, call);
+}
+
+Text HttpFetchText(const Text& url, HttpCall& call) { return Utf8ToGbk(HttpFetch(url, call)); }
+
+Text HttpFetchText(const Text& url, int method, const Text& postText) {
+    return Utf8ToGbk(HttpFetch(url, method, postText));
+}
+
+Bytes HttpGetBytes(const Text& address) {
+    if (address.empty()) return Bytes();
+    const UrlParts parts = CrackUrl(address);
+    if (!parts.valid) return Bytes();
+    platform::HttpRequest request;
+    request.host = parts.host;
+    request.port = parts.port;
+    request.path = parts.path;
+    request.secure = parts.secure;
+    request.user = parts.user;
+    request.password = parts.password;
+    request.agent = kPlainAgent;
+    request.headers = "Accept: */*";
+    request.http10 = true;
+    request.needFile = false;
+    request.chunkSize = 0;
+    ApplyTimeouts(request);
+    return platform::SendHttpRequest(request).body;
+}

@@ -1,0 +1,62 @@
+// The program's HTTP request routine: one complete exchange, synchronous on
+// the calling thread, with browser-like default headers and cookies handled
+// by the caller instead of a cookie store. Status codes are not examined: an
+// error page's body is returned like any other.
+#pragma once
+
+#include "net/Text.h"
+
+// Arguments 2 to 11 of a fetch. Every field left at its default is an absent
+// argument; the out fields are written only when the request could be opened.
+struct HttpCall {
+    int method = 0;           // 0 = GET, 1 = POST
+    Text postText;            // the body when postBytes is empty
+    Text cookies;             // in/out: "a=1; b=2", merged with the response's
+    Text responseCookies;     // out: the cookies the response set
+    Text extraHeaders;        // in/out: CRLF-separated lines; out: what was sent
+    Text location;            // out: the redirect target, else the raw headers
+    bool noRedirect = false;  // do not follow redirects
+    Bytes postBytes;          // in/out: the body; set from postText when empty
+    Text proxy;               // "host:port" of an HTTP proxy, empty for direct
+    Text responseHeaders;     // out: the raw response header block
+};
+
+Bytes HttpFetch(const Text& url, HttpCall& call);
+Bytes HttpFetch(const Text& url, int method = 0, const Text& postText = Text());
+// The same, with the body converted from UTF-8 to a program text.
+Text HttpFetchText(const Text& url, HttpCall& call);
+Text HttpFetchText(const Text& url, int method = 0, const Text& postText = Text());
+
+// A plain GET of a whole body (HTTP/1.0, "Accept: */*", never from a cache);
+// empty on any failure, and for an empty address without any request.
+Bytes HttpGetBytes(const Text& address);
+
+// Timeouts of every request of the process, in milliseconds: connecting, and
+// a whole exchange with a server that stops answering. Set once at start-up
+// from the settings; tests shorten them.
+struct HttpTimeouts {
+    int connectMs = 10000;
+    int requestMs = 30000;
+};
+void SetHttpTimeouts(const HttpTimeouts& timeouts);
+HttpTimeouts GetHttpTimeouts();
+
+// Redirects followed before a request gives up (a loop would run forever).
+constexpr int kMaxRedirects = 20;
+
+// The pieces of a fetch that do not touch the network.
+
+// Step 6: the header text as sent, from the caller's extra headers.
+Text CompleteRequestHeaders(const Text& extraHeaders, const Text& url, const Text& cookies);
+// The agent: the caller's "User-Agent:" line when there is one, else ours.
+Text RequestAgent(const Text& extraHeaders);
+// The response-headers text from the raw header block: a block that does not
+// fit the 5000-byte buffer (terminator included) becomes 5000 spaces.
+Text FitResponseHeaders(const Text& rawHeaders);
+// Steps 11 to 14: location and cookies from the response headers.
+void ScanResponseHeaders(const Text& responseHeaders, HttpCall& call);
+// Merges `newCookies` into `cookies` (new values win, "=deleted" removes);
+// both lose their spaces.
+void MergeCookies(Text& cookies, Text& newCookies);
+
+extern const char* const kDefaultAgent;

@@ -1,0 +1,110 @@
+#include "net/Url.h"
+
+#include "net/TextHelpers.h"
+
+Text UrlHost(const Text& url, bool keepPort) {
+    Text work = ToLowerAscii(url);
+    if (work.empty() || work.back() != '/') work += "/";
+    Text marker = "https://";
+    if (FindText(work, marker) != 1) {
+        marker = "http://";
+        if (FindText(work, marker) == -1) work = marker + work;
+    }
+    Text host = ExtractBetween(work, marker, "/", 1, true);
+    if (!keepPort) {
+        const int colon = FindText(host, ":");
+        if (colon != -1) host = LeftText(host, colon - 1);
+    }
+    return host;
+}
+
+bool UrlIsHttps(const Text& url) { return ToLowerAscii(LeftText(url, 5)) == "https"; }
+
+int UrlPort(const Text& url) {
+    const Text host = UrlHost(url, true);
+    const int colon = FindTextReverse(host, ":");
+    if (colon != -1) {
+        // A port outside 0..65535 is no port: the connection then fails
+        // instead of reaching a port the address did not name.
+        const std::int64_t port = TextToInteger(MidText(host, colon + 1, static_cast<int>(host.size()) - colon));
+        return port >= 0 && port <= 65535 ? static_cast<int>(port) : 0;
+    }
+    return UrlIsHttps(url) ? 443 : 80;
+}
+
+Text UrlPath(const Text& url) {
+    const Text host = UrlHost(url);
+    // Search after the scheme: a host such as "h" or "tp" also occurs in "http".
+    const int scheme = FindText(url, "://");
+    const int at = FindText(url, host, scheme == -1 ? 1 : scheme + 3, true);
+    if (at == -1) return "/";
+    const int slash = FindText(url, "/", at + static_cast<int>(host.size()));
+    if (slash == -1) return "/";
+    return MidText(url, slash, static_cast<int>(url.size()) - slash + 1);
+}
+
+Text BrowserAddress(const Text& address) {
+    for (unsigned char c : address)
+        if (c < 0x20 || c == 0x7F) return Text();
+    const Text lower = ToLowerAscii(address);
+    if (FindText(lower, "://") != -1)
+        return FindText(lower, "http://") == 1 || FindText(lower, "https://") == 1 ? address : Text();
+    // No scheme: a host name, perhaps with a port and a path. Anything the
+    // shell would take for a local path ("C:\x", "\\server\x", "/x", ".\x")
+    // or for another scheme ("file:x", "mailto:x") is refused.
+    if (address.empty() || address[0] == '/' || address[0] == '.' || FindText(address, "\\") != -1)
+        return Text();
+    const int colon = FindText(address, ":");
+    if (colon != -1) {
+        const bool portFollows = colon < static_cast<int>(address.size()) &&
+                                 address[static_cast<std::size_t>(colon)] >= '0' &&
+                                 address[static_cast<std::size_t>(colon)] <= '9';
+        if (colon <= 2 || !portFollows) return Text();
+    }
+    return "http://" + address;
+}
+
+UrlParts CrackUrl(const Text& url) {
+    UrlParts parts;
+    const Text lower = ToLowerAscii(url);
+    std::size_t rest;
+    if (lower.compare(0, 7, "http://") == 0) {
+        rest = 7;
+    } else if (lower.compare(0, 8, "https://") == 0) {
+        rest = 8;
+        parts.secure = true;
+        parts.port = 443;
+    } else {
+        return parts;
+    }
+    const std::size_t slash = url.find_first_of("/?#", rest);
+    Text authority = url.substr(rest, slash == Text::npos ? Text::npos : slash - rest);
+    if (slash != Text::npos) parts.path = url[slash] == '/' ? url.substr(slash) : "/" + url.substr(slash);
+    // A fragment stays with the browser; it is never sent.
+    const std::size_t hash = parts.path.find('#');
+    if (hash != Text::npos) parts.path.erase(hash);
+    const std::size_t at = authority.rfind('@');
+    if (at != Text::npos) {
+        const Text credentials = authority.substr(0, at);
+        authority = authority.substr(at + 1);
+        const std::size_t colon = credentials.find(':');
+        parts.user = credentials.substr(0, colon);
+        if (colon != Text::npos) parts.password = credentials.substr(colon + 1);
+    }
+    const std::size_t colon = authority.rfind(':');
+    if (colon != Text::npos) {
+        const Text port = authority.substr(colon + 1);
+        if (port.empty() || port.size() > 5 || port.find_first_not_of("0123456789") != Text::npos) return parts;
+        parts.port = std::stoi(port);
+        if (parts.port == 0 || parts.port > 65535) return parts;
+        authority = authority.substr(0, colon);
+    }
+    if (authority.empty()) return parts;
+    for (unsigned char c : authority)
+        if (c <= 0x20 || c == 0x7F) return parts;
+    parts.host = ToLowerAscii(authority);
+    for (unsigned char c : parts.path)
+        if (c < 0x20 || c == 0x7F) return parts;
+    parts.valid = true;
+    return parts;
+}

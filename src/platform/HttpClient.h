@@ -1,0 +1,43 @@
+// The HTTP client behind HttpFetch and HttpGetBytes: WinInet on Windows,
+// libcurl elsewhere. One call is one exchange; both backends behave alike as
+// far as the program can see (redirects, no stored cookies, raw headers).
+#pragma once
+
+#include "net/Text.h"
+
+namespace platform {
+
+struct HttpRequest {
+    Text verb = "GET";
+    Text host;                // lower-cased, without the port
+    int port = 80;
+    Text path = "/";          // as sent in the request line
+    bool secure = false;      // TLS
+    Text agent;
+    Text proxy;               // "host:port", empty for a direct connection
+    Text headers;             // CRLF-separated lines, no trailing CRLF
+    Bytes body;
+    bool sendBody = false;    // POST: send `body`, even when empty
+    bool noRedirect = false;
+    bool http10 = false;      // "HTTP/1.0" instead of "HTTP/1.1"
+    bool needFile = true;     // WinInet: keep a file of the body; else never cache
+    int connectTimeoutMs = 10000;
+    int requestTimeoutMs = 30000;
+    int maxRedirects = 20;
+    Text user, password;      // credentials of the address, if any
+    // Size of each read of the body: fixed, or (0) the declared length plus 1
+    // up to 100 KiB, and 10 KiB when no length is declared.
+    std::size_t chunkSize = 1024;
+};
+
+struct HttpResponse {
+    bool opened = false;  // false: nothing was sent and nothing is known
+    Bytes body;           // what was read, whatever the status
+    // The last response's header block as WinInet gives it: the status line
+    // and one line a header, each ended by CR LF, then a final CR LF.
+    Text rawHeaders;
+};
+
+HttpResponse SendHttpRequest(const HttpRequest& request);
+
+}  // namespace platform

@@ -1,0 +1,151 @@
+// libcurl backend of the HTTP client. It reproduces what WinInet shows the
+// program: redirects followed unless switched off, no cookie store, and the
+// raw header block of the last response only.
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+
+#include "platform/HttpClient.h"
+
+namespace platform {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct CurlGlobal {
+    CurlGlobal() { curl_global_init(CURL_GLOBAL_DEFAULT); }
+    ~CurlGlobal() { curl_global_cleanup(); }
+};
+
+struct Exchange {
+    HttpResponse response;
+    int requestTimeoutMs = 0;
+    Clock::time_point lastProgress = Clock::now();
+    curl_off_t lastNow = 0;
+};
+
+std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) {
+    auto* exchange = static_cast<Exchange*>(user);
+    exchange->response.body.insert(exchange->response.body.end(), data, data + size * count);
+    return size * count;
+}
+
+std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user) {
+    auto* exchange = static_cast<Exchange*>(user);
+    const Text line(data, size * count);
+    // Each response (a redirect, a "100 Continue") starts a block of its own;
+    // WinInet keeps only the last one.
+    if (line.compare(0, 5, "HTTP/") == 0) exchange->response.rawHeaders.clear();
+    exchange->response.rawHeaders += line;
+    return size * count;
+}
+
+// Ends an exchange in which nothing moved for the request timeout: a server
+// that accepts and never answers, or stops in the middle of a body.
+int OnProgress(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal, curl_off_t ulnow) {
+    (void)dltotal;
+    (void)ultotal;
+    auto* exchange = static_cast<Exchange*>(user);
+    const Clock::time_point now = Clock::now();
+    if (dlnow + ulnow != exchange->lastNow) {
+        exchange->lastNow = dlnow + ulnow;
+        exchange->lastProgress = now;
+        return 0;
+    }
+    const auto idle = std::chrono::duration_cast<std::chrono::milliseconds>(now - exchange->lastProgress);
+    return idle.count() > exchange->requestTimeoutMs ? 1 : 0;
+}
+
+struct SlistDeleter {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+struct EasyDeleter {
+    void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
+};
+
+}  // namespace
+
+HttpResponse SendHttpRequest(const HttpRequest& request) {
+    static CurlGlobal global;
+    std::unique_ptr<CURL, EasyDeleter> curl(curl_easy_init());
+    Exchange exchange;
+    if (!curl) return exchange.response;
+    CURL* c = curl.get();
+
+    const Text url = Text(request.secure ? "https://" : "http://") + request.host + ":" +
+                     std::to_string(request.port) + request.path;
+    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+    // The path goes out exactly as given, as WinInet sends it.
+    curl_easy_setopt(c, CURLOPT_PATH_AS_IS, 1L);
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_USERAGENT, request.agent.c_str());
+    curl_easy_setopt(c, CURLOPT_HTTP_VERSION, request.http10 ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1);
+    if (!request.noRedirect) {
+        curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(c, CURLOPT_MAXREDIRS, static_cast<long>(request.maxRedirects));
+    }
+    // WinInet's "http=" proxy list serves plain HTTP only; TLS goes direct.
+    if (!request.proxy.empty() && !request.secure) {
+        curl_easy_setopt(c, CURLOPT_PROXY, ("http://" + request.proxy).c_str());
+    } else {
+        curl_easy_setopt(c, CURLOPT_PROXY, "");
+    }
+    if (!request.user.empty() || !request.password.empty()) {
+        curl_easy_setopt(c, CURLOPT_USERNAME, request.user.c_str());
+        curl_easy_setopt(c, CURLOPT_PASSWORD, request.password.c_str());
+    }
+
+    std::unique_ptr<curl_slist, SlistDeleter> headers;
+    auto addHeader = [&headers](const Text& line) {
+        curl_slist* list = curl_slist_append(headers.get(), line.c_str());
+        if (list) {
+            (void)headers.release();
+            headers.reset(list);
+        }
+    };
+    std::size_t begin = 0;
+    while (begin <= request.headers.size() && !request.headers.empty()) {
+        std::size_t end = request.headers.find("\r\n", begin);
+        if (end == Text::npos) end = request.headers.size();
+        if (end > begin) addHeader(request.headers.substr(begin, end - begin));
+        begin = end + 2;
+    }
+    // curl's own extras that WinInet would not send.
+    addHeader("Expect:");
+    if (FindText(request.headers, "Accept:", 1, true) == -1) addHeader("Accept:");
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
+
+    if (request.sendBody) {
+        curl_easy_setopt(c, CURLOPT_POST, 1L);
+        curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+        curl_easy_setopt(c, CURLOPT_POSTFIELDS, request.body.empty() ? "" : reinterpret_cast<const char*>(request.body.data()));
+    } else if (request.verb != "GET") {
+        curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, request.verb.c_str());
+    }
+
+    exchange.requestTimeoutMs = std::max(1, request.requestTimeoutMs);
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::max(1, request.connectTimeoutMs)));
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, OnProgress);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &exchange);
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, OnBody);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &exchange);
+    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, OnHeader);
+    curl_easy_setopt(c, CURLOPT_HEADERDATA, &exchange);
+
+    exchange.response.opened = true;
+    const CURLcode result = curl_easy_perform(c);
+    if (result == CURLE_TOO_MANY_REDIRECTS) {
+        // WinInet's exchange is cut off the same way: nothing to show.
+        exchange.response.body.clear();
+        exchange.response.rawHeaders.clear();
+    }
+    return exchange.response;
+}
+
+}  // namespace platform

@@ -1,0 +1,209 @@
+// HttpFetch and HttpGetBytes against the loopback server: natively through
+// libcurl, under Wine through WinInet. Both must show the program the same.
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "net/Http.h"
+#include "platform/CodePage.h"
+#include "unit/net/HttpTestServer.h"
+
+namespace {
+
+using nlohmann::json;
+
+class HttpFetchTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!server.Ready()) GTEST_SKIP() << "no loopback server (SKINHELPER_TEST_SERVER_PORTS)";
+        SetHttpTimeouts(HttpTimeouts{});
+    }
+    void TearDown() override { SetHttpTimeouts(HttpTimeouts{}); }
+
+    SeenRequest Only() {
+        const std::vector<SeenRequest> seen = server.Requests();
+        EXPECT_EQ(seen.size(), 1u);
+        return seen.empty() ? SeenRequest() : seen.front();
+    }
+
+    TestServer server;
+};
+
+const std::vector<Text> kProgramLines = {"Referer", "Accept", "Accept-Language", "Content-Type"};
+
+TEST_F(HttpFetchTest, GetSendsTheFourDefaultLinesInOrder) {
+    server.Route("/page", {{"body", "hello"}});
+    const Text url = server.Url("/page?Q=1");
+    HttpCall call;
+    EXPECT_EQ(BytesToText(HttpFetch(url, call)), "hello");
+    EXPECT_EQ(call.extraHeaders, "Referer: " + url +
+                                     "\r\nAccept: */*\r\nAccept-Language: zh-cn\r\nContent-Type: "
+                                     "application/x-www-form-urlencoded");
+    const SeenRequest seen = Only();
+    EXPECT_EQ(seen.method, "GET");
+    EXPECT_EQ(seen.target, server.Path("/page?Q=1"));
+    EXPECT_EQ(seen.version, "HTTP/1.1");
+    EXPECT_EQ(seen.NamesAmong(kProgramLines), kProgramLines);
+    EXPECT_EQ(seen.Values("Referer"), std::vector<Text>{url});
+    EXPECT_EQ(seen.Values("User-Agent"), std::vector<Text>{kDefaultAgent});
+    EXPECT_TRUE(seen.Values("Cookie").empty());
+    EXPECT_TRUE(seen.body.empty());
+    EXPECT_EQ(call.location.compare(0, 15, "HTTP/1.1 200 OK"), 0) << call.location;
+    EXPECT_EQ(call.location, call.responseHeaders);
+}
+
+TEST_F(HttpFetchTest, CallersHeadersAndCookiesGoOut) {
+    server.Route("/c", {{"body", "x"},
+                        {"headers", json::array({json::array({"Set-Cookie", "a=1; path=/"}),
+                                                 json::array({"Set-Cookie", "b=2; HttpOnly"})})}});
+    HttpCall call;
+    call.extraHeaders = "Accept: text/html\r\nUser-Agent: Tester/1";
+    call.cookies = "a=0; c=3";
+    HttpFetch(server.Url("/c"), call);
+    const SeenRequest seen = Only();
+    EXPECT_EQ(seen.Values("Accept"), std::vector<Text>{"text/html"});
+    EXPECT_EQ(seen.Values("Accept-Language"), std::vector<Text>{"zh-cn"});
+    EXPECT_EQ(seen.Values("User-Agent"), std::vector<Text>{"Tester/1"});
+    EXPECT_EQ(seen.Values("Cookie"), std::vector<Text>{"a=0; c=3"});
+    EXPECT_EQ(call.responseCookies, "a=1;b=2");
+    EXPECT_EQ(call.cookies, "a=1; b=2; c=3");
+}
+
+TEST_F(HttpFetchTest, DeletedCookieIsDropped) {
+    server.Route("/d", {{"headers", json::array({json::array({"Set-Cookie", "a=deleted; expires=Thu, 01 Jan 1970"})})}});
+    HttpCall call;
+    call.cookies = "a=1; c=3";
+    HttpFetch(server.Url("/d"), call);
+    EXPECT_EQ(call.cookies, "c=3");
+}
+
+TEST_F(HttpFetchTest, PostSendsTheTextUnencodedAndStoresItsBytes) {
+    server.Route("/post", {{"method", "POST"}, {"body", "ok"}});
+    HttpCall call;
+    call.method = 1;
+    call.postText = Gbk("a=1&b=中 文%&c={\"d\":\"e\"}");
+    EXPECT_EQ(BytesToText(HttpFetch(server.Url("/post"), call)), "ok");
+    const SeenRequest seen = Only();
+    EXPECT_EQ(seen.method, "POST");
+    EXPECT_EQ(Hex(seen.body), Hex(call.postText));
+    EXPECT_EQ(call.postBytes, TextToBytes(call.postText));
+    EXPECT_EQ(seen.NamesAmong(kProgramLines), kProgramLines);
+}
+
+TEST_F(HttpFetchTest, PostBytesWinOverText) {
+    server.Route("/post", {{"method", "POST"}});
+    HttpCall call;
+    call.method = 1;
+    call.postText = "ignored";
+    call.postBytes = {'b', 0, 'y'};
+    HttpFetch(server.Url("/post"), call);
+    EXPECT_EQ(Hex(Only().body), "620079");
+}
+
+TEST_F(HttpFetchTest, ErrorPageBodyIsReturned) {
+    server.Route("/gone", {{"status", 404}, {"body", "<html>not here</html>"}});
+    HttpCall call;
+    EXPECT_EQ(BytesToText(HttpFetch(server.Url("/gone"), call)), "<html>not here</html>");
+    EXPECT_EQ(call.responseHeaders.compare(0, 12, "HTTP/1.1 404"), 0);
+}
+
+TEST_F(HttpFetchTest, RedirectsAreFollowedUnlessSwitchedOff) {
+    server.Route("/from", {{"status", 302}, {"headers", json::array({json::array({"Location", server.Path("/to")})})}});
+    server.Route("/to", {{"body", "arrived"}});
+    EXPECT_EQ(BytesToText(HttpFetch(server.Url("/from"))), "arrived");
+
+    HttpCall call;
+    call.noRedirect = true;
+    HttpFetch(server.Url("/from"), call);
+    EXPECT_EQ(call.location, server.Path("/to"));
+    EXPECT_EQ(server.Requests().size(), 3u);
+}
+
+TEST_F(HttpFetchTest, RedirectLoopEnds) {
+    server.Route("/loop", {{"status", 302}, {"headers", json::array({json::array({"Location", server.Path("/loop")})})}});
+    HttpCall call;
+    EXPECT_TRUE(HttpFetch(server.Url("/loop"), call).empty());
+    const std::size_t requests = server.Requests().size();
+    EXPECT_GE(requests, 2u);
+    EXPECT_LE(requests, static_cast<std::size_t>(kMaxRedirects) + 2);
+}
+
+TEST_F(HttpFetchTest, OversizedHeadersLeaveSpacesAndNoCookies) {
+    server.Route("/big", {{"body", "b"},
+                          {"headers", json::array({json::array({"Set-Cookie", "a=1; path=/"}),
+                                                   json::array({"X-Filler", std::string(5000, 'f')})})}});
+    HttpCall call;
+    EXPECT_EQ(BytesToText(HttpFetch(server.Url("/big"), call)), "b");
+    EXPECT_EQ(call.responseHeaders, Text(5000, ' '));
+    EXPECT_EQ(call.location, Text(5000, ' '));
+    EXPECT_EQ(call.responseCookies, "");
+}
+
+TEST_F(HttpFetchTest, BodyWithoutLengthIsReadToTheEnd) {
+    const std::string body(70000, 'z');
+    server.Route("/nolength", {{"body", body}, {"noLength", true}});
+    EXPECT_EQ(BytesToText(HttpFetch(server.Url("/nolength"))), body);
+}
+
+TEST_F(HttpFetchTest, TextIsConvertedFromUtf8) {
+    server.Route("/utf8", {{"body", "名字=蔓果"}});
+    EXPECT_EQ(HttpFetchText(server.Url("/utf8")), Gbk("名字=蔓果"));
+}
+
+TEST_F(HttpFetchTest, EmptyHostMakesNoRequest) {
+    HttpCall call;
+    call.extraHeaders = "X: 1";
+    EXPECT_TRUE(HttpFetch("http:///newcgi/x", call).empty());
+    EXPECT_EQ(call.extraHeaders, "X: 1");  // untouched: nothing was sent
+    EXPECT_EQ(call.location, "");
+}
+
+TEST_F(HttpFetchTest, ServerThatNeverAnswersEndsWithinTheTimeouts) {
+    server.Route("/hang", {{"hang", true}});
+    SetHttpTimeouts(HttpTimeouts{1000, 1500});
+    for (const Text& url : {server.Url("/hang"), "http://127.0.0.1:" + std::to_string(server.SilentPort()) + "/x"}) {
+        const auto start = std::chrono::steady_clock::now();
+        HttpCall call;
+        EXPECT_TRUE(HttpFetch(url, call).empty()) << url;
+        EXPECT_TRUE(HttpGetBytes(url).empty()) << url;
+        // Far above the timeouts: only a fetch that waits for ever fails this.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << url;
+    }
+}
+
+TEST_F(HttpFetchTest, GetBytesIsAPlainHttp10Get) {
+    server.Route("/pic.png", {{"bodyHex", "89504e470d0a1a0a00ff"}});
+    const Bytes body = HttpGetBytes(server.Url("/pic.png?v=2"));
+    EXPECT_EQ(Hex(body), "89504e470d0a1a0a00ff");
+    const SeenRequest seen = Only();
+    EXPECT_EQ(seen.method, "GET");
+    EXPECT_EQ(seen.target, server.Path("/pic.png?v=2"));
+    EXPECT_EQ(seen.version, "HTTP/1.0");
+    EXPECT_EQ(seen.Values("User-Agent"), std::vector<Text>{"Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)"});
+    EXPECT_EQ(seen.Values("Accept"), std::vector<Text>{"*/*"});
+    EXPECT_TRUE(seen.Values("Referer").empty());
+}
+
+TEST_F(HttpFetchTest, GetBytesReturnsErrorPagesAndLongBodies) {
+    server.Route("/missing", {{"status", 404}, {"body", "nope"}});
+    EXPECT_EQ(BytesToText(HttpGetBytes(server.Url("/missing"))), "nope");
+    const std::string big(300000, 'q');
+    server.Route("/big", {{"body", big}});
+    EXPECT_EQ(HttpGetBytes(server.Url("/big")).size(), big.size());
+    server.Route("/open", {{"body", big}, {"noLength", true}});
+    EXPECT_EQ(HttpGetBytes(server.Url("/open")).size(), big.size());
+}
+
+TEST_F(HttpFetchTest, GetBytesRefusesWhatIsNoWebAddress) {
+    for (const Text& address : {Text(), server.HostPort() + server.Path("/x"), "ftp://" + server.HostPort() + "/x"})
+        EXPECT_TRUE(HttpGetBytes(address).empty()) << address;
+    EXPECT_TRUE(server.Requests().empty());
+}
+
+TEST_F(HttpFetchTest, DroppedConnectionGivesWhatArrived) {
+    server.Route("/cut", {{"body", std::string(5000, 'c')}, {"dropAfter", 1000}});
+    const Bytes body = HttpGetBytes(server.Url("/cut"));
+    EXPECT_LE(body.size(), 1000u);
+}
+
+}  // namespace

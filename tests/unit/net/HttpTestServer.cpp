@@ -1,0 +1,162 @@
+#include "unit/net/HttpTestServer.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "net/Http.h"
+
+#ifndef _WIN32
+#include <unistd.h>
+
+#include "LoopbackServer.h"
+#else
+#include <process.h>
+#endif
+
+namespace {
+
+#ifdef _WIN32
+Bytes FromHex(const std::string& hex) {
+    auto value = [](char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; };
+    Bytes bytes;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        bytes.push_back(static_cast<std::uint8_t>(value(hex[i]) * 16 + value(hex[i + 1])));
+    return bytes;
+}
+#endif
+
+SeenRequest Parse(const Text& head, const Bytes& body) {
+    SeenRequest request;
+    request.head = head;
+    request.body = body;
+    std::size_t begin = 0;
+    bool first = true;
+    while (begin < head.size()) {
+        std::size_t end = head.find("\r\n", begin);
+        if (end == Text::npos) end = head.size();
+        const Text line = head.substr(begin, end - begin);
+        begin = end + 2;
+        if (line.empty()) break;
+        if (first) {
+            first = false;
+            const std::size_t a = line.find(' '), b = line.rfind(' ');
+            request.method = line.substr(0, a);
+            request.target = line.substr(a + 1, b - a - 1);
+            request.version = line.substr(b + 1);
+            continue;
+        }
+        const std::size_t colon = line.find(':');
+        std::size_t value = colon + 1;
+        while (value < line.size() && line[value] == ' ') ++value;
+        request.headers.emplace_back(line.substr(0, colon), line.substr(value));
+    }
+    return request;
+}
+
+int ProcessId() {
+#ifdef _WIN32
+    return _getpid();
+#else
+    return static_cast<int>(getpid());
+#endif
+}
+
+}  // namespace
+
+std::vector<Text> SeenRequest::Values(const Text& name) const {
+    std::vector<Text> values;
+    for (const auto& header : headers)
+        if (header.first == name) values.push_back(header.second);
+    return values;
+}
+
+std::vector<Text> SeenRequest::NamesAmong(const std::vector<Text>& names) const {
+    std::vector<Text> found;
+    for (const auto& header : headers)
+        for (const Text& name : names)
+            if (header.first == name) found.push_back(name);
+    return found;
+}
+
+Text Hex(const Bytes& bytes) {
+    static const char digits[] = "0123456789abcdef";
+    Text hex;
+    for (std::uint8_t c : bytes) {
+        hex += digits[c >> 4];
+        hex += digits[c & 15];
+    }
+    return hex;
+}
+
+Text Hex(const Text& text) { return Hex(TextToBytes(text)); }
+
+#ifndef _WIN32
+
+struct TestServer::Local {
+    loopback::Server server;
+};
+
+TestServer::TestServer() : local_(std::make_unique<Local>()) {
+    if (local_->server.Start()) {
+        port_ = local_->server.Port();
+        silentPort_ = local_->server.SilentPort();
+    }
+    prefix_ = "/t" + std::to_string(ProcessId());
+}
+
+TestServer::~TestServer() { local_->server.Stop(); }
+
+void TestServer::Route(const Text& path, nlohmann::json route) {
+    route["path"] = Path(path);
+    loopback::Route parsed;
+    if (loopback::RouteFromJson(route.dump(), parsed)) local_->server.SetRoute(parsed);
+}
+
+std::vector<SeenRequest> TestServer::Requests() const {
+    std::vector<SeenRequest> seen;
+    for (const loopback::RecordedRequest& request : local_->server.Requests())
+        seen.push_back(Parse(request.head, Bytes(request.body.begin(), request.body.end())));
+    return seen;
+}
+
+#else
+
+struct TestServer::Local {};
+
+TestServer::TestServer() {
+    static std::atomic<int> counter{0};
+    prefix_ = "/t" + std::to_string(ProcessId()) + "-" + std::to_string(++counter);
+    const char* file = std::getenv("SKINHELPER_TEST_SERVER_PORTS");
+    if (!file) return;
+    std::ifstream in(std::string("Z:") + file);
+    in >> port_ >> silentPort_;
+    if (!in) port_ = silentPort_ = 0;
+}
+
+TestServer::~TestServer() = default;
+
+void TestServer::Route(const Text& path, nlohmann::json route) {
+    route["path"] = Path(path);
+    HttpFetch("http://" + HostPort() + "/_control/route", 1, route.dump());
+}
+
+std::vector<SeenRequest> TestServer::Requests() const {
+    const Bytes reply = HttpFetch("http://" + HostPort() + "/_control/requests");
+    const nlohmann::json list = nlohmann::json::parse(reply.begin(), reply.end(), nullptr, false);
+    std::vector<SeenRequest> seen;
+    if (!list.is_array()) return seen;
+    for (const auto& item : list) {
+        const Bytes head = FromHex(item.value("headHex", std::string()));
+        SeenRequest request = Parse(Text(head.begin(), head.end()), FromHex(item.value("bodyHex", std::string())));
+        if (request.target.compare(0, prefix_.size() + 1, prefix_ + "/") == 0) seen.push_back(request);
+    }
+    return seen;
+}
+
+#endif
+
+Text TestServer::HostPort() const { return "127.0.0.1:" + std::to_string(port_); }
+
+Text TestServer::Url(const Text& path) const { return "http://" + HostPort() + Path(path); }

@@ -1,0 +1,53 @@
+// The loopback test server as the HTTP tests see it. Natively it runs inside
+// the test process; under Wine the tests reach the native server that the
+// test run started (its port file is named by SKINHELPER_TEST_SERVER_PORTS)
+// through its control endpoints. Each TestServer works under a path prefix of
+// its own, so tests running at the same time never see each other's routes
+// or requests.
+#pragma once
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "net/Text.h"
+
+struct SeenRequest {
+    Text method, target, version;
+    std::vector<std::pair<Text, Text>> headers;  // in the order sent
+    Text head;
+    Bytes body;
+
+    // Values of the headers named `name` exactly (letter case counts).
+    std::vector<Text> Values(const Text& name) const;
+    // The names of the headers, in order, keeping only those in `names`.
+    std::vector<Text> NamesAmong(const std::vector<Text>& names) const;
+};
+
+class TestServer {
+public:
+    TestServer();
+    ~TestServer();
+    bool Ready() const { return port_ != 0; }
+    int Port() const { return port_; }
+    int SilentPort() const { return silentPort_; }
+    // This test's path for `path` ("/page" -> "/t12-3/page").
+    Text Path(const Text& path) const { return prefix_ + path; }
+    Text Url(const Text& path) const;
+    Text HostPort() const;
+    // A route under this test's prefix; fields as the server's JSON routes.
+    void Route(const Text& path, nlohmann::json route);
+    std::vector<SeenRequest> Requests() const;
+
+private:
+    struct Local;
+    std::unique_ptr<Local> local_;
+    int port_ = 0;
+    int silentPort_ = 0;
+    Text prefix_;
+};
+
+Text Hex(const Bytes& bytes);
+Text Hex(const Text& text);

@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include "net/Url.h"
+
+namespace {
+
+struct UrlCase {
+    const char* url;
+    const char* host;
+    const char* hostWithPort;
+    int port;
+    const char* path;
+};
+
+TEST(HttpUrl, SplitsHostPortAndPath) {
+    const UrlCase cases[] = {
+        {"HTTPS://Host:8443/A?b=C", "host", "host:8443", 8443, "/A?b=C"},
+        {"example.com/Path/X", "example.com", "example.com", 80, "/Path/X"},
+        {"http://example.com", "example.com", "example.com", 80, "/"},
+        {"https://Example.com", "example.com", "example.com", 443, "/"},
+        {"http://a.b:81", "a.b", "a.b:81", 81, "/"},
+        {"HTTP://Share.Example/s/AbC", "share.example", "share.example", 80, "/s/AbC"},
+        // A port that is no port connects nowhere rather than somewhere else.
+        {"http://h:99999/x", "h", "h:99999", 0, "/x"},
+        // A host that also occurs in the scheme.
+        {"http://tp/Y", "tp", "tp", 80, "/Y"},
+    };
+    for (const UrlCase& c : cases) {
+        SCOPED_TRACE(c.url);
+        EXPECT_EQ(UrlHost(c.url), c.host);
+        EXPECT_EQ(UrlHost(c.url, true), c.hostWithPort);
+        EXPECT_EQ(UrlPort(c.url), c.port);
+        EXPECT_EQ(UrlPath(c.url), c.path);
+    }
+}
+
+TEST(HttpUrl, CracksAbsoluteAddressesOnly) {
+    const UrlParts full = CrackUrl("https://User:Pw@Pics.Example:8080/a/b.png?x=1#top");
+    ASSERT_TRUE(full.valid);
+    EXPECT_TRUE(full.secure);
+    EXPECT_EQ(full.host, "pics.example");
+    EXPECT_EQ(full.port, 8080);
+    EXPECT_EQ(full.user, "User");
+    EXPECT_EQ(full.password, "Pw");
+    EXPECT_EQ(full.path, "/a/b.png?x=1");
+
+    const UrlParts bare = CrackUrl("http://h?q");
+    ASSERT_TRUE(bare.valid);
+    EXPECT_EQ(bare.port, 80);
+    EXPECT_EQ(bare.path, "/?q");
+
+    for (const char* bad : {"", "example.com/x", "ftp://h/x", "http://", "http://h:x/", "http://h:0/", "http://h h/",
+                            "file:///c:/x"})
+        EXPECT_FALSE(CrackUrl(bad).valid) << bad;
+}
+
+TEST(HttpUrl, BrowserOpensOnlyWebAddresses) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"http://example.com/a", "http://example.com/a"},
+        {"HTTPS://example.com", "HTTPS://example.com"},
+        {"www.example.com/product", "http://www.example.com/product"},
+        {"example.com:8080/x", "http://example.com:8080/x"},
+        {"", ""},
+        {"C:\\Windows\\system32\\calc.exe", ""},
+        {"c:/x", ""},
+        {"\\\\server\\share\\x.exe", ""},
+        {"/etc/passwd", ""},
+        {"..\\x.bat", ""},
+        {"file:///c:/x", ""},
+        {"mailto:a@b.c", ""},
+        {"javascript:alert(1)", ""},
+        {"ms-settings:", ""},
+        {"http://a\r\nb", ""},
+        {" http://example.com", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(BrowserAddress(c.first), c.second) << c.first;
+}
+
+}  // namespace

@@ -1,0 +1,64 @@
+// skinhelper-testserver: the loopback server as a program, for tests in
+// other processes (the Windows tests under Wine), benchmarks and the run
+// command. It listens on 127.0.0.1 with ports chosen by the system, writes
+// "PORT SILENTPORT" to --port-file, and serves until it receives SIGTERM or
+// SIGINT. --routes FILE preloads a JSON array of routes.
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "LoopbackServer.h"
+
+int main(int argc, char** argv) {
+    std::string portFile, routesFile;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string option = argv[i];
+        if (option == "--port-file") portFile = argv[i + 1];
+        else if (option == "--routes") routesFile = argv[i + 1];
+        else {
+            std::cerr << "usage: skinhelper-testserver [--port-file FILE] [--routes FILE]\n";
+            return 2;
+        }
+    }
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);  // every thread inherits this
+
+    loopback::Server server;
+    if (!server.Start()) {
+        std::cerr << "skinhelper-testserver: cannot listen on 127.0.0.1\n";
+        return 1;
+    }
+    if (!routesFile.empty()) {
+        std::ifstream in(routesFile);
+        std::stringstream text;
+        text << in.rdbuf();
+        const nlohmann::json routes = nlohmann::json::parse(text.str(), nullptr, false);
+        if (!routes.is_array()) {
+            std::cerr << "skinhelper-testserver: " << routesFile << " is not a JSON array of routes\n";
+            return 1;
+        }
+        for (const auto& item : routes) {
+            loopback::Route route;
+            if (loopback::RouteFromJson(item.dump(), route)) server.SetRoute(route);
+        }
+    }
+    const std::string ports = std::to_string(server.Port()) + " " + std::to_string(server.SilentPort()) + "\n";
+    if (!portFile.empty()) {
+        // Written whole under another name, then renamed: a reader never sees half.
+        const std::string temporary = portFile + ".tmp";
+        std::ofstream(temporary) << ports;
+        std::rename(temporary.c_str(), portFile.c_str());
+    }
+    std::cout << ports << std::flush;
+    int received = 0;
+    sigwait(&signals, &received);
+    server.Stop();
+    return 0;
+}
