@@ -55,6 +55,7 @@ public:
     void GoToFirst() { file_.GoToFirst(); }
     bool GoTo(int record) { return file_.GoTo(record); }
     int CurrentRecordNumber() const { return file_.CurrentRecordNumber(); }
+    int RecordCount() { return file_.RecordCount(); }
     FieldValue ReadField(int field) { return file_.ReadField(field); }
     bool WriteField(int field, const FieldValue& value) { return file_.WriteField(field, value); }
 

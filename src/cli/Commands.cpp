@@ -7,6 +7,10 @@ const std::vector<CliCommand>& AllCommands() {
         {"extract", "FILE START END [--from N] [--ignore-case] [--utf8]",
          "print the text of FILE between the markers START and END (\"#引号\" stands for a double quote)",
          {"from"}, RunExtract},
+        {"catalogue", "dump|heroes FILE | make DESCRIPTION.json OUT [--password P]",
+         "print a catalogue file as JSON (its fields, or its heroes by meaning), or make one from JSON; "
+         "without --password a plain file has none and an enciphered one the settings' catalogue password",
+         {"password"}, RunCatalogue},
     };
     return commands;
 }

@@ -22,3 +22,4 @@ void PrintOut(const Text& text);
 void PrintError(const Text& text);
 
 int RunExtract(const CommandLine& line);
+int RunCatalogue(const CommandLine& line);
