@@ -292,13 +292,14 @@ bool CatalogueFile::WriteField(std::int32_t field, const FieldValue& value) {
     std::int64_t position = 0;
     std::int64_t width = 0;
     if (!IsOpen() || !FieldPosition(field, position, width)) return false;
+    // The whole field must lie inside the file: a write never adds a record
+    // nor lengthens the file. Checked first, so a damaged text width never
+    // asks for more memory than the file holds.
+    const std::int64_t length = file_.Length();
+    if (position >= length || width > length - position) return false;
     const CatalogueField& f = fields_[static_cast<std::size_t>(field) - 1];
     Bytes bytes;
     if (!EncodeField(f.kind, f.width, value, bytes)) return false;
-    // The whole field must lie inside the file: a write never adds a record
-    // nor lengthens the file.
-    const std::int64_t length = file_.Length();
-    if (position >= length || width > length - position) return false;
     const std::int64_t recordStart = firstRecord_ + static_cast<std::int64_t>(cursor_) * recordSize_;
     if (!LockByte(recordStart)) return false;
     const bool written = WriteAt(position, bytes.data(), bytes.size());

@@ -1,0 +1,66 @@
+// Arbitrary bytes opened as a plain catalogue and, enciphered, as a "WCDB"
+// one; every field of every record is read and written back. Nothing may
+// crash, and no write may reach outside the file.
+#include <cstdint>
+#include <cstdlib>
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+#include "catalog/CatalogueFile.h"
+#include "platform/Console.h"
+
+namespace {
+
+void Check(bool condition) {
+    if (!condition) std::abort();
+}
+
+Text FuzzPath() {
+    static const Text path = platform::PathText(std::filesystem::temp_directory_path() /
+                                                ("fuzz-catalogue-" + std::to_string(getpid()) + ".edb"));
+    return path;
+}
+
+void Walk(const Bytes& image, const Text& password) {
+    {
+        std::ofstream out(platform::NativePath(FuzzPath()), std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+    }
+    CatalogueFile file;
+    if (!file.Open(FuzzPath(), password)) return;
+    const std::uintmax_t length = std::filesystem::file_size(platform::NativePath(FuzzPath()));
+    Check(length <= image.size());
+    const int fields = static_cast<int>(std::min<std::size_t>(file.Fields().size(), 64));
+    const int records = std::min(file.RecordCount(), 64);
+    for (int r = 0; r <= records + 1; ++r) {
+        Check(file.GoTo(r));
+        for (int f = 0; f <= fields + 1; ++f) {
+            const FieldValue value = file.ReadField(f);
+            if (f >= 1 && f <= fields) Check(value.kind == ValueKindOf(file.Fields()[static_cast<std::size_t>(f) - 1].kind));
+            file.WriteField(f, value);
+            file.WriteField(f, FieldValue::OfDouble(-1e300));
+        }
+    }
+    file.Close();
+    Check(std::filesystem::file_size(platform::NativePath(FuzzPath())) == length);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    Bytes image(data, data + size);
+    Walk(image, "");
+    if (image.size() >= 61) {
+        // The same bytes as the plain side of an enciphered file of password "p@ss".
+        CatalogueCipher cipher("p@ss");
+        std::memcpy(image.data(), "WCDB", 4);
+        std::memcpy(image.data() + 28, cipher.CheckText().c_str(), 33);
+        cipher.Apply(0, image.data(), image.size());
+        Walk(image, "p@ss");
+    }
+    return 0;
+}
