@@ -1,0 +1,185 @@
+#include "net/DownloadJob.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "platform/Console.h"
+
+namespace {
+
+// Connections per task: the field asks for "up to"; more than this only
+// burdens the server.
+constexpr int kMaxConnections = 16;
+
+int ConnectionCount(const DownloadTask& task) { return std::clamp(task.connections, 1, kMaxConnections); }
+
+// Size of an existing file at `path`, -1 when nothing is there.
+std::int64_t ExistingSize(const Text& path) {
+    std::error_code error;
+    const std::filesystem::path native = platform::NativePath(path);
+    if (!std::filesystem::exists(native, error)) return -1;
+    const auto size = std::filesystem::file_size(native, error);
+    return error ? 0 : static_cast<std::int64_t>(size);
+}
+
+bool CreateEmptyFile(const Text& path) {
+    std::ofstream out(platform::NativePath(path), std::ios::binary | std::ios::trunc);
+    return static_cast<bool>(out);
+}
+
+}  // namespace
+
+DownloadJob::DownloadJob(const DownloadTask& copy, const DownloaderSettings& global, const DownloadAddress& parsed)
+    : task(copy),
+      settings(global),
+      address(parsed),
+      referer(copy.referer.empty() ? DefaultReferer(copy.url) : copy.referer),
+      savePath(copy.savePath),
+      effectiveUrl_(copy.url) {
+    // A save path that names a folder gets the address's file name.
+    if (!savePath.empty() && savePath.back() == '\\') savePath += FileNameFromPath(address.path);
+}
+
+void DownloadJob::Status(const Text& line) const {
+    if (task.statusCallback) task.statusCallback(line);
+}
+
+void DownloadJob::StartConnection() {
+    // Called with `mutex` held.
+    const int id = nextId_++;
+    ++activeConnections;
+    std::shared_ptr<DownloadJob> self = shared_from_this();
+    threads_.emplace_back([self, id] { RunDownloadConnection(self, id); });
+}
+
+DownloadPlan* DownloadJob::Plan() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return plan_.get();
+}
+
+std::int64_t DownloadJob::DoneBytes() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return plan_ ? plan_->DoneBytes() : 0;
+}
+
+Text DownloadJob::EffectiveUrl() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return effectiveUrl_;
+}
+
+void DownloadJob::SetEffectiveUrl(const Text& url) {
+    std::lock_guard<std::mutex> lock(mutex);
+    effectiveUrl_ = url;
+}
+
+bool DownloadJob::PauseUnlessStopped(int ms) {
+    std::unique_lock<std::mutex> lock(mutex);
+    return !changed.wait_for(lock, std::chrono::milliseconds(std::max(ms, 0)), [this] { return stop.load(); });
+}
+
+bool DownloadJob::StartFile(std::int64_t total, int owner) {
+    Text path;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        path = savePath;
+    }
+    bool ok = true;
+    const std::int64_t existing = ExistingSize(path);
+    if (existing >= 0) {
+        std::int32_t answer = kSaveUnderCounterName;
+        if (task.eventCallback) {
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                renaming = true;
+                renamedPath.clear();
+            }
+            answer = task.eventCallback(kDestinationExists, static_cast<std::intptr_t>(existing), total, 0, Handle());
+            std::lock_guard<std::mutex> lock(mutex);
+            renaming = false;
+            if (answer == kCallbackRenamed) path = renamedPath;
+        }
+        if (answer == kAbandonTask || (answer == kCallbackRenamed && path.empty())) {
+            ok = false;
+        } else if (answer != kCallbackRenamed) {
+            const Text original = path;
+            path.clear();
+            for (int n = 1; n <= 99 && path.empty(); ++n)
+                if (ExistingSize(CounterName(original, n)) < 0) path = CounterName(original, n);
+            if (path.empty()) ok = false;
+        }
+    }
+    if (ok && !(CreateEmptyFile(path) && file.Open(path) == platform::FileOpenResult::Opened)) ok = false;
+
+    std::lock_guard<std::mutex> lock(mutex);
+    savePath = path.empty() ? savePath : path;
+    total_ = total;
+    sizeKnown_ = true;
+    startFailed_ = !ok;
+    if (ok) {
+        plan_ = std::make_unique<DownloadPlan>(total, ConnectionCount(task));
+        plan_->CheckOut(owner, platform::TickCountMs());
+    }
+    changed.notify_all();
+    return ok;
+}
+
+void DownloadJob::ConnectionEnded(ConnectionEnd why) {
+    std::lock_guard<std::mutex> lock(mutex);
+    ended_.push_back(why);
+    changed.notify_all();
+}
+
+void DownloadJob::Control() {
+    std::unique_lock<std::mutex> lock(mutex);
+    StartConnection();
+    for (;;) {
+        changed.wait(lock, [this] { return (sizeKnown_ && !sizeReported_) || !ended_.empty(); });
+        if (sizeKnown_ && !sizeReported_) {
+            sizeReported_ = true;
+            const Text* path = &savePath;
+            lock.unlock();
+            if (task.eventCallback)
+                task.eventCallback(kSizeKnown, Handle(), total_, reinterpret_cast<std::intptr_t>(path->c_str()), Handle());
+            lock.lock();
+            if (startFailed_) {
+                stop = true;
+                changed.notify_all();
+            } else if (!stop) {
+                for (int i = 1; i < ConnectionCount(task); ++i) StartConnection();
+            }
+        }
+        while (!ended_.empty()) {
+            const ConnectionEnd why = ended_.front();
+            ended_.pop_front();
+            --activeConnections;
+            if (why == ConnectionEnd::Failed) {
+                fileFailed_ = true;
+                stop = true;
+                changed.notify_all();
+            }
+            // A connection that met a server ignoring ranges hands its part
+            // to one that streams the file from the start; bounded, so a
+            // server that mangles every answer cannot keep us spawning.
+            if (why == ConnectionEnd::RangeRefused && !stop && replacements_ < ConnectionCount(task)) {
+                ++replacements_;
+                StartConnection();
+            }
+        }
+        if (activeConnections == 0 && ended_.empty()) break;
+    }
+    std::vector<std::thread> threads = std::move(threads_);
+    lock.unlock();
+    for (std::thread& t : threads) t.join();
+    file.Close();
+
+    const bool stopped = stop.load() && !startFailed_ && !fileFailed_;
+    const bool complete = plan_ && plan_->Complete() && !fileFailed_;
+    const std::int64_t done = plan_ ? plan_->DoneBytes() : 0;
+    const std::int64_t length = complete ? total_ : (stopped || total_ < 0 ? done : total_);
+    if (task.eventCallback) task.eventCallback(kTaskEnded, Handle(), length, complete ? 1 : 0, Handle());
+    lock.lock();
+    plan_.reset();
+    finished = true;
+}

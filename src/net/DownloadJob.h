@@ -1,0 +1,85 @@
+// One running download, shared by the task's control thread and its
+// connection threads (and reached by the Downloader's queries).
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "net/DownloadPlan.h"
+#include "net/DownloadProtocol.h"
+#include "net/DownloadTask.h"
+#include "net/Downloader.h"
+#include "platform/SharedFile.h"
+
+// Why a connection thread ended.
+enum class ConnectionEnd {
+    NoWork,            // nothing left that it could take
+    Refused,           // a status or answer that is not retried
+    RangeRefused,      // the server ignored or mangled a Range request
+    RetriesExhausted,  // too many network-level failures
+    Stopped,           // the task was stopped
+    Failed,            // the file could not be created or written; ends the task
+};
+
+struct DownloadJob : std::enable_shared_from_this<DownloadJob> {
+    DownloadJob(const DownloadTask& copy, const DownloaderSettings& global, const DownloadAddress& parsed);
+
+    std::intptr_t Handle() const { return reinterpret_cast<std::intptr_t>(this); }
+    void Status(const Text& line) const;
+    void StartConnection();
+    // Runs on the control thread until every connection has ended and
+    // kTaskEnded has been delivered.
+    void Control();
+
+    // The first response gave the length: settle the destination, open the
+    // file and make the plan, its first segment already owned by `owner` so
+    // that the connections started next cannot take it. False when the task
+    // cannot go on.
+    bool StartFile(std::int64_t total, int owner);
+    DownloadPlan* Plan();
+    std::int64_t DoneBytes();
+    Text EffectiveUrl();
+    void SetEffectiveUrl(const Text& url);
+    void ConnectionEnded(ConnectionEnd why);
+    // Sleeps up to `ms`, waking early when the task is stopped.
+    bool PauseUnlessStopped(int ms);
+
+    const DownloadTask task;
+    const DownloaderSettings settings;
+    const DownloadAddress address;
+    const Text referer;
+
+    std::atomic<bool> stop{false};
+    std::atomic<bool> finished{false};  // kTaskEnded delivered, resources freed
+    std::atomic<int> activeConnections{0};
+    std::atomic<std::int64_t> receivedSinceQuery{0};
+    platform::SharedFile file;
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    Text savePath;      // where the file goes, final after StartFile
+    Text renamedPath;   // set by the callback through RenameTask
+    bool renaming = false;
+
+private:
+    Text effectiveUrl_;  // the address after redirects, for later connections
+    std::unique_ptr<DownloadPlan> plan_;
+    bool sizeKnown_ = false;
+    bool sizeReported_ = false;
+    bool startFailed_ = false;
+    bool fileFailed_ = false;
+    std::int64_t total_ = -1;
+    std::deque<ConnectionEnd> ended_;
+    std::vector<std::thread> threads_;
+    int nextId_ = 1;
+    int replacements_ = 0;
+};
+
+// The body of one connection thread.
+void RunDownloadConnection(const std::shared_ptr<DownloadJob>& job, int id);

@@ -1,0 +1,478 @@
+// The downloader against a loopback file server of the test's own.
+#include "net/Downloader.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+#include <random>
+#include <set>
+#include <thread>
+
+#include "platform/SharedFile.h"
+#include "support/RawHttpServer.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+using testsupport::RawHttpServer;
+using testsupport::FileResource;
+using testsupport::Resource;
+
+std::string RandomBytes(std::size_t size, unsigned seed) {
+    std::mt19937 random(seed);
+    std::string bytes(size, '\0');
+    for (char& c : bytes) c = static_cast<char>(random() & 0xFF);
+    return bytes;
+}
+
+// Byte-for-byte equality, reported by size and first difference.
+::testing::AssertionResult SameBytes(const std::string& actual, const std::string& expected) {
+    if (actual == expected) return ::testing::AssertionSuccess();
+    std::size_t at = 0;
+    while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
+    return ::testing::AssertionFailure() << "file has " << actual.size() << " bytes, expected " << expected.size()
+                                         << "; first difference at " << at;
+}
+
+struct Event {
+    std::int32_t code;
+    std::intptr_t arg2;
+    std::int64_t arg3;
+    std::intptr_t arg4;
+    Text path;  // kSizeKnown's save path
+    std::thread::id thread;
+};
+
+// Records the events of the tasks it starts and answers kDestinationExists.
+class Recorder {
+public:
+    std::int32_t destinationAnswer = kSaveUnderCounterName;
+    std::function<void(std::intptr_t task)> onDestinationExists;
+
+    DownloadEventCallback Callback() {
+        return [this](std::int32_t code, std::intptr_t a2, std::int64_t a3, std::intptr_t a4, std::intptr_t task) {
+            Event e{code, a2, a3, a4, Text(), std::this_thread::get_id()};
+            if (code == kSizeKnown) e.path = reinterpret_cast<const char*>(a4);
+            std::int32_t answer = 0;
+            if (code == kDestinationExists) {
+                if (onDestinationExists) onDestinationExists(task);
+                answer = destinationAnswer;
+            }
+            std::lock_guard<std::mutex> lock(mutex_);
+            events_.push_back(e);
+            changed_.notify_all();
+            return answer;
+        };
+    }
+    // Waits for kTaskEnded; false after 30 s.
+    bool WaitEnded() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(30), [this] { return Count(kTaskEnded) > 0; });
+    }
+    bool WaitFor(std::int32_t code) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(30), [&] { return Count(code) > 0; });
+    }
+    std::vector<Event> Events() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return events_;
+    }
+    Event Last(std::int32_t code) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (auto it = events_.rbegin(); it != events_.rend(); ++it)
+            if (it->code == code) return *it;
+        return Event{0, 0, 0, 0, Text(), std::thread::id()};
+    }
+    int CountOf(std::int32_t code) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return Count(code);
+    }
+
+private:
+    int Count(std::int32_t code) const {
+        int n = 0;
+        for (const Event& e : events_) n += e.code == code;
+        return n;
+    }
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<Event> events_;
+};
+
+// A task's end is delivered before the downloader is free again.
+bool WaitIdle(Downloader& downloader) {
+    for (int i = 0; i < 500 && downloader.Busy(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return !downloader.Busy();
+}
+
+class DownloaderTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(server.Start()); }
+
+    DownloaderSettings Quick() {
+        DownloaderSettings s;
+        s.retryPauseMs = 20;
+        return s;
+    }
+    DownloadTask Task(const std::string& path, int connections, const Text& name = "file.bin") {
+        DownloadTask task;
+        task.url = server.Url(path);
+        task.savePath = folder.File(name);
+        task.connections = connections;
+        task.connectTimeout = 5000;
+        task.receiveTimeout = 5000;
+        task.eventCallback = recorder.Callback();
+        return task;
+    }
+    // Request heads whose request line names `path`.
+    std::vector<std::string> HeadsFor(const std::string& path) {
+        std::vector<std::string> heads;
+        for (const std::string& h : server.Heads())
+            if (h.find(" " + path + " HTTP/1.1") != std::string::npos) heads.push_back(h);
+        return heads;
+    }
+
+    TempFolder folder;
+    RawHttpServer server;
+    Recorder recorder;
+};
+
+TEST_F(DownloaderTest, FiveConnectionsReassembleTheFileByteForByte) {
+    const std::string body = RandomBytes(1024 * 1024 + 17, 1);
+    Resource resource = FileResource(body);
+    resource.bytesPerSecond = 1024 * 1024;  // no connection can finish before the others start
+    server.Set("/big.bin", resource);
+    Downloader downloader(Quick());
+    ASSERT_TRUE(downloader.AddTask(Task("/big.bin", 5)));
+    ASSERT_TRUE(recorder.WaitEnded());
+
+    EXPECT_TRUE(SameBytes(folder.Read("file.bin"), body));
+    ASSERT_EQ(recorder.CountOf(kSizeKnown), 1);
+    const Event size = recorder.Last(kSizeKnown);
+    const Event end = recorder.Last(kTaskEnded);
+    EXPECT_EQ(size.arg3, static_cast<std::int64_t>(body.size()));
+    EXPECT_EQ(size.path, folder.File("file.bin"));
+    EXPECT_EQ(end.arg3, static_cast<std::int64_t>(body.size()));
+    EXPECT_EQ(end.arg4, 1);  // complete
+    EXPECT_EQ(size.arg2, end.arg2);
+    // Both on the task's control thread, never on ours.
+    EXPECT_EQ(size.thread, end.thread);
+    EXPECT_NE(end.thread, std::this_thread::get_id());
+    EXPECT_EQ(recorder.CountOf(kTaskEnded), 1);
+
+    // The file was split: ranged requests with distinct starts.
+    const auto heads = HeadsFor("/big.bin");
+    std::set<std::string> ranges;
+    for (const std::string& h : heads) {
+        const std::size_t at = h.find("Range: bytes=");
+        if (at != std::string::npos) ranges.insert(h.substr(at, h.find("\r\n", at) - at));
+    }
+    EXPECT_EQ(ranges.size(), 4u);
+    EXPECT_EQ(downloader.GetDoneLength(), 0);  // no task runs any more
+    EXPECT_EQ(downloader.GetSpeed(), 0);
+}
+
+TEST_F(DownloaderTest, RequestLinesOnTheWire) {
+    const std::string body = RandomBytes(300 * 1024, 2);
+    Resource resource = FileResource(body);
+    resource.bytesPerSecond = 1024 * 1024;  // the second connection starts before the first is through
+    server.Set("/d/skin.zip", resource);
+    Downloader downloader(Quick());
+    DownloadTask task = Task("/d/skin.zip", 2);
+    ASSERT_TRUE(downloader.AddTask(task));
+    ASSERT_TRUE(recorder.WaitEnded());
+    EXPECT_TRUE(SameBytes(folder.Read("file.bin"), body));
+
+    const std::string host = "127.0.0.1:" + std::to_string(server.Port());
+    const std::string common = "Host: " + host + "\r\nAccept: */*\r\nReferer: http://" + host +
+                               "/d\r\nUser-Agent: Mozilla/4.0 (compatible; MSIE 5.00; Windows 98)\r\n";
+    const std::string tail = "Pragma: no-cache\r\nCache-Control: no-cache\r\nConnection: close\r\n\r\n";
+    const auto heads = HeadsFor("/d/skin.zip");
+    ASSERT_EQ(heads.size(), 2u);
+    std::set<std::string> seen(heads.begin(), heads.end());
+    EXPECT_EQ(seen.count("GET /d/skin.zip HTTP/1.1\r\n" + common + tail), 1u) << heads[0] << heads[1];
+    EXPECT_EQ(seen.count("GET /d/skin.zip HTTP/1.1\r\n" + common + "Range: bytes=153600-\r\n" + tail), 1u)
+        << heads[0] << heads[1];
+
+    // A Referer of the task's own replaces the default.
+    task.referer = "http://elsewhere.example/page";
+    task.connections = 1;
+    task.savePath = folder.File("again.bin");
+    Recorder second;
+    task.eventCallback = second.Callback();
+    ASSERT_TRUE(WaitIdle(downloader));
+    ASSERT_TRUE(downloader.AddTask(task));
+    ASSERT_TRUE(second.WaitEnded());
+    EXPECT_NE(server.Heads().back().find("\r\nReferer: http://elsewhere.example/page\r\n"), std::string::npos);
+}
+
+TEST_F(DownloaderTest, ServerIgnoringRangesFallsBackToOneStream) {
+    const std::string body = RandomBytes(1024 * 1024, 3);
+    Resource resource = FileResource(body);
+    resource.ranges = false;
+    server.Set("/plain.bin", resource);
+    resource = FileResource(body);
+    resource.wrongRange = true;  // 206, but not the part asked for
+    server.Set("/wrong.bin", resource);
+    for (const char* path : {"/plain.bin", "/wrong.bin"}) {
+        Recorder local;
+        Downloader downloader(Quick());
+        DownloadTask task = Task(path, 5, Text(path + 1));
+        task.eventCallback = local.Callback();
+        ASSERT_TRUE(downloader.AddTask(task));
+        ASSERT_TRUE(local.WaitEnded());
+        EXPECT_TRUE(SameBytes(folder.Read(path + 1), body)) << path;
+        EXPECT_EQ(local.Last(kTaskEnded).arg4, 1) << path;
+        // The first stream plus the refused ones and at most one replacement each.
+        EXPECT_LE(HeadsFor(path).size(), 10u) << path;
+    }
+}
+
+TEST_F(DownloaderTest, StatusesThatEndTheTask) {
+    server.Set("/nolength.bin", [] {
+        Resource r = FileResource("abcdef");
+        r.noLength = true;
+        return r;
+    }());
+    server.Set("/gone.bin", [] {
+        Resource r = FileResource("x");
+        r.status = 410;
+        return r;
+    }());
+    for (const char* path : {"/missing.bin", "/gone.bin", "/nolength.bin"}) {
+        Recorder local;
+        Downloader downloader(Quick());
+        DownloadTask task = Task(path, 5);
+        task.eventCallback = local.Callback();
+        ASSERT_TRUE(downloader.AddTask(task));
+        ASSERT_TRUE(local.WaitEnded()) << path;
+        EXPECT_EQ(local.CountOf(kSizeKnown), 0) << path;
+        EXPECT_EQ(local.Last(kTaskEnded).arg4, 0) << path;
+        EXPECT_EQ(HeadsFor(path).size(), 1u) << path;  // never retried
+    }
+}
+
+TEST_F(DownloaderTest, RedirectsAreFollowedAndBounded) {
+    const std::string body = RandomBytes(200 * 1024, 4);
+    server.Set("/real.bin", FileResource(body));
+    Resource moved;
+    moved.status = 301;
+    moved.location = server.Url("/real.bin");
+    server.Set("/moved.bin", moved);
+    moved.status = 302;
+    moved.location = "/moved.bin";  // path only: the same server
+    server.Set("/found.bin", moved);
+    moved.location = "/loop.bin";
+    server.Set("/loop.bin", moved);
+
+    Downloader downloader(Quick());
+    ASSERT_TRUE(downloader.AddTask(Task("/found.bin", 3)));
+    ASSERT_TRUE(recorder.WaitEnded());
+    EXPECT_TRUE(SameBytes(folder.Read("file.bin"), body));
+    EXPECT_EQ(recorder.Last(kTaskEnded).arg4, 1);
+
+    Recorder loop;
+    DownloadTask task = Task("/loop.bin", 1, "loop.bin");
+    task.eventCallback = loop.Callback();
+    ASSERT_TRUE(WaitIdle(downloader));
+    ASSERT_TRUE(downloader.AddTask(task));
+    ASSERT_TRUE(loop.WaitEnded());
+    EXPECT_EQ(loop.Last(kTaskEnded).arg4, 0);
+    EXPECT_LE(HeadsFor("/loop.bin").size(), 10u);
+}
+
+TEST_F(DownloaderTest, DroppedAndStalledConnectionsAreRetried) {
+    const std::string body = RandomBytes(1024 * 1024, 5);
+    Resource resource = FileResource(body);
+    resource.dropAt = {1000, 100000, 333333, 700001, 1048000};
+    resource.stallAt = {500000};
+    server.Set("/flaky.bin", resource);
+    Downloader downloader(Quick());
+    DownloadTask task = Task("/flaky.bin", 3);
+    task.receiveTimeout = 300;
+    ASSERT_TRUE(downloader.AddTask(task));
+    ASSERT_TRUE(recorder.WaitEnded());
+    EXPECT_TRUE(SameBytes(folder.Read("file.bin"), body));
+    EXPECT_EQ(recorder.Last(kTaskEnded).arg4, 1);
+}
+
+TEST_F(DownloaderTest, NetworkFailuresStopAfterTheRetryCount) {
+    RawHttpServer closed;  // a port nobody listens on any more
+    ASSERT_TRUE(closed.Start());
+    const int port = closed.Port();
+    closed.Stop();
+    DownloaderSettings settings = Quick();
+    settings.retryCount = 2;
+    Downloader downloader(settings);
+    DownloadTask task = Task("/x", 1);
+    task.url = "http://127.0.0.1:" + std::to_string(port) + "/x";
+    std::vector<Text> status;
+    std::mutex statusMutex;
+    task.statusCallback = [&](const Text& line) {
+        std::lock_guard<std::mutex> lock(statusMutex);
+        status.push_back(line);
+    };
+    ASSERT_TRUE(downloader.AddTask(task));
+    ASSERT_TRUE(recorder.WaitEnded());
+    EXPECT_EQ(recorder.CountOf(kSizeKnown), 0);
+    std::lock_guard<std::mutex> lock(statusMutex);
+    EXPECT_EQ(std::count(status.begin(), status.end(), Text("retry 2")), 1);
+    EXPECT_EQ(std::count(status.begin(), status.end(), Text("retry 3")), 0);
+}
+
+TEST_F(DownloaderTest, OneTaskAtATimeAndOnlyAcceptedAddresses) {
+    Resource slow = FileResource(RandomBytes(400 * 1024, 6));
+    slow.bytesPerSecond = 400 * 1024;
+    server.Set("/slow.bin", slow);
+    Downloader downloader(Quick());
+
+    Recorder refused;
+    for (const Text& url : {Text("https://127.0.0.1/x.bin"), Text("http://127.0.0.1"), Text(""), Text("not an address"),
+                            Text("http://127.0.0.1:99999/x")}) {
+        DownloadTask task = Task("/x", 1);
+        task.url = url;
+        task.eventCallback = refused.Callback();
+        EXPECT_FALSE(downloader.AddTask(task)) << url;
+    }
+
+    ASSERT_TRUE(downloader.AddTask(Task("/slow.bin", 2)));
+    Recorder second;
+    DownloadTask other = Task("/slow.bin", 1, "other.bin");
+    other.eventCallback = second.Callback();
+    EXPECT_FALSE(downloader.AddTask(other));
+    EXPECT_TRUE(downloader.Busy());
+    ASSERT_TRUE(recorder.WaitEnded());
+    EXPECT_TRUE(SameBytes(folder.Read("file.bin"), slow.body));  // the running task was unaffected
+    // Free again once the end has been delivered.
+    ASSERT_TRUE(WaitIdle(downloader));
+    EXPECT_TRUE(downloader.AddTask(other));
+    ASSERT_TRUE(second.WaitEnded());
+    EXPECT_EQ(refused.Events().size(), 0u);
+
+    // FTP is accepted by form and ends at once, incomplete.
+    Recorder ftp;
+    DownloadTask task = Task("/x", 1, "ftp.bin");
+    task.url = "ftp://127.0.0.1/a.zip";
+    task.eventCallback = ftp.Callback();
+    ASSERT_TRUE(WaitIdle(downloader));
+    ASSERT_TRUE(downloader.AddTask(task));
+    ASSERT_TRUE(ftp.WaitEnded());
+    EXPECT_EQ(ftp.CountOf(kSizeKnown), 0);
+    EXPECT_EQ(ftp.Last(kTaskEnded).arg4, 0);
+}
+
+TEST_F(DownloaderTest, DestinationExistsAnswers) {
+    const std::string body = RandomBytes(100 * 1024, 7);
+    server.Set("/sj.edb", FileResource(body));
+    folder.Write("sj.edb", "old");
+    folder.Write("sj(1).edb", "taken");
+
+    {  // 0: a free counter name; the existing files stay as they were
+        Downloader downloader(Quick());
+        ASSERT_TRUE(downloader.AddTask(Task("/sj.edb", 2, "sj.edb")));
+        ASSERT_TRUE(recorder.WaitEnded());
+        EXPECT_TRUE(SameBytes(folder.Read("sj(2).edb"), body));
+        EXPECT_EQ(folder.Read("sj.edb"), "old");
+        EXPECT_EQ(folder.Read("sj(1).edb"), "taken");
+        const Event exists = recorder.Last(kDestinationExists);
+        EXPECT_EQ(exists.arg2, 3);  // size of the existing file
+        EXPECT_EQ(exists.arg3, static_cast<std::int64_t>(body.size()));
+        // On the connection's thread, before the size is reported on the control thread.
+        EXPECT_NE(exists.thread, recorder.Last(kSizeKnown).thread);
+        EXPECT_EQ(recorder.Last(kSizeKnown).path, folder.File("sj(2).edb"));
+    }
+    {  // 1: abandoned, nothing written
+        Recorder local;
+        local.destinationAnswer = kAbandonTask;
+        Downloader downloader(Quick());
+        DownloadTask task = Task("/sj.edb", 2, "sj.edb");
+        task.eventCallback = local.Callback();
+        ASSERT_TRUE(downloader.AddTask(task));
+        ASSERT_TRUE(local.WaitEnded());
+        EXPECT_EQ(local.Last(kTaskEnded).arg4, 0);
+        EXPECT_EQ(folder.Read("sj.edb"), "old");
+        EXPECT_FALSE(std::filesystem::exists(platform::NativePath(folder.File("sj(3).edb"))));
+    }
+    {  // 2: the callback names the file
+        Recorder local;
+        Downloader downloader(Quick());
+        local.destinationAnswer = kCallbackRenamed;
+        local.onDestinationExists = [&](std::intptr_t task) {
+            EXPECT_TRUE(downloader.RenameTask(task, folder.File("renamed.edb")));
+        };
+        DownloadTask task = Task("/sj.edb", 2, "sj.edb");
+        task.eventCallback = local.Callback();
+        ASSERT_TRUE(downloader.AddTask(task));
+        ASSERT_TRUE(local.WaitEnded());
+        EXPECT_TRUE(SameBytes(folder.Read("renamed.edb"), body));
+        EXPECT_EQ(folder.Read("sj.edb"), "old");
+    }
+}
+
+TEST_F(DownloaderTest, ReleaseStopsARunningTask) {
+    Resource slow = FileResource(RandomBytes(4 * 1024 * 1024, 8));
+    slow.bytesPerSecond = 200 * 1024;
+    server.Set("/slow.bin", slow);
+    auto downloader = std::make_unique<Downloader>(Quick());
+    ASSERT_TRUE(downloader->AddTask(Task("/slow.bin", 3)));
+    ASSERT_TRUE(recorder.WaitFor(kSizeKnown));
+    std::int64_t done = 0;
+    for (int i = 0; i < 200 && (done = downloader->GetDoneLength()) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_GT(done, 0);
+    EXPECT_GT(downloader->GetSpeed(), 0);
+
+    downloader->Release();
+    // Every connection was stopped within the stop wait and the end delivered.
+    EXPECT_EQ(recorder.CountOf(kTaskEnded), 1);
+    const Event end = recorder.Last(kTaskEnded);
+    EXPECT_EQ(end.arg4, 0);
+    EXPECT_GT(end.arg3, 0);
+    EXPECT_LT(end.arg3, static_cast<std::int64_t>(slow.body.size()));  // bytes done, not the length
+    EXPECT_FALSE(downloader->AddTask(Task("/slow.bin", 1, "after.bin")));
+    downloader.reset();
+}
+
+TEST_F(DownloaderTest, BandwidthLimitIsSharedByTheConnections) {
+    const std::string body = RandomBytes(300 * 1024, 9);
+    server.Set("/limited.bin", FileResource(body));
+    Downloader downloader(Quick());
+    DownloadTask task = Task("/limited.bin", 3);
+    task.bandwidthLimit = 150 * 1024;  // 50 KiB a connection a second: at least a second
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_TRUE(downloader.AddTask(task));
+    ASSERT_TRUE(recorder.WaitEnded());
+    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(1000));
+    EXPECT_TRUE(SameBytes(folder.Read("file.bin"), body));
+}
+
+TEST_F(DownloaderTest, SavePathEndingInABackslashAndProxy) {
+    const std::string body = RandomBytes(70 * 1024, 10);
+    server.Set("/files/pack.zip", FileResource(body));
+    Downloader downloader(Quick());
+    DownloadTask task = Task("/files/pack.zip?v=2", 1);
+    task.savePath = folder.Path() + "\\";
+    ASSERT_TRUE(downloader.AddTask(task));
+    ASSERT_TRUE(recorder.WaitEnded());
+    EXPECT_TRUE(SameBytes(folder.Read("pack.zip"), body));
+
+    // Through a proxy: the request line names the whole address; the host
+    // itself is never resolved.
+    Recorder proxied;
+    task = Task("/files/pack.zip", 1, "via.zip");
+    task.url = "http://files.invalid/files/pack.zip";
+    task.savePath = folder.Path() + "\\\\via.zip";  // a doubled backslash still lands in the folder
+    task.proxy = "127.0.0.1:" + std::to_string(server.Port());
+    task.eventCallback = proxied.Callback();
+    ASSERT_TRUE(WaitIdle(downloader));
+    ASSERT_TRUE(downloader.AddTask(task));
+    ASSERT_TRUE(proxied.WaitEnded());
+    EXPECT_TRUE(SameBytes(folder.Read("via.zip"), body));
+    EXPECT_EQ(server.Heads().back().rfind("GET http://files.invalid/files/pack.zip HTTP/1.1\r\nHost: files.invalid\r\n", 0),
+              0u);
+}
+
+}  // namespace
