@@ -1,0 +1,185 @@
+// The hero grid: the three ways of filling 英雄图标框 and the controls that
+// start them (filter buttons, " 全部", the search box and its button).
+//
+// The catalogue is read in one unit per build (HeroDatabase walks), and the
+// icon files are read afterwards, outside the catalogue's lock.
+#include "ui/HeroList.h"
+
+#include <fstream>
+#include <vector>
+
+#include "app/Globals.h"
+#include "catalog/HeroDatabase.h"
+#include "platform/CodePage.h"
+#include "platform/Console.h"
+#include "platform/Dialogs.h"
+#include "ui/AppliedBadge.h"
+#include "ui/Handlers.h"
+#include "ui/SkinPanel.h"
+
+namespace ui {
+
+Text HeroListName() { return Gbk("英雄图标框"); }
+Text SearchBoxName() { return Gbk("搜索英雄编辑框"); }
+Text SearchBoxHint() { return Gbk("搜索英雄"); }
+Text NoCatalogueText() { return Gbk("英雄资料尚未加载（sj.edb 未打开），请稍候或重新启动本程序"); }
+
+namespace {
+
+constexpr std::uint32_t kSearchTypingColour = 0xFF8080;
+
+// Whether a path from the catalogue stays inside the game folder: no ".."
+// component and no drive or stream colon.
+bool StaysInGameFolder(const Text& relative) {
+    if (relative.find(':') != Text::npos) return false;
+    for (std::size_t start = 0; start <= relative.size();) {
+        std::size_t end = relative.find_first_of("\\/", start);
+        if (end == Text::npos) end = relative.size();
+        if (relative.compare(start, end - start, "..") == 0) return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+pack::ListElement TextElement(int left, int top, int width, int height, std::uint32_t colour) {
+    pack::ListElement e;
+    e.kind = 0;
+    e.left = left;
+    e.top = top;
+    e.width = width;
+    e.height = height;
+    e.option = false;
+    e.align = 3;
+    e.font = Gbk("微软雅黑");  // ItemFont
+    e.fontSize = 12;
+    e.colour = colour;
+    return e;
+}
+
+pack::ListElement PictureElement(int left, int top, int width, int height) {
+    pack::ListElement e;
+    e.kind = 1;
+    e.left = left;
+    e.top = top;
+    e.width = width;
+    e.height = height;
+    e.drawMode = 1;
+    return e;
+}
+
+// Empties the grid and its pictures and lays out the items of a build.
+void StartList(bool fullList) {
+    const Text list = HeroListName();
+    heroIconImages->Clear();
+    mainWindow.ListClear(list);
+    mainWindow.ListAddElement(list, TextElement(0, 95, 100, 20, 0));   // name
+    mainWindow.ListAddElement(list, PictureElement(10, 10, 80, 80));  // icon
+    // The record number, the link back to the catalogue: a 5 x 1 speck in the
+    // full list.
+    mainWindow.ListAddElement(list, fullList ? TextElement(0, 10, 5, 1, 0xFFFFFF)
+                                             : TextElement(0, 10, 100, 20, 0xFFFFFF));
+    if (fullList) mainWindow.ListAddElement(list, PictureElement(50, 10, 40, 20));  // applied badge
+}
+
+// Adds one hero as the next item; its number.
+int AddHero(const HeroListEntry& hero) {
+    const Text list = HeroListName();
+    const int item = mainWindow.ListAddItem(list);
+    mainWindow.ListSetItemText(list, item, 1, hero.name);
+    const int icon = heroIconImages->AddImage(ReadGamePicture(HeroIconPath(hero.iconKey)));
+    mainWindow.ListSetItemImage(list, item, 2, heroIconImages->GetImage(icon));
+    mainWindow.ListSetItemText(list, item, 3, std::to_string(hero.recordNumber));
+    return item;
+}
+
+// Without a catalogue the grid says so in one item that links to no record.
+void ShowNoCatalogue() {
+    const Text list = HeroListName();
+    heroIconImages->Clear();
+    mainWindow.ListClear(list);
+    pack::ListElement message = TextElement(0, 0, 800, 60, 0x9BD7FF);
+    message.fontSize = 16;
+    mainWindow.ListAddElement(list, message);
+    const int item = mainWindow.ListAddItem(list);
+    mainWindow.ListSetItemText(list, item, 1, NoCatalogueText());
+    mainWindow.ListRefresh(list);
+}
+
+}  // namespace
+
+Bytes ReadGamePicture(const Text& relative) {
+    if (relative.empty() || !StaysInGameFolder(relative)) return Bytes();
+    std::ifstream in(platform::NativePath(GameDirectory.Get() + relative), std::ios::binary);
+    if (!in) return Bytes();
+    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+Text HeroIconPath(const Text& iconKey) { return "\\Air\\assets\\images\\champions\\" + iconKey + "_Square_0.png"; }
+
+}  // namespace ui
+
+void BuildFullHeroList() {
+    HeroDatabase& database = TheHeroDatabase();
+    mainWindow.SetFocus(ui::HeroListName());
+    if (!database.IsOpen()) return ui::ShowNoCatalogue();
+    ui::StartList(true);
+    badgeImages->Clear();
+    SetBadgeImage(badgeImages->GetImage(badgeImages->AddImage(ui::AppliedBadge())));
+
+    const Text list = ui::HeroListName();
+    for (const HeroListEntry& hero : database.BuildFullHeroList()) {
+        const int item = ui::AddHero(hero);
+        if (hero.applied) {
+            const int badge = heroIconImages->AddImage(ui::AppliedBadge());
+            mainWindow.ListSetItemImage(list, item, 4, heroIconImages->GetImage(badge));
+        }
+    }
+    mainWindow.ListRefresh(list);
+}
+
+void BuildCategoryList(int flagField) {
+    HeroDatabase& database = TheHeroDatabase();
+    mainWindow.SetFocus(ui::HeroListName());
+    if (!database.IsOpen()) return ui::ShowNoCatalogue();
+    ui::StartList(false);
+    for (const HeroListEntry& hero : database.BuildCategoryList(flagField)) ui::AddHero(hero);
+    mainWindow.ListRefresh(ui::HeroListName());
+}
+
+// While the skin panel is fully in, the filters stay as they are.
+void OnCategoryButtonClick(int flagField) {
+    if (mainWindow.Left(ui::SkinPanelName()) == ui::kPanelIn) return;
+    BuildCategoryList(flagField);
+}
+
+void SearchHeroes() {
+    const Text box = ui::SearchBoxName();
+    const Text wanted = mainWindow.GetText(box);
+    if (wanted.empty() || wanted == ui::SearchBoxHint()) {
+        mainWindow.SetText(box, Text());
+        mainWindow.SetFocus(box);
+        return;
+    }
+    HeroDatabase& database = TheHeroDatabase();
+    if (!database.IsOpen()) return ui::ShowNoCatalogue();
+    ui::StartList(false);
+    const std::vector<HeroListEntry> found =
+        database.SearchHeroes([&wanted](const Text& name) { return FindTextReverse(name, wanted) != -1; });
+    for (const HeroListEntry& hero : found) ui::AddHero(hero);
+    mainWindow.ListRefresh(ui::HeroListName());
+    if (found.empty()) {
+        platform::ShowMessageBox(Gbk("未找到你输入的关键字"), Gbk("错误！"), platform::kMbOk);
+        BuildFullHeroList();
+    }
+}
+
+void OnSearchBoxKey(int code) {
+    if (code == 13) SearchHeroes();
+}
+
+// Clicking into the box clears the hint or the last search for new typing.
+void OnSearchBoxFocus(int state) {
+    if (state != pack::kFocusGained) return;
+    mainWindow.SetText(ui::SearchBoxName(), Text());
+    mainWindow.SetTextColour(ui::SearchBoxName(), ui::kSearchTypingColour);
+}

@@ -1,0 +1,30 @@
+// The hero grid of the hero page: the full list, the ten category lists and
+// the name search, all filled from the hero catalogue with the game's icons.
+#pragma once
+
+#include "net/Text.h"
+
+namespace ui {
+
+// Names of the hero page's components.
+Text HeroListName();    // 英雄图标框
+Text SearchBoxName();   // 搜索英雄编辑框
+
+// What the search box holds until the user clicks into it.
+Text SearchBoxHint();
+
+// The text the grid shows while no catalogue is open.
+Text NoCatalogueText();
+
+// The bytes of a picture of the game: GameDirectory followed by `relative`
+// (backslash-led). Empty when the file cannot be read, and for a relative
+// path that would climb out of the game folder (it comes from the catalogue).
+Bytes ReadGamePicture(const Text& relative);
+
+// The square icon of a hero, relative to the game folder.
+Text HeroIconPath(const Text& iconKey);
+
+}  // namespace ui
+
+// The heroes whose flag field `flagField` (25 to 34) is set.
+void BuildCategoryList(int flagField);

@@ -1,0 +1,104 @@
+// The hero and skin clicks and the two slides of the skin panel.
+#include "ui/SkinPanel.h"
+
+#include <algorithm>
+#include <atomic>
+
+#include "app/Globals.h"
+#include "catalog/HeroDatabase.h"
+#include "platform/CodePage.h"
+#include "ui/Handlers.h"
+#include "ui/HeroList.h"
+
+namespace ui {
+
+Text SkinPanelName() { return Gbk("英雄皮肤底部框架"); }
+Text SkinListName() { return Gbk("英雄小图图片列表框"); }
+Text PreviewName() { return Gbk("图片框EX2"); }
+Text SlideInTimer() { return Gbk("英雄皮肤列表展开"); }
+Text SlideOutTimer() { return Gbk("英雄皮肤列表收起"); }
+
+namespace {
+
+std::atomic<int> shownHeroRecord{0};
+
+constexpr int kSlideInStop = 180;
+constexpr int kSlideOutIdle = 160;
+constexpr int kSlideOutStop = 1030;
+
+}  // namespace
+
+int SelectedHeroRecord() { return shownHeroRecord.load(); }
+
+}  // namespace ui
+
+void ShowHeroSkins(int item) {
+    const Text heroes = ui::HeroListName();
+    const int record = static_cast<int>(TextToInteger(mainWindow.ListGetItemText(heroes, item, 3)));
+    HeroDatabase& database = TheHeroDatabase();
+    // The no-catalogue item (and any item without a record) opens nothing.
+    if (record < 1 || !database.IsOpen()) return;
+
+    mainWindow.ListSelectItem(heroes, item);
+    // A slide-out still running would undo the slide-in step by step.
+    mainWindow.SetTimerPeriod(ui::SlideOutTimer(), 0);
+    mainWindow.SetTimerPeriod(ui::SlideInTimer(), ui::kSlidePeriodMs);
+
+    const HeroSkins hero = database.ShowHeroSkins(record);
+    mainWindow.SetPicture(ui::PreviewName(), ui::ReadGamePicture(hero.firstPreview));
+    selectedHeroItem = item;
+    ui::shownHeroRecord = record;
+
+    const Text skins = ui::SkinListName();
+    skinImages->Clear();
+    mainWindow.ListClear(skins);
+    pack::ListElement thumbnail;
+    thumbnail.kind = 1;
+    thumbnail.left = 3;
+    thumbnail.top = 3;
+    thumbnail.width = 70;
+    thumbnail.height = 120;
+    thumbnail.drawMode = 1;
+    mainWindow.ListAddElement(skins, thumbnail);
+    mainWindow.SetText(Gbk("标签EX1"), hero.name);
+    for (const Text& path : hero.thumbnails) {
+        const int k = mainWindow.ListAddItem(skins);
+        const int picture = skinImages->AddImage(ui::ReadGamePicture(path));
+        mainWindow.ListSetItemImage(skins, k, 1, skinImages->GetImage(picture));
+    }
+    mainWindow.ListRefresh(skins);
+}
+
+void PreviewSkin(int item) {
+    const int record = ui::SelectedHeroRecord();
+    mainWindow.ListSelectItem(ui::SkinListName(), item);
+    if (record >= 1)
+        mainWindow.SetPicture(ui::PreviewName(), ui::ReadGamePicture(TheHeroDatabase().PreviewSkin(record, item)));
+    selectedSkin = item;
+}
+
+// Never past the in position: a hero click while the panel is in must not
+// push it to a left from which the slide-out cannot start.
+void SlideInTick() {
+    const Text panel = ui::SkinPanelName();
+    const int left = std::max(mainWindow.Left(panel) - ui::kSlideStep, ui::kPanelIn);
+    mainWindow.SetLeft(panel, left);
+    if (left <= ui::kSlideInStop) mainWindow.SetTimerPeriod(ui::SlideInTimer(), 0);
+}
+
+void SlideOutTick() {
+    const Text panel = ui::SkinPanelName();
+    const int left = mainWindow.Left(panel);
+    if (left <= ui::kSlideOutIdle) return;
+    if (left <= ui::kSlideOutStop) {
+        mainWindow.SetLeft(panel, left + ui::kSlideStep);
+        return;
+    }
+    mainWindow.SetTimerPeriod(ui::SlideOutTimer(), 0);
+    mainWindow.SetFocus(ui::HeroListName());
+}
+
+void OnSkinPanelTabClick() {
+    mainWindow.SetTimerPeriod(ui::SlideInTimer(), 0);
+    mainWindow.SetTimerPeriod(ui::SlideOutTimer(), ui::kSlidePeriodMs);
+}

@@ -1,0 +1,29 @@
+// The skin panel: slides in from the right over the hero grid when a hero is
+// clicked, shows the hero's skins and the preview of the skin last clicked,
+// and slides out again from its tab.
+#pragma once
+
+#include "net/Text.h"
+
+namespace ui {
+
+Text SkinPanelName();   // 英雄皮肤底部框架
+Text SkinListName();    // 英雄小图图片列表框
+Text PreviewName();     // 图片框EX2
+Text SlideInTimer();    // 英雄皮肤列表展开
+Text SlideOutTimer();   // 英雄皮肤列表收起
+
+// Lefts of the panel: at start (outside the window) and fully in.
+constexpr int kPanelStart = 1100;
+constexpr int kPanelIn = 172;
+constexpr int kSlideStep = 16;
+// The slides' timer period: long enough that the system timer's resolution
+// (about 15.6 ms on Windows, 10 ms under Wine) does not decide the pace.
+constexpr int kSlidePeriodMs = 15;
+
+// The record of the hero shown in the panel, taken when the hero was clicked;
+// 0 before any hero. The grid may be rebuilt under an open panel (a search,
+// " 全部"), so the item number selectedHeroItem may by then name another hero.
+int SelectedHeroRecord();
+
+}  // namespace ui

@@ -1,0 +1,276 @@
+#include "unit/ui/HeroListTestKit.h"
+
+#include "ui/AppliedBadge.h"
+#include "ui/Handlers.h"
+#include "ui/MainWindow.h"
+
+namespace herotest {
+namespace {
+
+using HeroListTest = HeroBrowserTest;
+
+std::vector<int> Range(int from, int to) {
+    std::vector<int> v;
+    for (int i = from; i <= to; ++i) v.push_back(i);
+    return v;
+}
+
+TEST_F(HeroListTest, EnteringTheHeroPageShowsRecords1To129WithNamesIconsAndTheFullLayout) {
+    Open(NumberedHeroes(129));
+    PutGameFile("\\Air\\assets\\images\\champions\\Hero7_Square_0.png", "icon of hero 7");
+    mainWindow.SetFocus(ui::SearchBoxName());
+    host->ChoosePage(ui::TabName(), 2);
+
+    EXPECT_EQ(Records(), Range(1, 129));
+    EXPECT_EQ(ItemText(7, 1), Gbk("英雄7"));
+    EXPECT_EQ(ItemPicture(7, 2), B("icon of hero 7"));
+    // A missing icon still gives an item, with a picture that draws nothing.
+    EXPECT_EQ(ItemText(8, 1), Gbk("英雄8"));
+    EXPECT_TRUE(ItemPicture(8, 2).empty());
+    EXPECT_EQ(mainWindow.FocusedName(), List());
+
+    struct Expected {
+        int kind, left, top, width, height;
+        std::uint32_t colour;
+    };
+    const Expected layout[] = {
+        {0, 0, 95, 100, 20, 0}, {1, 10, 10, 80, 80, 0}, {0, 0, 10, 5, 1, 0xFFFFFF}, {1, 50, 10, 40, 20, 0}};
+    ASSERT_EQ(mainWindow.ListElementCount(List()), 4);
+    mainWindow.Read([&](const pack::Component& root) {
+        std::function<const pack::Component*(const pack::Component&)> find = [&](const pack::Component& c) {
+            if (c.name == List()) return &c;
+            for (const pack::Component* child : c.children)
+                if (const pack::Component* hit = find(*child)) return hit;
+            return static_cast<const pack::Component*>(nullptr);
+        };
+        const pack::Component* list = find(root);
+        ASSERT_NE(list, nullptr);
+        for (std::size_t i = 0; i < 4; ++i) {
+            const pack::ListElement& e = list->elements[i];
+            SCOPED_TRACE(i + 1);
+            EXPECT_EQ(e.kind, layout[i].kind);
+            EXPECT_EQ(e.left, layout[i].left);
+            EXPECT_EQ(e.top, layout[i].top);
+            EXPECT_EQ(e.width, layout[i].width);
+            EXPECT_EQ(e.height, layout[i].height);
+            if (e.kind == 0) {
+                EXPECT_EQ(e.colour, layout[i].colour);
+                EXPECT_EQ(e.align, 3);
+                EXPECT_EQ(e.font, Gbk("微软雅黑"));
+                EXPECT_EQ(e.fontSize, 12);
+            } else {
+                EXPECT_EQ(e.drawMode, 1);
+            }
+        }
+    });
+    // The badge for the skin list is renewed by the full list.
+    ASSERT_TRUE(BadgeImage());
+    EXPECT_EQ(BadgeImage()->encoded, ui::AppliedBadge());
+}
+
+TEST_F(HeroListTest, BadgeFollowsTheAppliedSkinToleranceInTheFullListOnly) {
+    struct Case {
+        double applied;
+        bool badge;
+    };
+    const Case cases[] = {{0, false}, {2, true}, {1, true}, {0.99999995, true}, {0.9999998, false}, {-1, false}};
+    HeroCatalogueSpec spec;
+    spec.appliedKind = FieldKind::Double;
+    spec.heroes = NumberedHeroes(129);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        spec.heroes[i].applied = cases[i].applied;
+        spec.heroes[i].flags[0] = 1;  // all of them melee
+    }
+    Open(spec);
+    BuildFullHeroList();
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].applied);
+        EXPECT_EQ(ItemPicture(static_cast<int>(i) + 1, 4), cases[i].badge ? ui::AppliedBadge() : Bytes());
+    }
+    // Badges are pictures of the list's group: two heroes badged, plus the icons.
+    EXPECT_EQ(heroIconImages->Count(), 129 + 3);
+
+    BuildCategoryList(25);
+    ASSERT_EQ(Items(), static_cast<int>(std::size(cases)));
+    EXPECT_EQ(mainWindow.ListElementCount(List()), 3);
+    for (int i = 1; i <= Items(); ++i) EXPECT_TRUE(ItemPicture(i, 4).empty());
+}
+
+TEST_F(HeroListTest, WalksTake129StepsWhateverTheRecordCount) {
+    Open(NumberedHeroes(128));
+    BuildFullHeroList();
+    std::vector<int> expected = Range(1, 128);
+    expected.push_back(128);  // the last record once more for the missing one
+    EXPECT_EQ(Records(), expected);
+
+    TheHeroDatabase().Close();
+    Open(NumberedHeroes(200));
+    BuildFullHeroList();
+    EXPECT_EQ(Records(), Range(1, 129));
+}
+
+TEST_F(HeroListTest, CategoryListKeepsFlagsWithin1e7Of1) {
+    HeroCatalogueSpec spec;
+    spec.flagKind = FieldKind::Double;
+    spec.heroes = NumberedHeroes(200);
+    const double values[] = {1, 1.00000005, 2, 0.9999, 0.9999998, 0};
+    for (std::size_t i = 0; i < std::size(values); ++i) spec.heroes[i].flags[3] = values[i];  // field 28
+    for (int r : {127, 128, 129, 130}) spec.heroes[static_cast<std::size_t>(r) - 1].flags[3] = 1;
+    spec.heroes[9].applied = 3;
+    spec.heroes[9].flags[3] = 1;
+    Open(spec);
+
+    BuildCategoryList(28);
+    EXPECT_EQ(Records(), (std::vector<int>{1, 2, 10, 127, 128, 129}));
+    EXPECT_EQ(ItemText(3, 1), Gbk("英雄10"));
+    for (int i = 1; i <= Items(); ++i) EXPECT_TRUE(ItemPicture(i, 4).empty());
+
+    BuildCategoryList(34);  // nobody is female here
+    EXPECT_EQ(Items(), 0);
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(HeroListTest, EachFilterButtonSelectsItsFieldUnlessThePanelIsFullyIn) {
+    const char* const buttons[] = {"近战按钮", "远程按钮", "物理按钮", "法术按钮", "坦克按钮",
+                                   "辅助按钮", "打野按钮", "突进按钮", "男性按钮", "女性按钮"};
+    std::vector<Hero> heroes = NumberedHeroes(129);
+    for (int c = 0; c < 10; ++c) heroes[static_cast<std::size_t>(c) * 3].flags[c] = 1;  // hero 3c+1 in category c
+    Open(heroes);
+    host->ChoosePage(ui::TabName(), 2);
+    for (int c = 0; c < 10; ++c) {
+        SCOPED_TRACE(buttons[c]);
+        host->Click(Gbk(buttons[c]));
+        EXPECT_EQ(Records(), std::vector<int>{3 * c + 1});
+    }
+
+    // Fully in: the filters change nothing; " 全部" still rebuilds.
+    mainWindow.SetLeft(ui::SkinPanelName(), ui::kPanelIn);
+    host->Click(Gbk("近战按钮"));
+    EXPECT_EQ(Records(), std::vector<int>{28});
+    host->Click(Gbk("英雄类型按钮"));
+    EXPECT_EQ(Items(), 129);
+    host->Click(Gbk("近战按钮"));
+    EXPECT_EQ(Items(), 129);
+    // While the panel moves they work.
+    mainWindow.SetLeft(ui::SkinPanelName(), ui::kPanelIn + 16);
+    host->Click(Gbk("近战按钮"));
+    EXPECT_EQ(Records(), std::vector<int>{1});
+}
+
+struct SearchTest : HeroBrowserTest {
+    void SetUp() override {
+        HeroBrowserTest::SetUp();
+        std::vector<Hero> heroes = NumberedHeroes(200);
+        heroes[4].name = Gbk("Ezreal 探险家");
+        heroes[5].name = Gbk("探险家的影子");
+        for (int r : {127, 128, 129, 150}) heroes[static_cast<std::size_t>(r) - 1].name = Gbk("远古巫灵") + std::to_string(r);
+        heroes[126].applied = 1;
+        Open(heroes);
+        host->ChoosePage(ui::TabName(), 2);
+    }
+    void Search(const char* text) {
+        host->Type(ui::SearchBoxName(), Gbk(text));
+        host->Click(Gbk("搜索按钮"));
+    }
+};
+
+TEST_F(SearchTest, FindsAnyPartOfANameInRecords1To126WithCaseSignificant) {
+    Search("探险家");
+    EXPECT_EQ(Records(), (std::vector<int>{5, 6}));
+    EXPECT_EQ(mainWindow.ListElementCount(List()), 3);
+    Search("Ezreal");
+    EXPECT_EQ(Records(), std::vector<int>{5});
+    EXPECT_TRUE(boxes.empty());
+
+    // A half of a double-byte character matches nothing: "英" is D3 A2, "雄" D0 DB;
+    // the bytes A2 D0 span the two characters.
+    host->Type(ui::SearchBoxName(), "\xA2\xD0");
+    host->Click(Gbk("搜索按钮"));
+    ASSERT_EQ(boxes.size(), 1u);
+
+    for (const char* missing : {"ezreal", "远古巫灵"}) {
+        SCOPED_TRACE(missing);
+        boxes.clear();
+        Search(missing);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, Gbk("未找到你输入的关键字"));
+        EXPECT_EQ(boxes[0].title, Gbk("错误！"));
+        EXPECT_EQ(boxes[0].flags, 0u);
+        // Then the full list, with the badge of record 127.
+        EXPECT_EQ(Records(), Range(1, 129));
+        EXPECT_EQ(ItemPicture(127, 4), ui::AppliedBadge());
+    }
+}
+
+TEST_F(SearchTest, TheHintOrNothingEmptiesTheBoxAndFocusesIt) {
+    Search("探险家");
+    for (const char* text : {"搜索英雄", ""}) {
+        SCOPED_TRACE(text);
+        mainWindow.SetFocus(List());
+        Search(text);
+        EXPECT_EQ(mainWindow.GetText(ui::SearchBoxName()), "");
+        EXPECT_EQ(mainWindow.FocusedName(), ui::SearchBoxName());
+        EXPECT_EQ(Records(), (std::vector<int>{5, 6}));
+    }
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(SearchTest, EnterSearchesOtherKeysDoNot) {
+    host->Type(ui::SearchBoxName(), Gbk("探险家"));
+    for (int code : {9, 27, 32, 65, 10}) host->Key(ui::SearchBoxName(), code);
+    EXPECT_EQ(Items(), 129);
+    host->Key(ui::SearchBoxName(), 13);
+    EXPECT_EQ(Records(), (std::vector<int>{5, 6}));
+}
+
+TEST_F(SearchTest, GainingTheFocusEmptiesTheBoxAndOnlyThat) {
+    EXPECT_EQ(mainWindow.GetText(ui::SearchBoxName()), Gbk("搜索英雄"));
+    mainWindow.RaiseFocus(ui::SearchBoxName(), pack::kFocusLost);
+    EXPECT_EQ(mainWindow.GetText(ui::SearchBoxName()), Gbk("搜索英雄"));
+    host->Focus(ui::SearchBoxName());
+    EXPECT_EQ(mainWindow.GetText(ui::SearchBoxName()), "");
+    EXPECT_EQ(mainWindow.TextColour(ui::SearchBoxName()), 0xFF8080u);
+    // Also a search typed before.
+    host->Type(ui::SearchBoxName(), Gbk("探险家"));
+    host->Focus(ui::SearchBoxName());
+    EXPECT_EQ(mainWindow.GetText(ui::SearchBoxName()), "");
+}
+
+TEST_F(HeroListTest, WithoutACatalogueThePageSaysSoAndNoClickOpensAnything) {
+    host->ChoosePage(ui::TabName(), 2);
+    ASSERT_EQ(Items(), 1);
+    EXPECT_EQ(ItemText(1, 1), ui::NoCatalogueText());
+    EXPECT_EQ(mainWindow.CurrentPage(ui::TabName()), 2);
+
+    host->ClickItem(List(), 1);
+    EXPECT_EQ(PanelLeft(), ui::kPanelStart);
+    EXPECT_EQ(mainWindow.TimerPeriod(ui::SlideInTimer()), 0);
+    EXPECT_EQ(selectedHeroItem.load(), 0);
+
+    for (const char* button : {"近战按钮", "女性按钮", "英雄类型按钮", "图片框EX1", "清除所有皮肤"}) host->Click(Gbk(button));
+    host->Type(ui::SearchBoxName(), Gbk("探险家"));
+    host->Key(ui::SearchBoxName(), 13);
+    EXPECT_TRUE(boxes.empty());
+    ASSERT_EQ(Items(), 1);
+    EXPECT_EQ(ItemText(1, 1), ui::NoCatalogueText());
+    EXPECT_EQ(host->closed, 0);
+}
+
+TEST(GamePictureTest, PathsFromTheCatalogueStayInTheGameFolder) {
+    TempFolder game;
+    game.Write("inside.png", "pixels");
+    GameDirectory.Set(game.File("sub"));
+    std::filesystem::create_directories(platform::NativePath(game.File("sub")));
+    const Text outside = "\\..\\inside.png";
+    EXPECT_TRUE(ui::ReadGamePicture(outside).empty());
+    EXPECT_TRUE(ui::ReadGamePicture("\\x\\..\\..\\inside.png").empty());
+    GameDirectory.Set(game.Path());
+    EXPECT_EQ(ui::ReadGamePicture("\\inside.png"), Bytes({'p', 'i', 'x', 'e', 'l', 's'}));
+    EXPECT_TRUE(ui::ReadGamePicture("\\missing.png").empty());
+    EXPECT_TRUE(ui::ReadGamePicture("").empty());
+    game.Write("a..b.png", "dots");  // dots inside a name are no climb
+    EXPECT_EQ(ui::ReadGamePicture("\\a..b.png"), Bytes({'d', 'o', 't', 's'}));
+}
+
+}  // namespace
+}  // namespace herotest

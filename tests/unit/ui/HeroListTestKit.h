@@ -1,0 +1,165 @@
+// Fixtures of the hero browser tests: the main window built headless, a game
+// folder of the test's own, and hero catalogues made with the catalogue writer.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/Globals.h"
+#include "catalog/CatalogueWriter.h"
+#include "catalog/HeroDatabase.h"
+#include "platform/CodePage.h"
+#include "platform/Console.h"
+#include "platform/Dialogs.h"
+#include "support/TempFolder.h"
+#include "ui/HeroList.h"
+#include "ui/MainWindowLayout.h"
+#include "ui/SkinPanel.h"
+#include "ui/pack/HeadlessHost.h"
+
+namespace herotest {
+
+// One hero record; numbers are stored in the kinds of HeroCatalogueSpec.
+struct Hero {
+    Text name;
+    Text iconKey;
+    double skinCount = 2;
+    double applied = 0;
+    double flags[10] = {};
+    Text previews[5];
+    Text thumbnails[5];
+};
+
+struct HeroCatalogueSpec {
+    FieldKind skinCountKind = FieldKind::Integer;
+    FieldKind appliedKind = FieldKind::Integer;
+    FieldKind flagKind = FieldKind::Byte;
+    std::vector<Hero> heroes;
+};
+
+// Hero r: "英雄r", icon "Hero<r>", previews "\pic\r-k.jpg", thumbnails "\pic\r-k.png".
+inline std::vector<Hero> NumberedHeroes(int count) {
+    std::vector<Hero> heroes(static_cast<std::size_t>(count));
+    for (int r = 1; r <= count; ++r) {
+        Hero& h = heroes[static_cast<std::size_t>(r) - 1];
+        h.name = Gbk("英雄") + std::to_string(r);
+        h.iconKey = "Hero" + std::to_string(r);
+        for (int k = 1; k <= 5; ++k) {
+            h.previews[k - 1] = "\\pic\\" + std::to_string(r) + "-" + std::to_string(k) + ".jpg";
+            h.thumbnails[k - 1] = "\\pic\\" + std::to_string(r) + "-" + std::to_string(k) + ".png";
+        }
+    }
+    return heroes;
+}
+
+inline FieldValue Number(FieldKind kind, double value) {
+    if (kind == FieldKind::Double || kind == FieldKind::Float) return FieldValue::OfDouble(value);
+    return FieldValue::OfLong(static_cast<std::int64_t>(value));
+}
+
+inline Bytes BuildHeroCatalogue(const HeroCatalogueSpec& spec, const Text& password) {
+    CatalogueDescription d;
+    for (int f = 1; f <= 58; ++f) {
+        CatalogueField field;
+        field.name = "f" + std::to_string(f);
+        field.kind = FieldKind::Text;
+        field.offset = -1;
+        if (f == HeroRecord::skinCount) field.kind = spec.skinCountKind;
+        if (f == HeroRecord::appliedSkin) field.kind = spec.appliedKind;
+        if (f >= 25 && f <= 34) field.kind = spec.flagKind;
+        field.width = field.kind == FieldKind::Text ? 40 : 0;
+        d.fields.push_back(field);
+    }
+    for (const Hero& h : spec.heroes) {
+        std::vector<FieldValue> record(58, FieldValue::OfText(Text()));
+        record[0] = FieldValue::OfText(h.name);
+        record[1] = FieldValue::OfText(h.iconKey);
+        record[2] = Number(spec.skinCountKind, h.skinCount);
+        for (int k = 1; k <= 5; ++k) {
+            record[static_cast<std::size_t>(HeroRecord::SkinLink(k)) - 1] = FieldValue::OfText("http://share/" + h.iconKey);
+            record[static_cast<std::size_t>(HeroRecord::SkinPreview(k)) - 1] = FieldValue::OfText(h.previews[k - 1]);
+            record[static_cast<std::size_t>(HeroRecord::SkinThumbnail(k)) - 1] = FieldValue::OfText(h.thumbnails[k - 1]);
+        }
+        record[23] = Number(spec.appliedKind, h.applied);
+        for (int c = 0; c < 10; ++c) record[static_cast<std::size_t>(24 + c)] = Number(spec.flagKind, h.flags[c]);
+        d.records.push_back(record);
+    }
+    return BuildCatalogue(d, password);
+}
+
+struct ShownBox {
+    Text text, title;
+    unsigned flags;
+};
+
+// The main window headless over a game folder; the catalogue closed until Open.
+struct HeroBrowserTest : ::testing::Test {
+    TempFolder game;
+    TempFolder program;
+    std::unique_ptr<pack::HeadlessHost> host;
+    std::vector<ShownBox> boxes;
+    platform::DialogStandIn dialogs;
+
+    void SetUp() override {
+        CreateGlobals();
+        TheHeroDatabase().Close();
+        mainMenu->Clear();
+        mainWindow.Clear();
+        BuildMainWindowLayout(mainWindow);
+        host = std::make_unique<pack::HeadlessHost>(mainWindow);
+        GameDirectory.Set(game.Path());
+        selectedHeroItem = 0;
+        selectedSkin = 0;
+        dialogs.messageBox = [this](const Text& text, const Text& title, unsigned flags) {
+            boxes.push_back({text, title, flags});
+            return platform::kIdOk;
+        };
+        platform::SetDialogStandIn(&dialogs);
+    }
+    void TearDown() override {
+        host.reset();
+        platform::SetDialogStandIn(nullptr);
+        TheHeroDatabase().Close();
+    }
+
+    void Open(const HeroCatalogueSpec& spec) {
+        const Bytes image = BuildHeroCatalogue(spec, "205179");
+        ASSERT_FALSE(image.empty());
+        ASSERT_TRUE(WriteCatalogueFile(program.File("sj.edb"), image));
+        ASSERT_TRUE(TheHeroDatabase().Open(program.File("sj.edb"), "205179"));
+    }
+    void Open(std::vector<Hero> heroes) {
+        HeroCatalogueSpec spec;
+        spec.heroes = std::move(heroes);
+        Open(spec);
+    }
+    // A file of the game folder at a backslash-led path, holding `content`.
+    void PutGameFile(const Text& relative, const std::string& content) {
+        const std::filesystem::path path = platform::NativePath(game.Path() + relative);
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << content;
+    }
+    static Bytes B(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+    // Reading the grid.
+    static Text List() { return ui::HeroListName(); }
+    static int Items() { return mainWindow.ListItemCount(List()); }
+    static Text ItemText(int item, int element) { return mainWindow.ListGetItemText(List(), item, element); }
+    static std::vector<int> Records() {
+        std::vector<int> records;
+        for (int i = 1; i <= Items(); ++i) records.push_back(std::stoi(ItemText(i, 3)));
+        return records;
+    }
+    static Bytes ItemPicture(int item, int element) {
+        pack::PictureRef p = mainWindow.ListGetItemImage(List(), item, element);
+        return p ? p->encoded : Bytes();
+    }
+    static int PanelLeft() { return mainWindow.Left(ui::SkinPanelName()); }
+};
+
+}  // namespace herotest

@@ -1,0 +1,179 @@
+#include "unit/ui/HeroListTestKit.h"
+
+#include "ui/Handlers.h"
+#include "ui/MainWindow.h"
+
+namespace herotest {
+namespace {
+
+struct SkinPanelTest : HeroBrowserTest {
+    void SetUp() override {
+        HeroBrowserTest::SetUp();
+        std::vector<Hero> heroes = NumberedHeroes(129);
+        heroes[1].skinCount = 4;
+        Open(heroes);
+        for (int r : {1, 2}) {
+            for (int k = 1; k <= 5; ++k) {
+                const std::string tag = std::to_string(r) + "-" + std::to_string(k);
+                PutGameFile(heroes[static_cast<std::size_t>(r) - 1].previews[k - 1], "preview " + tag);
+                PutGameFile(heroes[static_cast<std::size_t>(r) - 1].thumbnails[k - 1], "thumbnail " + tag);
+            }
+        }
+        host->ChoosePage(ui::TabName(), 2);
+    }
+    // Ticks the timer until it stops; the lefts after each tick.
+    std::vector<int> RunTimer(const Text& timer) {
+        std::vector<int> lefts;
+        while (host->Tick(timer)) {
+            lefts.push_back(PanelLeft());
+            if (lefts.size() > 1000) break;
+        }
+        return lefts;
+    }
+    static Bytes Preview() {
+        pack::PictureRef p = mainWindow.GetPicture(ui::PreviewName());
+        return p ? p->encoded : Bytes();
+    }
+    static std::vector<Bytes> Thumbnails() {
+        std::vector<Bytes> pictures;
+        for (int k = 1; k <= mainWindow.ListItemCount(ui::SkinListName()); ++k) {
+            pack::PictureRef p = mainWindow.ListGetItemImage(ui::SkinListName(), k, 1);
+            pictures.push_back(p ? p->encoded : Bytes());
+        }
+        return pictures;
+    }
+};
+
+// n steps of 16 from `from`, each left after its tick.
+std::vector<int> Steps(int from, int step, int n) {
+    std::vector<int> v;
+    for (int i = 1; i <= n; ++i) v.push_back(from + step * i);
+    return v;
+}
+
+TEST_F(SkinPanelTest, SlidesIn58StepsOut54AndIn54Again) {
+    EXPECT_EQ(PanelLeft(), ui::kPanelStart);
+    host->ClickItem(List(), 2);
+    EXPECT_EQ(mainWindow.TimerPeriod(ui::SlideInTimer()), ui::kSlidePeriodMs);
+    EXPECT_EQ(RunTimer(ui::SlideInTimer()), Steps(1100, -16, 58));
+    EXPECT_EQ(PanelLeft(), 172);
+
+    host->Click(Gbk("图片框EX1"));
+    EXPECT_EQ(mainWindow.TimerPeriod(ui::SlideOutTimer()), ui::kSlidePeriodMs);
+    std::vector<int> out = Steps(172, 16, 54);
+    out.push_back(1036);  // the stopping tick moves nothing
+    EXPECT_EQ(RunTimer(ui::SlideOutTimer()), out);
+    EXPECT_EQ(mainWindow.FocusedName(), List());
+
+    host->ClickItem(List(), 1);
+    EXPECT_EQ(RunTimer(ui::SlideInTimer()), Steps(1036, -16, 54));
+    EXPECT_EQ(PanelLeft(), 172);
+}
+
+TEST_F(SkinPanelTest, FiltersWorkWhileThePanelMovesAndStopWhenItIsIn) {
+    host->ClickItem(List(), 2);
+    for (int i = 0; i < 10; ++i) host->Tick(ui::SlideInTimer());
+    host->Click(Gbk("近战按钮"));
+    EXPECT_EQ(mainWindow.ListElementCount(List()), 3);
+    RunTimer(ui::SlideInTimer());
+    host->Click(Gbk("英雄类型按钮"));
+    host->Click(Gbk("远程按钮"));
+    EXPECT_EQ(mainWindow.ListElementCount(List()), 4);
+    EXPECT_EQ(Items(), 129);
+}
+
+TEST_F(SkinPanelTest, AHeroClickFillsThePanelWithItsSkins) {
+    host->ClickItem(List(), 2);
+    EXPECT_EQ(mainWindow.ListSelectedItem(List()), 2);
+    EXPECT_EQ(selectedHeroItem.load(), 2);
+    EXPECT_EQ(mainWindow.GetText(Gbk("标签EX1")), Gbk("英雄2"));
+    EXPECT_EQ(Preview(), B("preview 2-1"));
+    EXPECT_EQ(Thumbnails(), (std::vector<Bytes>{B("thumbnail 2-1"), B("thumbnail 2-2"), B("thumbnail 2-3"),
+                                                 B("thumbnail 2-4")}));
+    EXPECT_EQ(skinImages->Count(), 4);
+    ASSERT_EQ(mainWindow.ListElementCount(ui::SkinListName()), 1);
+
+    // A hero without pictures on disk still gets its items, drawing nothing.
+    host->ClickItem(List(), 3);
+    EXPECT_EQ(Thumbnails(), (std::vector<Bytes>{Bytes(), Bytes()}));
+    EXPECT_TRUE(Preview().empty());
+    EXPECT_EQ(mainWindow.GetText(Gbk("标签EX1")), Gbk("英雄3"));
+}
+
+TEST_F(SkinPanelTest, SkinThreeShowsField16AndStaysSelectedAcrossHeroClicks) {
+    host->ClickItem(List(), 2);
+    host->ClickItem(ui::SkinListName(), 3);
+    EXPECT_EQ(Preview(), B("preview 2-3"));
+    EXPECT_EQ(selectedSkin.load(), 3);
+    EXPECT_EQ(mainWindow.ListSelectedItem(ui::SkinListName()), 3);
+
+    host->ClickItem(List(), 1);
+    EXPECT_EQ(Preview(), B("preview 1-1"));
+    EXPECT_EQ(selectedSkin.load(), 3);
+    EXPECT_EQ(selectedHeroItem.load(), 1);
+}
+
+TEST_F(SkinPanelTest, APreviewAfterTheGridWasRebuiltStaysWithTheShownHero) {
+    host->ClickItem(List(), 2);
+    RunTimer(ui::SlideInTimer());
+    host->Type(ui::SearchBoxName(), Gbk("英雄9"));
+    host->Click(Gbk("搜索按钮"));  // item 2 is now hero 90
+    ASSERT_EQ(ItemText(2, 3), "90");
+    host->ClickItem(ui::SkinListName(), 4);
+    EXPECT_EQ(Preview(), B("preview 2-4"));
+    EXPECT_EQ(ui::SelectedHeroRecord(), 2);
+}
+
+// A click while the panel is in, or while it slides out, must leave a panel
+// that the tab can slide out again.
+TEST_F(SkinPanelTest, HeroClicksDuringOrAfterASlideNeverStrandThePanel) {
+    host->ClickItem(List(), 1);
+    RunTimer(ui::SlideInTimer());
+    host->ClickItem(List(), 2);
+    EXPECT_EQ(RunTimer(ui::SlideInTimer()), std::vector<int>{172});
+
+    host->Click(Gbk("图片框EX1"));
+    for (int i = 0; i < 20; ++i) host->Tick(ui::SlideOutTimer());
+    EXPECT_EQ(PanelLeft(), 172 + 20 * 16);
+    host->ClickItem(List(), 1);
+    EXPECT_EQ(mainWindow.TimerPeriod(ui::SlideOutTimer()), 0);
+    EXPECT_EQ(RunTimer(ui::SlideInTimer()).back(), 172);
+
+    host->Click(Gbk("图片框EX1"));
+    EXPECT_EQ(RunTimer(ui::SlideOutTimer()).back(), 1036);
+}
+
+TEST_F(HeroBrowserTest, SkinCountsAreTruncatedAndLimitedToFive) {
+    struct Case {
+        FieldKind kind;
+        double count;
+        int skins;
+    };
+    const Case cases[] = {{FieldKind::Double, 2.9, 2}, {FieldKind::Double, -1, 0}, {FieldKind::Integer, 0, 0},
+                          {FieldKind::Byte, 5, 5},     {FieldKind::Integer, 7, 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        TheHeroDatabase().Close();
+        HeroCatalogueSpec spec;
+        spec.skinCountKind = c.kind;
+        spec.heroes = NumberedHeroes(129);
+        spec.heroes[0].skinCount = c.count;
+        Open(spec);
+        for (int k = 1; k <= 5; ++k) PutGameFile(spec.heroes[0].thumbnails[k - 1], "t" + std::to_string(k));
+        PutGameFile(spec.heroes[0].previews[0], "first");
+        BuildFullHeroList();
+        host->ClickItem(List(), 1);
+        ASSERT_EQ(mainWindow.ListItemCount(ui::SkinListName()), c.skins);
+        for (int k = 1; k <= c.skins; ++k) {
+            pack::PictureRef p = mainWindow.ListGetItemImage(ui::SkinListName(), k, 1);
+            ASSERT_TRUE(p);
+            EXPECT_EQ(p->encoded, B("t" + std::to_string(k)));  // fields 19 to 23
+        }
+        pack::PictureRef preview = mainWindow.GetPicture(ui::PreviewName());
+        ASSERT_TRUE(preview);
+        EXPECT_EQ(preview->encoded, B("first"));
+    }
+}
+
+}  // namespace
+}  // namespace herotest
