@@ -131,7 +131,10 @@ TEST_F(HttpFetchTest, RedirectLoopEnds) {
 TEST_F(HttpFetchTest, OversizedHeadersLeaveSpacesAndNoCookies) {
     server.Route("/big", {{"body", "b"},
                           {"headers", json::array({json::array({"Set-Cookie", "a=1; path=/"}),
-                                                   json::array({"X-Filler", std::string(5000, 'f')})})}});
+                                                   // Wine cuts a single line at 4 KiB
+                                                   json::array({"X-Filler-1", std::string(2000, 'f')}),
+                                                   json::array({"X-Filler-2", std::string(2000, 'f')}),
+                                                   json::array({"X-Filler-3", std::string(2000, 'f')})})}});
     HttpCall call;
     EXPECT_EQ(BytesToText(HttpFetch(server.Url("/big"), call)), "b");
     EXPECT_EQ(call.responseHeaders, Text(5000, ' '));

@@ -129,6 +129,9 @@ TestServer::TestServer() {
     static std::atomic<int> counter{0};
     prefix_ = "/t" + std::to_string(ProcessId()) + "-" + std::to_string(++counter);
     const char* file = std::getenv("SKINHELPER_TEST_SERVER_PORTS");
+#ifdef SKINHELPER_TEST_SERVER_PORTS
+    if (!file) file = SKINHELPER_TEST_SERVER_PORTS;
+#endif
     if (!file) return;
     std::ifstream in(std::string("Z:") + file);
     in >> port_ >> silentPort_;

@@ -1,0 +1,15 @@
+#include "platform/Browser.h"
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include "net/Url.h"
+#include "platform/CodePage.h"
+
+bool OpenInBrowser(const Text& address) {
+    const Text checked = BrowserAddress(address);
+    if (checked.empty()) return false;
+    const std::wstring wide = platform::Cp936ToWide(checked);
+    ShellExecuteW(nullptr, L"open", wide.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    return true;
+}

@@ -1,0 +1,211 @@
+// WinInet backend of the HTTP client. WinInet ignores its connect timeout,
+// waits for ever on a server that never answers and follows a redirect loop
+// for ever; a watchdog thread of ours closes the request handle when nothing
+// has moved for the timeout or the redirects run over the limit, which is
+// how a blocked synchronous WinInet call is cancelled.
+#include <windows.h>
+#include <wininet.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "platform/CodePage.h"
+#include "platform/HttpClient.h"
+
+namespace platform {
+
+namespace {
+
+class InternetHandle {
+public:
+    explicit InternetHandle(HINTERNET handle = nullptr) : handle_(handle) {}
+    ~InternetHandle() { Reset(); }
+    InternetHandle(InternetHandle&& other) noexcept : handle_(other.Release()) {}
+    InternetHandle& operator=(InternetHandle&& other) noexcept {
+        if (this != &other) Reset(other.Release());
+        return *this;
+    }
+    InternetHandle(const InternetHandle&) = delete;
+    InternetHandle& operator=(const InternetHandle&) = delete;
+
+    HINTERNET Get() const { return handle_; }
+    HINTERNET Release() {
+        HINTERNET handle = handle_;
+        handle_ = nullptr;
+        return handle;
+    }
+    void Reset(HINTERNET handle = nullptr) {
+        if (handle_) InternetCloseHandle(handle_);
+        handle_ = handle;
+    }
+    explicit operator bool() const { return handle_ != nullptr; }
+
+private:
+    HINTERNET handle_;
+};
+
+using Clock = std::chrono::steady_clock;
+
+// Owns the request handle while the exchange runs: either the exchange
+// closes it at the end, or the watchdog closes it first to cancel.
+class Watchdog {
+public:
+    Watchdog(HINTERNET request, int firstMs, int idleMs, int maxRedirects)
+        : request_(request), idle_(idleMs), maxRedirects_(maxRedirects),
+          deadline_(Clock::now() + std::chrono::milliseconds(firstMs)), thread_([this] { Run(); }) {}
+    ~Watchdog() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            done_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+        if (request_) InternetCloseHandle(request_);
+    }
+    Watchdog(const Watchdog&) = delete;
+    Watchdog& operator=(const Watchdog&) = delete;
+
+    void Progress() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        deadline_ = Clock::now() + idle_;
+    }
+    void Redirected() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (++redirects_ > maxRedirects_) {
+            deadline_ = Clock::now();
+            changed_.notify_all();
+        }
+    }
+    bool Cancelled() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return request_ == nullptr;
+    }
+
+private:
+    void Run() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        while (!done_) {
+            if (Clock::now() >= deadline_) {
+                InternetCloseHandle(request_);
+                request_ = nullptr;
+                return;
+            }
+            changed_.wait_until(lock, deadline_);
+        }
+    }
+
+    HINTERNET request_;
+    const std::chrono::milliseconds idle_;
+    const int maxRedirects_;
+    int redirects_ = 0;
+    Clock::time_point deadline_;
+    bool done_ = false;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::thread thread_;
+};
+
+void CALLBACK OnStatus(HINTERNET, DWORD_PTR context, DWORD status, LPVOID, DWORD) {
+    auto* watchdog = reinterpret_cast<Watchdog*>(context);
+    if (!watchdog) return;
+    if (status == INTERNET_STATUS_REDIRECT) watchdog->Redirected();
+    else if (status == INTERNET_STATUS_RESPONSE_RECEIVED || status == INTERNET_STATUS_REQUEST_SENT)
+        watchdog->Progress();
+}
+
+void SetTimeout(HINTERNET handle, DWORD option, int ms) {
+    DWORD value = static_cast<DWORD>(std::max(1, ms));
+    InternetSetOptionW(handle, option, &value, sizeof value);
+}
+
+Text RawHeaders(HINTERNET request) {
+    std::wstring buffer(4096, L'\0');
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        DWORD bytes = static_cast<DWORD>(buffer.size() * sizeof(wchar_t));
+        if (HttpQueryInfoW(request, HTTP_QUERY_RAW_HEADERS_CRLF, buffer.data(), &bytes, nullptr)) {
+            buffer.resize(bytes / sizeof(wchar_t));
+            return WideToCp936(buffer);
+        }
+        if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) break;
+        buffer.assign(bytes / sizeof(wchar_t) + 1, L'\0');
+    }
+    return Text();
+}
+
+std::size_t ChunkSize(HINTERNET request, std::size_t fixed) {
+    if (fixed != 0) return fixed;
+    DWORD length = 0, size = sizeof length;
+    if (!HttpQueryInfoW(request, HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER, &length, &size, nullptr) ||
+        length == 0)
+        return 10240;
+    return length <= 102400 ? length + 1 : 102400;
+}
+
+}  // namespace
+
+HttpResponse SendHttpRequest(const HttpRequest& request) {
+    HttpResponse response;
+    const std::wstring agent = Cp936ToWide(request.agent);
+    const std::wstring proxy = Cp936ToWide("http=" + request.proxy);
+    InternetHandle root(request.proxy.empty()
+                            ? InternetOpenW(agent.c_str(), INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0)
+                            : InternetOpenW(agent.c_str(), INTERNET_OPEN_TYPE_PROXY, proxy.c_str(), L"", 0));
+    if (!root) return response;
+    SetTimeout(root.Get(), INTERNET_OPTION_CONNECT_TIMEOUT, request.connectTimeoutMs);
+
+    const std::wstring host = Cp936ToWide(request.host);
+    const std::wstring user = Cp936ToWide(request.user);
+    const std::wstring password = Cp936ToWide(request.password);
+    InternetHandle connection(InternetConnectW(root.Get(), host.c_str(), static_cast<INTERNET_PORT>(request.port),
+                                               user.c_str(), password.c_str(), INTERNET_SERVICE_HTTP, 0, 0));
+    if (!connection) return response;
+
+    DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_COOKIES;
+    flags |= request.needFile ? INTERNET_FLAG_NEED_FILE : INTERNET_FLAG_NO_CACHE_WRITE;
+    if (request.noRedirect) flags |= INTERNET_FLAG_NO_AUTO_REDIRECT;
+    flags |= request.secure ? INTERNET_FLAG_SECURE : INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTPS;
+    const std::wstring verb = Cp936ToWide(request.verb);
+    const std::wstring path = Cp936ToWide(request.path);
+    HINTERNET handle = HttpOpenRequestW(connection.Get(), verb.c_str(), path.c_str(),
+                                        request.http10 ? L"HTTP/1.0" : L"HTTP/1.1", nullptr, nullptr, flags, 0);
+    if (!handle) return response;
+    response.opened = true;
+    SetTimeout(handle, INTERNET_OPTION_CONNECT_TIMEOUT, request.connectTimeoutMs);
+    SetTimeout(handle, INTERNET_OPTION_SEND_TIMEOUT, request.requestTimeoutMs);
+    SetTimeout(handle, INTERNET_OPTION_RECEIVE_TIMEOUT, request.requestTimeoutMs);
+    {
+        Watchdog watchdog(handle, request.connectTimeoutMs + request.requestTimeoutMs, request.requestTimeoutMs,
+                          request.noRedirect ? 0 : request.maxRedirects);
+        InternetSetStatusCallbackW(handle, OnStatus);
+        // The context reaches the callback; it must be set before the send.
+        DWORD_PTR context = reinterpret_cast<DWORD_PTR>(&watchdog);
+        InternetSetOptionW(handle, INTERNET_OPTION_CONTEXT_VALUE, &context, sizeof context);
+
+        const std::wstring headers = Cp936ToWide(request.headers);
+        HttpSendRequestW(handle, headers.empty() ? nullptr : headers.c_str(), static_cast<DWORD>(headers.size()),
+                         request.sendBody && !request.body.empty() ? const_cast<std::uint8_t*>(request.body.data())
+                                                                   : nullptr,
+                         request.sendBody ? static_cast<DWORD>(request.body.size()) : 0);
+        watchdog.Progress();
+        if (!watchdog.Cancelled()) {
+            Bytes chunk(ChunkSize(handle, request.chunkSize));
+            DWORD read = 0;
+            while (InternetReadFile(handle, chunk.data(), static_cast<DWORD>(chunk.size()), &read) && read > 0) {
+                response.body.insert(response.body.end(), chunk.begin(), chunk.begin() + read);
+                watchdog.Progress();
+            }
+        }
+        // A cancelled request has no headers to query: the caller sees a
+        // failed query, as with a connection that never answered.
+        if (!watchdog.Cancelled()) {
+            InternetSetStatusCallbackW(handle, nullptr);
+            response.rawHeaders = RawHeaders(handle);
+        }
+    }  // the watchdog closes the request handle, unless it already has
+    return response;
+}
+
+}  // namespace platform
