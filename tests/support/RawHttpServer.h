@@ -70,7 +70,7 @@ public:
 
     void Set(const std::string& path, const Resource& resource) {
         std::lock_guard<std::mutex> lock(mutex_);
-        resources_[path] = resource;
+        resources_[path] = std::make_shared<Resource>(resource);
     }
     std::vector<std::string> Heads() const {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -128,18 +128,19 @@ private:
         if (target.compare(0, 7, "http://") == 0) target = target.substr(std::min(target.find('/', 7), target.size()));
         target = target.substr(0, target.find('?'));
 
-        Resource resource;
-        bool found = false;
+        // Shared, not copied: a benchmark serves a 64 MiB body to many connections.
+        std::shared_ptr<Resource> shared;
         {
             std::lock_guard<std::mutex> lock(mutex_);
             heads_.push_back(head);
             const auto it = resources_.find(target);
-            if (it != resources_.end()) {
-                resource = it->second;
-                found = true;
-            }
+            if (it != resources_.end()) shared = it->second;
         }
-        if (!found) resource.status = 404;
+        if (!shared) {
+            shared = std::make_shared<Resource>();
+            shared->status = 404;
+        }
+        const Resource& resource = *shared;
         if (resource.status != 200) {
             std::string answer = "HTTP/1.1 " + std::to_string(resource.status) + " Status\r\n";
             if (!resource.location.empty()) answer += "Location: " + resource.location + "\r\n";
@@ -170,8 +171,8 @@ private:
         bool stall = false;
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            std::vector<std::int64_t>& drops = resources_[target].dropAt;
-            std::vector<std::int64_t>& stalls = resources_[target].stallAt;
+            std::vector<std::int64_t>& drops = shared->dropAt;
+            std::vector<std::int64_t>& stalls = shared->stallAt;
             for (auto* list : {&drops, &stalls}) {
                 for (auto it = list->begin(); it != list->end(); ++it) {
                     if (*it > start && *it < end) {
@@ -200,7 +201,7 @@ private:
     std::atomic<bool> stopping_{false};
     std::thread acceptor_;
     mutable std::mutex mutex_;
-    std::map<std::string, Resource> resources_;
+    std::map<std::string, std::shared_ptr<Resource>> resources_;
     std::vector<std::string> heads_;
     std::vector<std::thread> handlers_;
     std::set<platform::Socket*> open_;
