@@ -28,6 +28,7 @@ enum DestinationAnswer : std::int32_t {
 using DownloadEventCallback =
     std::function<std::int32_t(std::int32_t code, std::intptr_t arg2, std::int64_t arg3, std::intptr_t arg4,
                                std::intptr_t task)>;
+// Status lines come from the connection threads, possibly several at once.
 using DownloadStatusCallback = std::function<void(const Text& line)>;
 
 constexpr std::int32_t kTransferDownload = 0x1000;

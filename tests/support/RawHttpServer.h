@@ -27,7 +27,7 @@ struct Resource {
     int status = 200;
     std::string location;           // for 301 and 302
     bool ranges = true;             // answer "Range: bytes=N-" with 206
-    bool wrongRange = false;        // ... but with a Content-Range one byte off
+    bool wrongRange = false;        // ... but with the part from one byte later
     bool noLength = false;          // no Content-Length; the close ends the body
     std::vector<std::int64_t> dropAt;   // file offsets: the first response to reach one is cut there (once each)
     std::vector<std::int64_t> stallAt;  // the same, but the connection stays open and silent
@@ -155,8 +155,9 @@ private:
         if (resource.ranges && range.compare(0, 6, "bytes=") == 0) start = std::stoll(range.substr(6));
         std::string answer;
         if (start > 0 && start < total) {
-            const std::int64_t shown = resource.wrongRange ? start + 1 : start;
-            answer = "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes " + std::to_string(shown) + "-" +
+            // A server answering with a part it chose itself, one byte later.
+            if (resource.wrongRange && start + 1 < total) ++start;
+            answer = "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes " + std::to_string(start) + "-" +
                      std::to_string(total - 1) + "/" + std::to_string(total) + "\r\n";
             answer += "Content-Length: " + std::to_string(total - start) + "\r\n";
         } else {

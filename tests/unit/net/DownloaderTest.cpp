@@ -211,10 +211,12 @@ TEST_F(DownloaderTest, RequestLinesOnTheWire) {
 
 TEST_F(DownloaderTest, ServerIgnoringRangesFallsBackToOneStream) {
     const std::string body = RandomBytes(1024 * 1024, 3);
+    // Slow enough that the ranged connections are asked before the first is through.
     Resource resource = FileResource(body);
+    resource.bytesPerSecond = 2 * 1024 * 1024;
     resource.ranges = false;
     server.Set("/plain.bin", resource);
-    resource = FileResource(body);
+    resource.ranges = true;
     resource.wrongRange = true;  // 206, but not the part asked for
     server.Set("/wrong.bin", resource);
     for (const char* path : {"/plain.bin", "/wrong.bin"}) {
@@ -253,6 +255,19 @@ TEST_F(DownloaderTest, StatusesThatEndTheTask) {
         EXPECT_EQ(local.Last(kTaskEnded).arg4, 0) << path;
         EXPECT_EQ(HeadsFor(path).size(), 1u) << path;  // never retried
     }
+}
+
+TEST_F(DownloaderTest, EmptyFileCompletes) {
+    server.Set("/empty.bin", FileResource(""));
+    folder.Write("file.bin", "stale");  // answered 0: saved beside it
+    Downloader downloader(Quick());
+    ASSERT_TRUE(downloader.AddTask(Task("/empty.bin", 5)));
+    ASSERT_TRUE(recorder.WaitEnded());
+    EXPECT_EQ(recorder.Last(kSizeKnown).arg3, 0);
+    EXPECT_EQ(recorder.Last(kTaskEnded).arg4, 1);
+    EXPECT_TRUE(std::filesystem::exists(platform::NativePath(folder.File("file(1).bin"))));
+    EXPECT_EQ(folder.Read("file(1).bin"), "");
+    EXPECT_EQ(folder.Read("file.bin"), "stale");
 }
 
 TEST_F(DownloaderTest, RedirectsAreFollowedAndBounded) {
@@ -395,6 +410,21 @@ TEST_F(DownloaderTest, DestinationExistsAnswers) {
         EXPECT_EQ(local.Last(kTaskEnded).arg4, 0);
         EXPECT_EQ(folder.Read("sj.edb"), "old");
         EXPECT_FALSE(std::filesystem::exists(platform::NativePath(folder.File("sj(3).edb"))));
+    }
+    {  // 0 with every counter name taken: the task fails and writes nothing
+        TempFolder crowded;
+        crowded.Write("sj.edb", "old");
+        for (int n = 1; n <= 99; ++n) crowded.Write("sj(" + std::to_string(n) + ").edb", "taken");
+        Recorder local;
+        Downloader downloader(Quick());
+        DownloadTask task = Task("/sj.edb", 2, "sj.edb");
+        task.savePath = crowded.File("sj.edb");
+        task.eventCallback = local.Callback();
+        ASSERT_TRUE(downloader.AddTask(task));
+        ASSERT_TRUE(local.WaitEnded());
+        EXPECT_EQ(local.Last(kTaskEnded).arg4, 0);
+        EXPECT_EQ(crowded.Read("sj(99).edb"), "taken");
+        EXPECT_FALSE(std::filesystem::exists(platform::NativePath(crowded.File("sj(100).edb"))));
     }
     {  // 2: the callback names the file
         Recorder local;
