@@ -1,11 +1,64 @@
 // skinhelper.exe: start-up, the main window's message loop, shutdown.
+//
+// Testing mode (never on by default): `--testing DIR` writes the window's
+// component state to DIR\model.txt whenever it changes, and
+// `--select-folder PATH` pre-selects PATH in the folder browser.
 #include <windows.h>
+#include <gdiplus.h>
+#include <objbase.h>
+#include <shellapi.h>
 
-#include "platform/CodePage.h"
+#include <cstdlib>
+
+#include "app/Globals.h"
+#include "platform/Console.h"
+#include "platform/Dialogs.h"
+#include "ui/Handlers.h"
+#include "ui/MainWindowLayout.h"
 #include "ui/pack/win32/HostWindow.h"
 
+namespace {
+
+struct TestingMode {
+    Text folder;
+    Text folderChoice;
+};
+
+TestingMode ReadTestingMode() {
+    TestingMode mode;
+    int argc = 0;
+    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    if (!argv) return mode;
+    const std::vector<Text> args = platform::ArgumentTexts(argc, argv);
+    LocalFree(argv);
+    for (std::size_t i = 0; i + 1 < args.size(); ++i) {
+        if (args[i] == "--testing") mode.folder = args[i + 1];
+        if (args[i] == "--select-folder") mode.folderChoice = args[i + 1];
+    }
+    if (mode.folder.empty()) mode.folderChoice.clear();
+    return mode;
+}
+
+}  // namespace
+
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
-    HostWindow window;
-    if (!window.Create(instance, Gbk("蔓果英雄联盟换肤助手"), 50, 50, 1019, 705)) return 1;
-    return window.RunMessageLoop();
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);  // the shell's folder browser
+    Gdiplus::GdiplusStartupInput gdiplusInput;
+    ULONG_PTR gdiplus = 0;
+    Gdiplus::GdiplusStartup(&gdiplus, &gdiplusInput, nullptr);
+    const TestingMode testing = ReadTestingMode();
+    if (!testing.folderChoice.empty()) platform::SetFolderBrowserSelection(testing.folderChoice);
+
+    CreateGlobals();
+    std::atexit(&ReleaseGlobals);
+    BuildMainWindowLayout(mainWindow);
+    {
+        pack::win32::HostWindow window(mainWindow);
+        if (!testing.folder.empty()) window.SetDumpPath(testing.folder + "\\model.txt");
+        if (window.Create(instance, &OnWindowCreated)) window.RunMessageLoop();
+    }
+    // The renderer is gone; workers still running only change the model.
+    Gdiplus::GdiplusShutdown(gdiplus);
+    if (SUCCEEDED(com)) CoUninitialize();
+    return 0;
 }

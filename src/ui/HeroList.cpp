@@ -173,6 +173,16 @@ void SearchHeroes() {
     }
 }
 
+void OnHeroCatalogueOpened() {
+    pack::Host* host = mainWindow.host();
+    if (!host) return;
+    host->Post([] {
+        const Text list = ui::HeroListName();
+        if (mainWindow.ListItemCount(list) == 1 && mainWindow.ListGetItemText(list, 1, 1) == ui::NoCatalogueText())
+            BuildFullHeroList();
+    });
+}
+
 void OnSearchBoxKey(int code) {
     if (code == 13) SearchHeroes();
 }

@@ -26,5 +26,9 @@ Text HeroIconPath(const Text& iconKey);
 
 }  // namespace ui
 
+// The catalogue has just opened (any thread): a grid that says that no
+// catalogue is open shows the full list instead, on the window thread.
+void OnHeroCatalogueOpened();
+
 // The heroes whose flag field `flagField` (25 to 34) is set.
 void BuildCategoryList(int flagField);

@@ -66,11 +66,12 @@ void HomePage(pack::Pack& p, const Text& tab) {
     Component& choose = p.Add(dirPanel, Gbk("按钮EX2"), Kind::Button, 336, 36, 112, 26);
     choose.text = Gbk("选择游戏目录");
     Style(choose, kText, 13, false, 1);
-    Picture(choose, "BUTTON");
+    Picture(choose, "BTN_FACE");
     choose.events.click = [] { ChooseGameDirectory(); };
     Component& heading = p.Add(dirPanel, Gbk("标签EX4"), Kind::Label, 16, 4, 96, 24);
     heading.text = Gbk("指定游戏路径");
-    Style(heading, kGold, 14, true);
+    Style(heading, kGold, 13, true);
+    heading.backColour = kPanel;  // covers the rule that runs behind its end
     p.Add(dirPanel, Gbk("标签EX7"), Kind::Label, 51, 13, 384, 1).backColour = kRule;
     Component& edit = p.Add(dirPanel, Gbk("编辑框EX1"), Kind::Edit, 24, 36, 296, 26);
     edit.text = Gbk("D:\\网络游戏\\英雄联盟\\TCLS\\Client.exe");
@@ -121,7 +122,7 @@ void SkinPanel(pack::Pack& p, const Text& tab) {
     Component& apply = p.Add(panel, Gbk("按钮EX1"), Kind::Button, 97, 377, 136, 32);
     apply.text = Gbk("应用皮肤");
     Style(apply, kText, 14, true, 1);
-    Picture(apply, "BUTTON");
+    Picture(apply, "BTN_FACE");
     apply.events.click = [] { ApplySelectedSkin(); };
     Component& name = p.Add(panel, Gbk("标签EX1"), Kind::Label, 39, 20, 240, 52);
     name.text = Gbk("尚未选择英雄");
@@ -201,6 +202,7 @@ void BuildMainWindowLayout(pack::Pack& p) {
     tabs.headerWidth = layout::kHeaderWidth;
     tabs.headerHeight = layout::kHeaderHeight;
     Style(tabs, kText, 16, true, 1);
+    Picture(tabs, "TAB_ACTIVE");  // the current page's header
     tabs.events.pageChanged = [] { OnPageChanged(); };
     HomePage(p, tab);
     HeroPage(p, tab);

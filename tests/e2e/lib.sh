@@ -28,3 +28,27 @@ wait_exit() {
   kill "$1" 2>/dev/null || true
   fail "process $1 still running after $2 s"
 }
+
+# A Linux path as Wine sees it (drive Z: is the root).
+win_path() { printf 'Z:%s' "$1" | tr / '\\'; }
+
+# Waits up to $2 seconds for the component dump $1 to hold a line matching $3.
+wait_model() {
+  for _ in $(seq $(( $2 * 10 ))); do
+    grep -q -- "$3" "$1" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  echo "model never showed: $3" >&2
+  cat "$1" >&2 2>/dev/null || true
+  return 1
+}
+
+# The visible window titled exactly $1, waiting up to $2 seconds.
+wait_title() {
+  for _ in $(seq $(( $2 * 10 ))); do
+    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1 || true)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}

@@ -4,6 +4,8 @@
 #include "ui/Handlers.h"
 #include "ui/MainWindow.h"
 
+#include <thread>
+
 namespace herotest {
 namespace {
 
@@ -254,6 +256,19 @@ TEST_F(HeroListTest, WithoutACatalogueThePageSaysSoAndNoClickOpensAnything) {
     ASSERT_EQ(Items(), 1);
     EXPECT_EQ(ItemText(1, 1), ui::NoCatalogueText());
     EXPECT_EQ(host->closed, 0);
+}
+
+TEST_F(HeroListTest, AGridWithoutACatalogueShowsTheHeroesOnceItOpens) {
+    OnHeroCatalogueOpened();  // nothing shown yet: nothing to replace
+    EXPECT_EQ(host->RunPosted(), 1);
+    EXPECT_EQ(Items(), 0);
+
+    host->ChoosePage(ui::TabName(), 2);
+    Open(NumberedHeroes(129));
+    std::thread([] { OnHeroCatalogueOpened(); }).join();  // as the downloader's thread would
+    EXPECT_EQ(Items(), 1);  // only on the window thread
+    EXPECT_EQ(host->RunPosted(), 1);
+    EXPECT_EQ(Items(), 129);
 }
 
 TEST(GamePictureTest, PathsFromTheCatalogueStayInTheGameFolder) {

@@ -34,6 +34,7 @@ struct MainWindowTest : ::testing::Test {
             boxes.push_back({text, title, flags});
             return platform::kIdOk;
         };
+        dialogs.browseForFolder = [](const Text&) { return Text(); };  // cancelled
         platform::SetDialogStandIn(&dialogs);
         ui::SetAddressOpener([this](const Text& address) { opened.push_back(address); });
     }
@@ -98,8 +99,9 @@ TEST_F(MainWindowTest, CreationSetsUpMenuMarkerAndDirectory) {
     EXPECT_EQ(items[0].number, 1);
     EXPECT_EQ(items[0].text, Gbk("官方网站"));
     EXPECT_EQ(mainMenu->Look(), (std::vector<int>{0xF30A0A, 0x990BF2, 25, 0, 16, 16, 3, 3, 0}));
-    // No registry value here: the layout's sample path gives way to an empty text.
-    EXPECT_EQ(mainWindow.GetText(Gbk("编辑框EX1")), "");
+    // The layout's sample path always gives way to what the registry holds.
+    EXPECT_EQ(mainWindow.GetText(Gbk("编辑框EX1")), GameDirectory.Get());
+    EXPECT_NE(mainWindow.GetText(Gbk("编辑框EX1")), Gbk("D:\\网络游戏\\英雄联盟\\TCLS\\Client.exe"));
     EXPECT_TRUE(boxes.empty());
 }
 
@@ -151,7 +153,7 @@ TEST_F(MainWindowTest, TitleBarButtonsAndBackgroundDrag) {
     EXPECT_EQ(host->minimised, 1);
     host->Click(Gbk("程序底图图片框"));
     EXPECT_EQ(host->drags, 1);
-    host->Click(Gbk("按钮EX2"));  // a control: no drag (and the browser is cancelled)
+    host->Click(Gbk("按钮EX2"));  // a control: no drag (the browser is cancelled)
     EXPECT_EQ(host->drags, 1);
     host->Click(Gbk("退出按钮"));
     EXPECT_EQ(host->closed, 1);

@@ -1,56 +1,193 @@
-#include <cstdio>
 #include "ui/pack/win32/HostWindow.h"
 
+#include <windowsx.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
 #include "platform/CodePage.h"
+
+using namespace Gdiplus;
+
+namespace pack::win32 {
 
 namespace {
 
 constexpr wchar_t kClassName[] = L"SkinHelperHostWindow";
+enum : UINT {
+    kInvalidateMessage = WM_APP + 1,
+    kTimersMessage,
+    kEditsMessage,
+    kFocusMessage,
+    kTasksMessage,
+    kCloseMessage,
+};
 
-// The system's error on stderr, which a developer sees when starting the
-// program from a terminal; always false.
 bool ReportFailure(const char* call) {
     const DWORD error = GetLastError();
     std::fprintf(stderr, "skinhelper: %s failed, error %lu\n", call, static_cast<unsigned long>(error));
     return false;
 }
 
+// GetDpiForWindow exists from Windows 10 1607; looked up so that older
+// systems and Wine builds without it still start (at 96 DPI).
+UINT WindowDpi(HWND window) {
+    using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
+    static const auto getDpi = reinterpret_cast<GetDpiForWindowFn>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+    const UINT dpi = getDpi ? getDpi(window) : 96;
+    return dpi ? dpi : 96;
+}
+
+void ForEach(const Component& c, const std::function<void(const Component&)>& visit) {
+    visit(c);
+    for (const Component* child : c.children) ForEach(*child, visit);
+}
+
 }  // namespace
 
-bool HostWindow::Create(HINSTANCE instance, const Text& title, int x, int y, int width, int height) {
+HostWindow::HostWindow(Pack& pack) : pack_(pack) {}
+
+HostWindow::~HostWindow() {
+    pack_.Attach(nullptr);  // after this no worker reaches us
+    if (HWND window = window_.load()) DestroyWindow(window);
+    for (auto& [name, edit] : edits_) {
+        if (edit.font) DeleteObject(edit.font);
+        if (edit.brush) DeleteObject(edit.brush);
+    }
+}
+
+bool HostWindow::Create(HINSTANCE instance, const std::function<void()>& onCreated) {
     WNDCLASSEXW windowClass = {};
     windowClass.cbSize = sizeof windowClass;
-    windowClass.style = CS_DBLCLKS;
     windowClass.lpfnWndProc = &HostWindow::Procedure;
     windowClass.hInstance = instance;
     windowClass.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
-    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    windowClass.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));
     windowClass.lpszClassName = kClassName;
     if (!RegisterClassExW(&windowClass) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
         return ReportFailure("RegisterClassExW");
 
+    int x = 0, y = 0, width = 0, height = 0;
+    Text title;
+    pack_.Read([&](const Component& root) {
+        x = root.left;
+        y = root.top;
+        width = root.width;
+        height = root.height;
+        title = root.text;
+    });
     // WS_POPUP: no system caption or frame. WS_MINIMIZEBOX and WS_SYSMENU keep
     // minimising from the taskbar and Alt+F4 working.
     const DWORD style = WS_POPUP | WS_MINIMIZEBOX | WS_SYSMENU | WS_CLIPCHILDREN;
     const std::wstring wideTitle = platform::Cp936ToWide(title);
-    window_ = CreateWindowExW(WS_EX_APPWINDOW, kClassName, wideTitle.c_str(), style, x, y, width, height, nullptr,
-                              nullptr, instance, this);
-    if (!window_) return ReportFailure("CreateWindowExW");
-    ShowWindow(window_, SW_SHOW);
-    UpdateWindow(window_);
+    HWND window = CreateWindowExW(WS_EX_APPWINDOW, kClassName, wideTitle.c_str(), style, x, y, width, height,
+                                  nullptr, nullptr, instance, this);
+    if (!window) return ReportFailure("CreateWindowExW");
+    ApplyDpi(WindowDpi(window));
+
+    // One real EDIT control per edit box.
+    std::vector<std::pair<Text, Text>> editBoxes;
+    pack_.Read([&](const Component& root) {
+        ForEach(root, [&](const Component& c) {
+            if (c.kind == Kind::Edit) editBoxes.emplace_back(c.name, c.text);
+        });
+    });
+    for (const auto& [name, text] : editBoxes) {
+        HWND edit = CreateWindowExW(0, L"EDIT", platform::Cp936ToWide(text).c_str(), WS_CHILD | ES_AUTOHSCROLL, 0, 0,
+                                    10, 10, window, nullptr, instance, nullptr);
+        if (!edit) continue;
+        WNDPROC previous = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&HostWindow::EditProcedure)));
+        if (!editProcedure_) editProcedure_ = previous;
+        edits_[name].window = edit;
+        editNames_[edit] = name;
+    }
+    pack_.Attach(this);
+    SyncEdits(false);
+    SyncTimers();
+
+    if (onCreated) onCreated();
+    if (!window_.load()) return false;  // the created handler ended the program
+    ShowWindow(window, SW_SHOW);
+    UpdateWindow(window);
     return true;
 }
 
-int HostWindow::RunMessageLoop() {
+void HostWindow::RunMessageLoop() {
     MSG message;
-    BOOL got;
-    while ((got = GetMessageW(&message, nullptr, 0, 0)) != 0) {
-        if (got == -1) return 1;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
-    return static_cast<int>(message.wParam);
 }
+
+// ---- Host: any thread ----
+
+void HostWindow::PostOnce(std::atomic<bool>& pending, UINT message) {
+    HWND window = window_.load();
+    if (window && !pending.exchange(true)) PostMessageW(window, message, 0, 0);
+}
+
+void HostWindow::Invalidate() { PostOnce(invalidatePending_, kInvalidateMessage); }
+void HostWindow::TimerChanged(const Text&, int) { PostOnce(timersPending_, kTimersMessage); }
+void HostWindow::EditTextChanged(const Text&) { PostOnce(editsPending_, kEditsMessage); }
+
+void HostWindow::FocusRequested(const Text& name) {
+    {
+        std::lock_guard<std::mutex> lock(queueMutex_);
+        focusRequest_ = name;
+    }
+    PostOnce(focusPending_, kFocusMessage);
+}
+
+void HostWindow::Post(std::function<void()> task) {
+    {
+        std::lock_guard<std::mutex> lock(queueMutex_);
+        tasks_.push_back(std::move(task));
+    }
+    HWND window = window_.load();
+    if (window) PostMessageW(window, kTasksMessage, 0, 0);
+}
+
+// ---- Host: window thread ----
+
+void HostWindow::Minimise() {
+    if (HWND window = window_.load()) ShowWindow(window, SW_MINIMIZE);
+}
+
+void HostWindow::Close() {
+    // Destroyed from the message loop, not from inside the click being handled.
+    if (HWND window = window_.load()) PostMessageW(window, kCloseMessage, 0, 0);
+}
+
+void HostWindow::BeginDrag() {
+    HWND window = window_.load();
+    if (!window) return;
+    ReleaseCapture();
+    pointer_.pressed.clear();
+    // The system's move loop follows the pointer until the button is released.
+    SendMessageW(window, WM_NCLBUTTONDOWN, HTCAPTION, 0);
+}
+
+int HostWindow::PopUpMenu(const std::vector<MenuItem>& items, int dx, int dy) {
+    HWND window = window_.load();
+    if (!window || items.empty()) return 0;
+    HMENU menu = CreatePopupMenu();
+    for (const MenuItem& item : items)
+        AppendMenuW(menu, MF_STRING, static_cast<UINT_PTR>(item.number), platform::Cp936ToWide(item.text).c_str());
+    POINT at;
+    GetCursorPos(&at);
+    SetForegroundWindow(window);
+    const int chosen = static_cast<int>(TrackPopupMenuEx(menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_LEFTALIGN,
+                                                         at.x + static_cast<int>(dx * scale_),
+                                                         at.y + static_cast<int>(dy * scale_), window, nullptr));
+    DestroyMenu(menu);
+    return chosen;
+}
+
+// ---- Messages ----
 
 LRESULT CALLBACK HostWindow::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
@@ -62,17 +199,433 @@ LRESULT CALLBACK HostWindow::Procedure(HWND window, UINT message, WPARAM wParam,
     return self ? self->Handle(message, wParam, lParam) : DefWindowProcW(window, message, wParam, lParam);
 }
 
+LRESULT CALLBACK HostWindow::EditProcedure(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* self = reinterpret_cast<HostWindow*>(GetWindowLongPtrW(GetParent(edit), GWLP_USERDATA));
+    if (!self) return DefWindowProcW(edit, message, wParam, lParam);
+    const WNDPROC original = self->editProcedure_;
+    auto found = self->editNames_.find(edit);
+    if (found != self->editNames_.end()) {
+        const Text name = found->second;
+        switch (message) {
+        case WM_KEYDOWN:
+            self->pack_.RaiseKey(name, static_cast<int>(wParam));
+            break;
+        case WM_SETFOCUS:
+            self->pack_.RaiseFocus(name, kFocusGained);
+            break;
+        case WM_KILLFOCUS:
+            self->pack_.RaiseFocus(name, kFocusLost);
+            break;
+        default:
+            break;
+        }
+    }
+    return CallWindowProcW(original, edit, message, wParam, lParam);
+}
+
 LRESULT HostWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+    HWND window = window_.load();
     switch (message) {
+    case WM_PAINT:
+        Paint();
+        return 0;
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_MOUSEMOVE:
+        OnMouseMove(static_cast<int>(GET_X_LPARAM(lParam) / scale_), static_cast<int>(GET_Y_LPARAM(lParam) / scale_));
+        return 0;
+    case WM_MOUSELEAVE:
+        tracking_ = false;
+        if (!pointer_.hovered.empty()) {
+            const Text left = pointer_.hovered;
+            pointer_.hovered.clear();
+            pack_.RaiseMouseLeave(left);
+            InvalidateRect(window, nullptr, FALSE);
+        }
+        return 0;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+        OnLeftDown(static_cast<int>(GET_X_LPARAM(lParam) / scale_), static_cast<int>(GET_Y_LPARAM(lParam) / scale_));
+        return 0;
+    case WM_LBUTTONUP:
+        OnLeftUp(static_cast<int>(GET_X_LPARAM(lParam) / scale_), static_cast<int>(GET_Y_LPARAM(lParam) / scale_));
+        return 0;
+    case WM_MOUSEWHEEL:
+        OnWheel(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), GET_WHEEL_DELTA_WPARAM(wParam));
+        return 0;
+    case WM_SETCURSOR:
+        if (LOWORD(lParam) == HTCLIENT) {
+            bool clickable = false;
+            pack_.Read([&](const Component& root) {
+                POINT p;
+                GetCursorPos(&p);
+                ScreenToClient(window, &p);
+                const Hit hit = painter_.HitTest(root, static_cast<int>(p.x / scale_), static_cast<int>(p.y / scale_));
+                const Component* c = hit.component;
+                clickable = c && !c->disabled &&
+                            (c->events.click || c->events.leftUp || hit.header || (hit.item && c->events.itemClick) ||
+                             (c->events.leftDown && c->kind != Kind::PictureBox) || hit.scrollBar);
+            });
+            SetCursor(LoadCursorW(nullptr, MAKEINTRESOURCEW(clickable ? 32649 : 32512)));  // IDC_HAND, IDC_ARROW
+            return TRUE;
+        }
+        break;
+    case WM_TIMER: {
+        auto found = timerNames_.find(static_cast<UINT_PTR>(wParam));
+        if (found != timerNames_.end()) pack_.RaiseTick(found->second);
+        return 0;
+    }
+    case WM_COMMAND:
+        if (HIWORD(wParam) == EN_CHANGE) {
+            HWND edit = reinterpret_cast<HWND>(lParam);
+            auto found = editNames_.find(edit);
+            if (found != editNames_.end()) {
+                std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(edit)) + 1, L'\0');
+                text.resize(static_cast<std::size_t>(GetWindowTextW(edit, text.data(), static_cast<int>(text.size()))));
+                pack_.TakeEditText(found->second, platform::WideToCp936(text));
+            }
+        }
+        return 0;
+    case WM_CTLCOLOREDIT: {
+        auto found = editNames_.find(reinterpret_cast<HWND>(lParam));
+        if (found == editNames_.end()) break;
+        Edit& edit = edits_[found->second];
+        HDC dc = reinterpret_cast<HDC>(wParam);
+        SetTextColor(dc, edit.colour);
+        SetBkColor(dc, edit.back);
+        if (!edit.brush) edit.brush = CreateSolidBrush(edit.back);
+        return reinterpret_cast<LRESULT>(edit.brush);
+    }
+    case WM_DPICHANGED: {
+        const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
+        ApplyDpi(HIWORD(wParam));
+        SetWindowPos(window, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                     suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+        return 0;
+    }
+    case kInvalidateMessage:
+        invalidatePending_ = false;
+        SyncEdits(false);
+        InvalidateRect(window, nullptr, FALSE);
+        WriteDump();
+        return 0;
+    case kTimersMessage:
+        timersPending_ = false;
+        SyncTimers();
+        return 0;
+    case kEditsMessage:
+        editsPending_ = false;
+        SyncEdits(true);
+        return 0;
+    case kFocusMessage:
+        focusPending_ = false;
+        SyncFocus();
+        return 0;
+    case kTasksMessage:
+        RunPostedTasks();
+        return 0;
+    case kCloseMessage:
+        DestroyWindow(window);
+        return 0;
     case WM_DESTROY:
+        for (const auto& [id, name] : timerNames_) KillTimer(window, id);
+        timerPeriods_.clear();
         PostQuitMessage(0);
         return 0;
-    case WM_NCDESTROY: {
-        HWND window = window_;
-        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+    case WM_NCDESTROY:
+        // Workers may still call: they find no window and post nothing.
         window_ = nullptr;
+        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
         return DefWindowProcW(window, message, wParam, lParam);
+    default:
+        break;
     }
-    }
-    return DefWindowProcW(window_, message, wParam, lParam);
+    return DefWindowProcW(window, message, wParam, lParam);
 }
+
+// ---- Painting ----
+
+void HostWindow::Paint() {
+    HWND window = window_.load();
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(window, &ps);
+    RECT client;
+    GetClientRect(window, &client);
+    if (client.right > 0 && client.bottom > 0) {
+        // Drawn off screen, then copied at once: no flicker.
+        Bitmap buffer(client.right, client.bottom, PixelFormat32bppPARGB);
+        {
+            Graphics g(&buffer);
+            g.ScaleTransform(static_cast<REAL>(scale_), static_cast<REAL>(scale_));
+            pack_.Read([&](const Component& root) { painter_.Paint(g, root, pointer_); });
+        }
+        Graphics screen(dc);
+        screen.DrawImage(&buffer, 0, 0);
+    }
+    EndPaint(window, &ps);
+}
+
+void HostWindow::ApplyDpi(UINT dpi) {
+    scale_ = dpi / 96.0;
+    HWND window = window_.load();
+    if (!window || dpi == 96) return;
+    int width = 0, height = 0;
+    pack_.Read([&](const Component& root) {
+        width = root.width;
+        height = root.height;
+    });
+    SetWindowPos(window, nullptr, 0, 0, static_cast<int>(width * scale_), static_cast<int>(height * scale_),
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    for (auto& [name, edit] : edits_) {
+        if (edit.font) DeleteObject(edit.font);
+        edit.font = nullptr;
+    }
+    SyncEdits(false);
+}
+
+// ---- Input ----
+
+Hit HostWindow::HitAt(int x, int y, Text& name) {
+    Hit hit;
+    pack_.Read([&](const Component& root) {
+        hit = painter_.HitTest(root, x, y);
+        name = hit.component ? hit.component->name : Text();
+    });
+    hit.component = nullptr;  // valid only under the lock
+    return hit;
+}
+
+void HostWindow::OnMouseMove(int x, int y) {
+    HWND window = window_.load();
+    if (draggingThumb_) {
+        ScrollListTo(pointer_.pressed, y);
+        return;
+    }
+    if (!tracking_) {
+        TRACKMOUSEEVENT track = {sizeof track, TME_LEAVE, window, 0};
+        tracking_ = TrackMouseEvent(&track) != FALSE;
+    }
+    Text name;
+    const Hit hit = HitAt(x, y, name);
+    const bool moved = name != pointer_.hovered || hit.item != pointer_.hoveredItem || hit.header != pointer_.hoveredHeader;
+    pointer_.hoveredItem = hit.item;
+    pointer_.hoveredHeader = hit.header;
+    if (name != pointer_.hovered) {
+        const Text left = pointer_.hovered;
+        pointer_.hovered = name;
+        if (!left.empty()) pack_.RaiseMouseLeave(left);
+        if (!name.empty()) pack_.RaiseMouseEnter(name);
+    }
+    if (moved && window_.load()) InvalidateRect(window, nullptr, FALSE);
+}
+
+void HostWindow::OnLeftDown(int x, int y) {
+    HWND window = window_.load();
+    Text name;
+    const Hit hit = HitAt(x, y, name);
+    if (name.empty()) return;
+    SetCapture(window);
+    pointer_.pressed = name;
+    pressedItem_ = hit.item;
+    InvalidateRect(window, nullptr, FALSE);
+    // A click on an edit box's frame puts the caret in it.
+    auto edit = edits_.find(name);
+    if (edit != edits_.end() && edit->second.visible) ::SetFocus(edit->second.window);
+    if (hit.scrollBar) {
+        draggingThumb_ = true;
+        ScrollListTo(name, y);
+        return;
+    }
+    if (hit.header) pack_.ChoosePage(name, hit.header);
+    pack_.RaiseLeftDown(name);
+}
+
+void HostWindow::OnLeftUp(int x, int y) {
+    HWND window = window_.load();
+    ReleaseCapture();
+    const Text pressed = pointer_.pressed;
+    const int pressedItem = pressedItem_;
+    pointer_.pressed.clear();
+    pressedItem_ = 0;
+    if (draggingThumb_) {
+        draggingThumb_ = false;
+        return;
+    }
+    if (pressed.empty()) return;
+    InvalidateRect(window, nullptr, FALSE);
+    Text name;
+    const Hit hit = HitAt(x, y, name);
+    if (name != pressed) return;
+    pack_.RaiseLeftUp(name);
+    if (hit.header) return;
+    pack_.RaiseClick(name);
+    if (hit.item && hit.item == pressedItem) pack_.RaiseItemClick(name, hit.item);
+}
+
+void HostWindow::OnWheel(int screenX, int screenY, int delta) {
+    POINT p = {screenX, screenY};
+    ScreenToClient(window_.load(), &p);
+    Text name;
+    int step = 0, top = 0, limit = 0;
+    pack_.Read([&](const Component& root) {
+        const Hit hit = painter_.HitTest(root, static_cast<int>(p.x / scale_), static_cast<int>(p.y / scale_));
+        if (!hit.component || hit.component->kind != Kind::IconList) return;
+        int cellW, cellH, columns, contentH;
+        Painter::ListGrid(*hit.component, cellW, cellH, columns, contentH);
+        name = hit.component->name;
+        step = cellH;
+        top = hit.component->scrollTop;
+        limit = std::max(0, contentH - hit.component->height);
+    });
+    if (name.empty()) return;
+    pack_.ListScrollTo(name, std::clamp(top - delta * step / WHEEL_DELTA, 0, limit));
+}
+
+void HostWindow::ScrollListTo(const Text& name, int pointerY) {
+    int target = -1;
+    pack_.Read([&](const Component& root) {
+        (void)root;
+        const Component* list = nullptr;
+        ForEach(root, [&](const Component& c) {
+            if (c.name == name && c.kind == Kind::IconList) list = &c;
+        });
+        if (!list) return;
+        RECT rect;
+        Painter::ShownRect(*list, rect);
+        int cellW, cellH, columns, contentH;
+        Painter::ListGrid(*list, cellW, cellH, columns, contentH);
+        const int limit = std::max(0, contentH - list->height);
+        const double fraction = std::clamp((pointerY - rect.top) / static_cast<double>(std::max(1, list->height)), 0.0, 1.0);
+        target = static_cast<int>(std::lround(fraction * limit));
+    });
+    if (target >= 0) pack_.ListScrollTo(name, target);
+}
+
+// ---- Keeping the system's objects in step with the model ----
+
+void HostWindow::SyncTimers() {
+    HWND window = window_.load();
+    if (!window) return;
+    std::vector<std::pair<Text, int>> timers;
+    pack_.ForEachTimer([&](const Text& name, int period) { timers.emplace_back(name, period); });
+    for (const auto& [name, period] : timers) {
+        auto& known = timerPeriods_[name];
+        if (known == period) continue;
+        known = period;
+        UINT_PTR& id = timerIds_[name];
+        if (!id) {
+            id = timerIds_.size();
+            timerNames_[id] = name;
+        }
+        if (period > 0) SetTimer(window, id, static_cast<UINT>(std::max<int>(period, USER_TIMER_MINIMUM)), nullptr);
+        else KillTimer(window, id);
+    }
+}
+
+HFONT HostWindow::EditFont(const Component& c) {
+    const std::wstring family = painter_.FamilyFor(c.fontName);
+    return CreateFontW(-static_cast<int>(std::lround(c.fontSize * scale_)), 0, 0, 0, c.bold ? FW_BOLD : FW_NORMAL,
+                       FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                       CLEARTYPE_QUALITY, DEFAULT_PITCH, family.c_str());
+}
+
+void HostWindow::SyncEdits(bool texts) {
+    struct Wanted {
+        RECT rect;
+        bool visible;
+        Text text;
+        std::uint32_t colour, back;
+        int fontSize;
+    };
+    std::map<Text, Wanted> wanted;
+    pack_.Read([&](const Component& root) {
+        ForEach(root, [&](const Component& c) {
+            if (c.kind != Kind::Edit || !edits_.count(c.name)) return;
+            Wanted w;
+            w.visible = Painter::ShownRect(c, w.rect);
+            w.text = c.text;
+            w.colour = c.textColour;
+            w.back = c.backColour == kNoColour ? 0x181008 : c.backColour;
+            w.fontSize = c.fontSize;
+            if (!edits_[c.name].font) edits_[c.name].font = EditFont(c);
+            wanted[c.name] = w;
+        });
+    });
+    for (auto& [name, w] : wanted) {
+        Edit& edit = edits_[name];
+        if (edit.colour != w.colour || edit.back != w.back || !edit.brush) {
+            edit.colour = w.colour;
+            if (edit.back != w.back && edit.brush) {
+                DeleteObject(edit.brush);
+                edit.brush = nullptr;
+            }
+            edit.back = w.back;
+            InvalidateRect(edit.window, nullptr, TRUE);
+        }
+        SendMessageW(edit.window, WM_SETFONT, reinterpret_cast<WPARAM>(edit.font), FALSE);
+        // The single-line control is centred vertically inside the box's frame.
+        const int lineHeight = static_cast<int>(std::lround((w.fontSize + 6) * scale_));
+        const int boxTop = static_cast<int>(w.rect.top * scale_), boxHeight = static_cast<int>((w.rect.bottom - w.rect.top) * scale_);
+        RECT shown = {static_cast<int>((w.rect.left + 6) * scale_), boxTop + std::max(0, (boxHeight - lineHeight) / 2),
+                      static_cast<int>((w.rect.right - 6) * scale_), 0};
+        shown.bottom = shown.top + std::min(lineHeight, boxHeight);
+        if (!EqualRect(&shown, &edit.shown))
+            MoveWindow(edit.window, shown.left, shown.top, shown.right - shown.left, shown.bottom - shown.top, TRUE);
+        edit.shown = shown;
+        if (w.visible != edit.visible) ShowWindow(edit.window, w.visible ? SW_SHOWNA : SW_HIDE);
+        edit.visible = w.visible;
+        if (texts) {
+            const std::wstring wide = platform::Cp936ToWide(w.text);
+            std::wstring current(static_cast<std::size_t>(GetWindowTextLengthW(edit.window)) + 1, L'\0');
+            current.resize(static_cast<std::size_t>(GetWindowTextW(edit.window, current.data(), static_cast<int>(current.size()))));
+            if (current != wide) SetWindowTextW(edit.window, wide.c_str());
+        }
+    }
+}
+
+void HostWindow::SyncFocus() {
+    Text name;
+    {
+        std::lock_guard<std::mutex> lock(queueMutex_);
+        name = focusRequest_;
+    }
+    auto edit = edits_.find(name);
+    if (edit != edits_.end() && edit->second.visible) ::SetFocus(edit->second.window);
+    else if (HWND window = window_.load()) ::SetFocus(window);
+}
+
+void HostWindow::RunPostedTasks() {
+    for (;;) {
+        std::function<void()> task;
+        {
+            std::lock_guard<std::mutex> lock(queueMutex_);
+            if (tasks_.empty()) return;
+            task = std::move(tasks_.front());
+            tasks_.pop_front();
+        }
+        task();
+    }
+}
+
+void HostWindow::WriteDump() {
+    if (dumpPath_.empty()) return;
+    std::string dump = pack_.Dump();
+    if (HWND window = window_.load()) {
+        RECT r;
+        GetWindowRect(window, &r);
+        dump += "(screen) left=" + std::to_string(r.left) + " top=" + std::to_string(r.top) + "\n";
+    }
+    if (dump == lastDump_) return;
+    lastDump_ = dump;
+    // Replaced whole, so a reader never sees half a dump.
+    const std::wstring path = platform::Cp936ToWide(dumpPath_);
+    const std::wstring temporary = path + L".tmp";
+    HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return;
+    DWORD written = 0;
+    WriteFile(file, dump.data(), static_cast<DWORD>(dump.size()), &written, nullptr);
+    CloseHandle(file);
+    MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING);
+}
+
+}  // namespace pack::win32

@@ -1,24 +1,101 @@
-// The one top-level window of the program: borderless, drawn entirely by us.
+// The one top-level window of the program: borderless, it shows a pack's tree
+// with the Painter and turns real input into the pack's events. Edit boxes are
+// real EDIT controls so that every input method works.
 #pragma once
 
 #include <windows.h>
 
-#include "net/Text.h"
+#include <atomic>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
 
-class HostWindow {
+#include "ui/pack/Pack.h"
+#include "ui/pack/win32/Painter.h"
+
+namespace pack::win32 {
+
+class HostWindow : public Host {
 public:
-    HostWindow() = default;
+    explicit HostWindow(Pack& pack);
+    ~HostWindow() override;
     HostWindow(const HostWindow&) = delete;
     HostWindow& operator=(const HostWindow&) = delete;
 
-    // Creates and shows the window; false when the system refused it.
-    bool Create(HINSTANCE instance, const Text& title, int x, int y, int width, int height);
-    // Runs the message loop until the window is destroyed; the exit code.
-    int RunMessageLoop();
+    // Creates the window hidden, runs `onCreated` (the window's created
+    // handler), then shows it. False when the system refused the window.
+    bool Create(HINSTANCE instance, const std::function<void()>& onCreated);
+    // Runs the message loop until the window is destroyed.
+    void RunMessageLoop();
+    HWND handle() const { return window_; }
+    // Testing mode: the pack's state is written to `path` whenever it changes.
+    void SetDumpPath(const Text& path) { dumpPath_ = path; }
+
+    // Host
+    void Invalidate() override;
+    void TimerChanged(const Text& name, int period) override;
+    void EditTextChanged(const Text& name) override;
+    void FocusRequested(const Text& name) override;
+    void Post(std::function<void()> task) override;
+    void Minimise() override;
+    void Close() override;
+    void BeginDrag() override;
+    int PopUpMenu(const std::vector<MenuItem>& items, int dx, int dy) override;
 
 private:
     static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    static LRESULT CALLBACK EditProcedure(HWND edit, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+    void Paint();
+    void OnMouseMove(int x, int y);
+    void OnLeftDown(int x, int y);
+    void OnLeftUp(int x, int y);
+    void OnWheel(int screenX, int screenY, int delta);
+    void ScrollListTo(const Text& name, int pointerY);
+    Hit HitAt(int x, int y, Text& name);
+    void SyncTimers();
+    void SyncEdits(bool texts);
+    void SyncFocus();
+    void RunPostedTasks();
+    void WriteDump();
+    void ApplyDpi(UINT dpi);
+    HFONT EditFont(const Component& c);
+    void PostOnce(std::atomic<bool>& pending, UINT message);
 
-    HWND window_ = nullptr;
+    Pack& pack_;
+    Painter painter_;
+    std::atomic<HWND> window_{nullptr};
+    double scale_ = 1.0;
+
+    PointerState pointer_;
+    int pressedItem_ = 0;
+    bool draggingThumb_ = false;
+    bool tracking_ = false;
+
+    std::map<Text, UINT_PTR> timerIds_;
+    std::map<UINT_PTR, Text> timerNames_;
+    std::map<Text, int> timerPeriods_;
+
+    struct Edit {
+        HWND window = nullptr;
+        RECT shown = {};
+        bool visible = false;
+        HFONT font = nullptr;
+        std::uint32_t colour = 0, back = 0;
+        HBRUSH brush = nullptr;
+    };
+    std::map<Text, Edit> edits_;
+    std::map<HWND, Text> editNames_;
+    WNDPROC editProcedure_ = nullptr;
+
+    std::atomic<bool> invalidatePending_{false}, timersPending_{false}, editsPending_{false}, focusPending_{false};
+    std::mutex queueMutex_;
+    std::deque<std::function<void()>> tasks_;
+    Text focusRequest_;
+    Text dumpPath_;
+    std::string lastDump_;
 };
+
+}  // namespace pack::win32

@@ -1,0 +1,393 @@
+#include "ui/pack/win32/Painter.h"
+
+#include <shlwapi.h>
+
+#include <algorithm>
+
+#include "platform/CodePage.h"
+
+using namespace Gdiplus;
+
+namespace pack::win32 {
+
+namespace {
+
+Color Rgb(std::uint32_t bgr, BYTE alpha = 255) {
+    return Color(alpha, static_cast<BYTE>(bgr & 0xFF), static_cast<BYTE>((bgr >> 8) & 0xFF),
+                 static_cast<BYTE>((bgr >> 16) & 0xFF));
+}
+
+void RoundRect(GraphicsPath& path, const RectF& r, REAL radius) {
+    const REAL d = std::min({radius * 2, r.Width, r.Height});
+    if (d <= 1) {
+        path.AddRectangle(r);
+        return;
+    }
+    path.AddArc(r.X, r.Y, d, d, 180, 90);
+    path.AddArc(r.X + r.Width - d, r.Y, d, d, 270, 90);
+    path.AddArc(r.X + r.Width - d, r.Y + r.Height - d, d, d, 0, 90);
+    path.AddArc(r.X, r.Y + r.Height - d, d, d, 90, 90);
+    path.CloseFigure();
+}
+
+void FillRounded(Graphics& g, const RectF& r, REAL radius, const Brush& brush) {
+    GraphicsPath path;
+    RoundRect(path, r, radius);
+    g.FillPath(&brush, &path);
+}
+
+void Fill(Graphics& g, const RectF& r, const Color& colour) {
+    SolidBrush brush(colour);
+    g.FillRectangle(&brush, r);
+}
+
+void StrokeRounded(Graphics& g, const RectF& r, REAL radius, const Color& colour) {
+    GraphicsPath path;
+    RoundRect(path, RectF(r.X + 0.5f, r.Y + 0.5f, r.Width - 1, r.Height - 1), radius);
+    Pen pen(colour, 1);
+    g.DrawPath(&pen, &path);
+}
+
+// Is `child` shown within `parent`? A tab shows the children of its current page.
+bool ShownIn(const Component& child, const Component* parent) {
+    if (!child.visible || child.kind == Kind::Timer) return false;
+    if (parent && parent->kind == Kind::Tab && child.page != 0 && child.page != parent->currentPage) return false;
+    return true;
+}
+
+bool HitTarget(Kind kind) { return kind != Kind::Window && kind != Kind::Timer && kind != Kind::HostBox; }
+
+const wchar_t* kFallbacks[] = {L"Microsoft YaHei", L"SimSun", L"WenQuanYi Micro Hei", L"Tahoma", L"Arial"};
+
+}  // namespace
+
+Painter::Painter() = default;
+Painter::~Painter() = default;
+
+// ---- Resources ----
+
+std::wstring Painter::FamilyFor(const Text& name) {
+    auto found = families_.find(name);
+    if (found != families_.end()) return found->second;
+    std::wstring chosen;
+    std::vector<std::wstring> chain;
+    if (!name.empty()) chain.push_back(platform::Cp936ToWide(name));
+    chain.insert(chain.end(), std::begin(kFallbacks), std::end(kFallbacks));
+    for (const std::wstring& family : chain) {
+        FontFamily f(family.c_str());
+        if (f.GetLastStatus() == Ok && f.IsAvailable()) {
+            chosen = family;
+            break;
+        }
+    }
+    families_[name] = chosen;
+    return chosen;
+}
+
+Font* Painter::FontFor(const Text& name, int size, bool bold) {
+    const auto key = std::make_tuple(name, size, bold);
+    auto found = fonts_.find(key);
+    if (found != fonts_.end()) return found->second.get();
+    std::unique_ptr<Font> font;
+    const std::wstring family = FamilyFor(name);
+    if (!family.empty())
+        font = std::make_unique<Font>(family.c_str(), static_cast<REAL>(size), bold ? FontStyleBold : FontStyleRegular,
+                                      UnitPixel);
+    if (font && font->GetLastStatus() != Ok) font.reset();
+    Font* result = font.get();
+    fonts_[key] = std::move(font);
+    return result;
+}
+
+Bitmap* Painter::Decoded(const PictureRef& picture) {
+    if (!picture || picture->encoded.empty()) return nullptr;
+    // Forget pictures nobody shows any more, now and then.
+    if (++paints_ % 64 == 0) {
+        for (auto it = pictures_.begin(); it != pictures_.end();)
+            it = it->second.owner.expired() ? pictures_.erase(it) : std::next(it);
+    }
+    auto found = pictures_.find(picture.get());
+    if (found != pictures_.end() && !found->second.owner.expired()) return found->second.bitmap.get();
+
+    Cached cached;
+    cached.owner = picture;
+    IStream* stream = SHCreateMemStream(picture->encoded.data(), static_cast<UINT>(picture->encoded.size()));
+    if (stream) {
+        // Copied into a bitmap of our own: one made from a stream needs the
+        // stream for as long as it lives.
+        std::unique_ptr<Bitmap> loaded(Bitmap::FromStream(stream));
+        if (loaded && loaded->GetLastStatus() == Ok && loaded->GetWidth() > 0 && loaded->GetHeight() > 0) {
+            auto copy = std::make_unique<Bitmap>(loaded->GetWidth(), loaded->GetHeight(), PixelFormat32bppPARGB);
+            Graphics g(copy.get());
+            g.DrawImage(loaded.get(), 0, 0, loaded->GetWidth(), loaded->GetHeight());
+            cached.bitmap = std::move(copy);
+        }
+        loaded.reset();
+        stream->Release();
+    }
+    Bitmap* result = cached.bitmap.get();
+    pictures_[picture.get()] = std::move(cached);
+    return result;
+}
+
+// ---- Drawing primitives ----
+
+void Painter::DrawText(Graphics& g, const Text& text, const RectF& rect, const Text& font, int size, bool bold,
+                       std::uint32_t colour, int align, bool wrap) {
+    if (text.empty()) return;
+    Font* f = FontFor(font, size, bold);
+    if (!f) return;
+    const std::wstring wide = platform::Cp936ToWide(text);
+    // Typographic: no padding around the text, so a label fits its own width.
+    StringFormat format(StringFormat::GenericTypographic());
+    format.SetFormatFlags(format.GetFormatFlags() | StringFormatFlagsMeasureTrailingSpaces);
+    format.SetAlignment(align == 1 || align == 3 ? StringAlignmentCenter
+                        : align == 2           ? StringAlignmentFar
+                                               : StringAlignmentNear);
+    format.SetLineAlignment(StringAlignmentCenter);
+    format.SetTrimming(StringTrimmingEllipsisCharacter);
+    if (!wrap) format.SetFormatFlags(format.GetFormatFlags() | StringFormatFlagsNoWrap);
+    SolidBrush brush(Rgb(colour));
+    g.DrawString(wide.c_str(), static_cast<INT>(wide.size()), f, rect, &format, &brush);
+}
+
+void Painter::DrawPicture(Graphics& g, const PictureRef& picture, const RectF& rect, bool stretch) {
+    Bitmap* bitmap = Decoded(picture);
+    if (!bitmap) return;
+    const REAL w = static_cast<REAL>(bitmap->GetWidth()), h = static_cast<REAL>(bitmap->GetHeight());
+    RectF target = stretch ? rect : RectF(rect.X, rect.Y, std::min(w, rect.Width), std::min(h, rect.Height));
+    // Tile-flip wrapping keeps scaled edges from fading into transparency.
+    ImageAttributes attributes;
+    attributes.SetWrapMode(WrapModeTileFlipXY);
+    g.DrawImage(bitmap, target, 0, 0, stretch ? w : target.Width, stretch ? h : target.Height, UnitPixel,
+                &attributes);
+}
+
+// ---- The tree ----
+
+void Painter::Paint(Graphics& g, const Component& root, const PointerState& pointer) {
+    g.SetSmoothingMode(SmoothingModeAntiAlias);
+    g.SetTextRenderingHint(TextRenderingHintAntiAliasGridFit);
+    g.SetInterpolationMode(InterpolationModeHighQualityBicubic);
+    g.SetPixelOffsetMode(PixelOffsetModeHalf);
+    g.Clear(Color(255, 12, 16, 24));
+    for (auto it = root.children.rbegin(); it != root.children.rend(); ++it)
+        if (ShownIn(**it, &root)) PaintComponent(g, **it, (*it)->left, (*it)->top, pointer);
+}
+
+void Painter::PaintComponent(Graphics& g, const Component& c, int x, int y, const PointerState& pointer) {
+    const RectF r(static_cast<REAL>(x), static_cast<REAL>(y), static_cast<REAL>(c.width),
+                  static_cast<REAL>(c.height));
+    const bool hovered = pointer.hovered == c.name && !c.disabled;
+    const bool pressed = hovered && pointer.pressed == c.name;
+    switch (c.kind) {
+    case Kind::Window:
+    case Kind::Timer:
+    case Kind::HostBox:
+        break;
+    case Kind::PictureBox:
+        if (c.backColour != kNoColour) Fill(g, r, Rgb(c.backColour));
+        DrawPicture(g, c.picture, r);
+        if (hovered && c.events.click) FillRounded(g, r, 4, SolidBrush(Color(40, 255, 255, 255)));
+        break;
+    case Kind::Label:
+        if (c.backColour != kNoColour) Fill(g, r, Rgb(c.backColour));
+        DrawPicture(g, c.picture, r);
+        DrawText(g, c.text, r, c.fontName, c.fontSize, c.bold, c.textColour, c.align, c.height > c.fontSize * 2 + 4);
+        break;
+    case Kind::Button:
+    case Kind::SuperButton: {
+        if (c.picture && Decoded(c.picture)) {
+            DrawPicture(g, c.picture, r);
+        } else if (!c.text.empty()) {
+            LinearGradientBrush face(r, Color(255, 52, 66, 92), Color(255, 30, 38, 56), LinearGradientModeVertical);
+            FillRounded(g, r, 4, face);
+            StrokeRounded(g, r, 4, Color(255, 70, 96, 130));
+        }
+        if (pressed) FillRounded(g, r, 4, SolidBrush(Color(70, 0, 0, 0)));
+        else if (hovered) FillRounded(g, r, 4, SolidBrush(Color(48, 255, 255, 255)));
+        const RectF textRect = pressed ? RectF(r.X + 1, r.Y + 1, r.Width, r.Height) : r;
+        DrawText(g, c.text, textRect, c.fontName, c.fontSize, c.bold, c.disabled ? 0x808080 : c.textColour, 1);
+        if (c.disabled) FillRounded(g, r, 4, SolidBrush(Color(110, 10, 12, 18)));
+        break;
+    }
+    case Kind::ShapeBox:
+    case Kind::GroupBox:
+    case Kind::WebView:
+        if (c.backColour != kNoColour) FillRounded(g, r, 6, SolidBrush(Rgb(c.backColour, 238)));
+        if (c.borderColour != kNoColour) StrokeRounded(g, r, 6, Rgb(c.borderColour));
+        DrawPicture(g, c.picture, r);
+        break;
+    case Kind::Edit:
+        FillRounded(g, r, 3, SolidBrush(Rgb(c.backColour == kNoColour ? 0x181008 : c.backColour)));
+        StrokeRounded(g, r, 3, Rgb(c.borderColour == kNoColour ? 0x6A4A35 : c.borderColour));
+        break;
+    case Kind::ProgressBar: {
+        FillRounded(g, r, 4, SolidBrush(Color(255, 20, 26, 38)));
+        StrokeRounded(g, r, 4, Color(255, 52, 70, 98));
+        if (c.position > 0) {
+            const RectF fill(r.X + 2, r.Y + 2, (r.Width - 4) * static_cast<REAL>(c.position) / 100, r.Height - 4);
+            LinearGradientBrush brush(RectF(r.X, r.Y, r.Width, r.Height), Color(255, 40, 150, 230),
+                                      Color(255, 240, 200, 110), LinearGradientModeHorizontal);
+            FillRounded(g, fill, 3, brush);
+        }
+        DrawText(g, std::to_string(c.position) + "%", r, c.fontName, 12, true, 0xFFFFFF, 1);
+        break;
+    }
+    case Kind::Tab:
+        PaintTab(g, c, x, y, pointer);
+        break;
+    case Kind::IconList:
+        PaintList(g, c, x, y, pointer);
+        return;  // an icon list has no children
+    }
+
+    if (c.children.empty()) return;
+    GraphicsState saved = g.Save();
+    if (c.kind != Kind::Tab) g.IntersectClip(r);
+    for (auto it = c.children.rbegin(); it != c.children.rend(); ++it)
+        if (ShownIn(**it, &c)) PaintComponent(g, **it, x + (*it)->left, y + (*it)->top, pointer);
+    g.Restore(saved);
+}
+
+void Painter::PaintTab(Graphics& g, const Component& c, int x, int y, const PointerState& pointer) {
+    for (std::size_t i = 0; i < c.pageCaptions.size(); ++i) {
+        const int n = static_cast<int>(i) + 1;
+        const RectF r(static_cast<REAL>(x), static_cast<REAL>(y + c.headerTop + c.headerHeight * (n - 1)),
+                      static_cast<REAL>(c.headerWidth), static_cast<REAL>(c.headerHeight));
+        const bool current = n == c.currentPage;
+        if (current) {
+            if (Decoded(c.picture)) DrawPicture(g, c.picture, r);
+            else Fill(g, r, Color(255, 30, 40, 60));
+        } else if (pointer.hovered == c.name && pointer.hoveredHeader == n) {
+            Fill(g, r, Color(40, 255, 255, 255));
+        }
+        DrawText(g, c.pageCaptions[i], r, c.fontName, c.fontSize, c.bold, current ? 0x6EC8F0 : 0xAA968A, 1);
+    }
+}
+
+void Painter::ListGrid(const Component& list, int& cellWidth, int& cellHeight, int& columns, int& contentHeight) {
+    int right = 0, bottom = 0;
+    for (const auto& e : list.elements) {
+        right = std::max(right, e.left + e.width);
+        bottom = std::max(bottom, e.top + e.height);
+    }
+    cellWidth = list.itemWidth > 0 ? list.itemWidth : std::max(1, right + 6);
+    cellHeight = list.itemHeight > 0 ? list.itemHeight : std::max(1, bottom + 6);
+    columns = std::max(1, (list.width - kScrollBarWidth - 8) / cellWidth);
+    const int rows = (static_cast<int>(list.items.size()) + columns - 1) / columns;
+    contentHeight = rows * cellHeight + 8;
+}
+
+void Painter::PaintList(Graphics& g, const Component& c, int x, int y, const PointerState& pointer) {
+    const RectF r(static_cast<REAL>(x), static_cast<REAL>(y), static_cast<REAL>(c.width),
+                  static_cast<REAL>(c.height));
+    if (c.backColour != kNoColour) FillRounded(g, r, 6, SolidBrush(Rgb(c.backColour, 238)));
+    if (c.borderColour != kNoColour) StrokeRounded(g, r, 6, Rgb(c.borderColour));
+    int cellW, cellH, columns, contentH;
+    ListGrid(c, cellW, cellH, columns, contentH);
+    const int scroll = std::clamp(c.scrollTop, 0, std::max(0, contentH - c.height));
+    GraphicsState saved = g.Save();
+    g.IntersectClip(r);
+    const int first = std::max(0, (scroll - 4) / cellH) * columns;
+    for (int i = first; i < static_cast<int>(c.items.size()); ++i) {
+        const int cx = x + 4 + (i % columns) * cellW, cy = y + 4 + (i / columns) * cellH - scroll;
+        if (cy > y + c.height) break;
+        const RectF cell(static_cast<REAL>(cx), static_cast<REAL>(cy), static_cast<REAL>(cellW - 2),
+                         static_cast<REAL>(cellH - 2));
+        const bool selected = c.selectedItem == i + 1;
+        const bool hot = pointer.hovered == c.name && pointer.hoveredItem == i + 1;
+        if (selected || hot) FillRounded(g, cell, 4, SolidBrush(selected ? Color(90, 240, 200, 110) : Color(36, 255, 255, 255)));
+        const auto& values = c.items[static_cast<std::size_t>(i)].values;
+        for (std::size_t e = 0; e < c.elements.size() && e < values.size(); ++e) {
+            const ListElement& el = c.elements[e];
+            const RectF er(static_cast<REAL>(cx + el.left), static_cast<REAL>(cy + el.top),
+                           static_cast<REAL>(el.width), static_cast<REAL>(el.height));
+            if (el.kind == 1) DrawPicture(g, values[e].picture, er, el.drawMode == 1);
+            else DrawText(g, values[e].text, er, el.font, el.fontSize, false, el.colour, el.align, el.option);
+        }
+        if (selected) StrokeRounded(g, cell, 4, Color(255, 240, 200, 110));
+    }
+    if (contentH > c.height) {
+        const REAL trackX = r.X + r.Width - kScrollBarWidth - 2;
+        FillRounded(g, RectF(trackX, r.Y + 4, kScrollBarWidth, r.Height - 8), 4, SolidBrush(Color(120, 40, 50, 70)));
+        const REAL thumbH = std::max<REAL>(24, (r.Height - 8) * c.height / contentH);
+        const REAL thumbY = r.Y + 4 + (r.Height - 8 - thumbH) * scroll / std::max(1, contentH - c.height);
+        FillRounded(g, RectF(trackX, thumbY, kScrollBarWidth, thumbH), 4, SolidBrush(Color(220, 110, 140, 180)));
+    }
+    g.Restore(saved);
+}
+
+// ---- Hit-testing ----
+
+namespace {
+
+Hit HitIn(const Component& c, int x, int y, int px, int py) {
+    const bool inside = px >= x && py >= y && px < x + c.width && py < y + c.height;
+    if (c.kind != Kind::Window && !inside) return {};
+    for (const Component* child : c.children) {
+        if (!ShownIn(*child, &c)) continue;
+        Hit hit = HitIn(*child, x + child->left, y + child->top, px, py);
+        if (hit.component) return hit;
+    }
+    if (!HitTarget(c.kind) || !inside) return {};
+    Hit hit;
+    if (c.kind == Kind::Tab) {
+        // The tab's own surface is its header column; its pages are transparent.
+        if (px - x >= c.headerWidth) return {};
+        const int rel = py - y - c.headerTop;
+        const int n = rel >= 0 ? rel / std::max(1, c.headerHeight) + 1 : 0;
+        hit.header = n <= static_cast<int>(c.pageCaptions.size()) ? n : 0;
+    }
+    if (c.kind == Kind::IconList) {
+        int cellW, cellH, columns, contentH;
+        Painter::ListGrid(c, cellW, cellH, columns, contentH);
+        if (contentH > c.height && px >= x + c.width - kScrollBarWidth - 4) {
+            hit.scrollBar = true;
+        } else {
+            const int scroll = std::clamp(c.scrollTop, 0, std::max(0, contentH - c.height));
+            const int col = (px - x - 4) / cellW, row = (py - y - 4 + scroll) / cellH;
+            const int n = row * columns + col + 1;
+            if (px - x >= 4 && py - y + scroll >= 4 && col < columns && n <= static_cast<int>(c.items.size()))
+                hit.item = n;
+        }
+    }
+    hit.component = &c;
+    return hit;
+}
+
+}  // namespace
+
+Hit Painter::HitTest(const Component& root, int x, int y) const { return HitIn(root, 0, 0, x, y); }
+
+namespace {
+
+void Origin(const Component& c, int& x, int& y) {
+    x = y = 0;
+    for (const Component* p = &c; p && p->kind != Kind::Window; p = p->parent) {
+        x += p->left;
+        y += p->top;
+    }
+}
+
+}  // namespace
+
+bool Painter::ShownRect(const Component& c, RECT& rect) {
+    int x, y;
+    Origin(c, x, y);
+    rect = {x, y, x + c.width, y + c.height};
+    const Component* child = &c;
+    for (const Component* p = c.parent; p; child = p, p = p->parent) {
+        if (!ShownIn(*child, p)) return false;
+        if (p->kind == Kind::Window) break;
+        if (p->kind == Kind::Tab) continue;
+        int px, py;
+        Origin(*p, px, py);
+        // Only a component wholly inside its panels is shown (a real child
+        // window cannot be clipped by a windowless panel).
+        if (rect.left < px || rect.top < py || rect.right > px + p->width || rect.bottom > py + p->height) return false;
+    }
+    return true;
+}
+
+}  // namespace pack::win32
