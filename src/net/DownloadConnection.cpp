@@ -243,10 +243,14 @@ Outcome Connection::Stream(DownloadPlan& plan, std::int64_t streamPos) {
     while (step == Outcome::NeedMore) {
         const std::size_t chunk = NextChunk();
         if (job_.stop) return Outcome::Stopped;
-        const Outcome wait = Wait(false, job_.task.receiveTimeout, false);
-        if (wait != Outcome::Done) return wait;
+        // Receive first and wait only when nothing is there: a wait costs a
+        // system call per chunk (under Wine a server round trip).
         const long n = socket_.Receive(buffer_.data(), chunk);
-        if (n == platform::kSocketWouldBlock) continue;
+        if (n == platform::kSocketWouldBlock) {
+            const Outcome wait = Wait(false, job_.task.receiveTimeout, false);
+            if (wait != Outcome::Done) return wait;
+            continue;
+        }
         if (n <= 0) return Outcome::NetworkFailure;  // dropped before our part was complete
         job_.receivedSinceQuery += n;
         windowBytes_ += n;
