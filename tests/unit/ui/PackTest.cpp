@@ -154,7 +154,8 @@ TEST_F(PackTest, WorkersAndTheWindowThreadShareThePackSafely) {
         stop = true;
     });
     std::size_t dumped = 0;
-    while (!stop) {
+    // At least one round even when the workers are done before this thread runs.
+    do {
         host.Tick("timer");
         host.RunPosted();
         dumped += pack.Dump().size();
@@ -164,7 +165,7 @@ TEST_F(PackTest, WorkersAndTheWindowThreadShareThePackSafely) {
                     for (const auto& v : item.values)
                         if (v.picture) (void)v.picture->encoded.size();
         });
-    }
+    } while (!stop);
     finisher.join();
     host.RunPosted();
     EXPECT_GT(dumped, 0u);
