@@ -1,5 +1,6 @@
 #include "cli/Commands.h"
 
+#include "net/Http.h"
 #include "platform/Console.h"
 
 const std::vector<CliCommand>& AllCommands() {
@@ -11,8 +12,27 @@ const std::vector<CliCommand>& AllCommands() {
          "print a catalogue file as JSON (its fields, or its heroes by meaning), or make one from JSON; "
          "without --password a plain file has none and an enciphered one the settings' catalogue password",
          {"password"}, RunCatalogue},
+        {"resolve", "LINK", "print the direct download address and the file name of a share link as JSON",
+         {}, RunResolve},
     };
     return commands;
+}
+
+namespace {
+Settings cliSettings;
+}  // namespace
+
+const char* const kGlobalValueOptions[3] = {"maker-host", "api-host", "password"};
+
+const Settings& CliSettings() { return cliSettings; }
+
+void ApplyCliSettings(const CommandLine& line) {
+    cliSettings = LoadSettings();
+    cliSettings.makerHost = line.Option("maker-host", cliSettings.makerHost);
+    cliSettings.apiHost = line.Option("api-host", cliSettings.apiHost);
+    // An empty password opens no catalogue: the setting stays then.
+    if (!line.Option("password").empty()) cliSettings.cataloguePassword = line.Option("password");
+    SetHttpTimeouts(HttpTimeouts{cliSettings.connectTimeoutMs, cliSettings.requestTimeoutMs});
 }
 
 void PrintOut(const Text& text) { platform::WriteText(stdout, text); }

@@ -5,6 +5,7 @@
 #include <set>
 #include <vector>
 
+#include "app/Settings.h"
 #include "cli/CommandLine.h"
 
 struct CliCommand {
@@ -17,9 +18,17 @@ struct CliCommand {
 
 const std::vector<CliCommand>& AllCommands();
 
+// The settings of this run: x.ini beside the executable, with the options
+// every command accepts laid over them (--maker-host, --api-host, --password).
+const Settings& CliSettings();
+// Loads them and applies the overrides of `line`; the HTTP timeouts follow.
+void ApplyCliSettings(const CommandLine& line);
+extern const char* const kGlobalValueOptions[3];
+
 // Output in the terminal's encoding.
 void PrintOut(const Text& text);
 void PrintError(const Text& text);
 
 int RunExtract(const CommandLine& line);
 int RunCatalogue(const CommandLine& line);
+int RunResolve(const CommandLine& line);

@@ -1,4 +1,6 @@
 // skinhelper-cli: the program's core from a terminal, for scripts and tests.
+#include <iterator>
+
 #include "cli/Commands.h"
 #include "platform/CodePage.h"
 #include "platform/Console.h"
@@ -7,15 +9,17 @@ namespace {
 
 void PrintUsage(void (*print)(const Text&)) {
     std::string usage = "usage: skinhelper-cli COMMAND [ARGUMENTS] [OPTIONS]\n"
-                 "Options may stand before or after the arguments; \"--\" ends them.\n\ncommands:\n"
-                 "  help\n      print this text\n";
+                 "Options may stand before or after the arguments; \"--\" ends them.\n"
+                 "Every command takes the settings from x.ini beside the program; for one run\n"
+                 "--maker-host HOST[:PORT], --api-host HOST[:PORT] and --password P override them.\n\n"
+                 "commands:\n  help\n      print this text\n";
     for (const CliCommand& command : AllCommands())
         usage += std::string("  ") + command.name + " " + command.synopsis + "\n      " + command.summary + "\n";
     print(Gbk(usage.c_str()));  // the table's texts are UTF-8 literals
 }
 
 int Run(const std::vector<Text>& args) {
-    std::set<Text> valueOptions;
+    std::set<Text> valueOptions(std::begin(kGlobalValueOptions), std::end(kGlobalValueOptions));
     for (const CliCommand& command : AllCommands())
         valueOptions.insert(command.valueOptions.begin(), command.valueOptions.end());
     const CommandLine line = ParseCommandLine(args, valueOptions);
@@ -27,6 +31,7 @@ int Run(const std::vector<Text>& args) {
         PrintUsage(PrintOut);
         return 0;
     }
+    ApplyCliSettings(line);
     for (const CliCommand& command : AllCommands())
         if (line.positionals[0] == command.name) return command.run(line);
     PrintError("skinhelper-cli: unknown command \"" + line.positionals[0] + "\"\n\n");

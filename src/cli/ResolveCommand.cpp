@@ -1,0 +1,32 @@
+// skinhelper-cli resolve LINK: a share link to its direct download address
+// and file name, through the API host of the settings.
+#include <nlohmann/json.hpp>
+
+#include "cli/Commands.h"
+#include "platform/CodePage.h"
+#include "skins/ShareLink.h"
+
+int RunResolve(const CommandLine& line) {
+    if (line.positionals.size() != 2) {
+        PrintError("usage: skinhelper-cli resolve LINK [--api-host HOST[:PORT]]\n");
+        return 2;
+    }
+    const Text& apiHost = CliSettings().apiHost;
+    const ShareLinkResult result = ResolveShareLink(line.positionals[1], apiHost);
+    if (result.address == ShareLinkFailureText()) {
+        PrintError(Gbk("skinhelper-cli: 分享地址无效或本解析已经失效 (the share page lacks its values, or names no plain file)\n"));
+        return 1;
+    }
+    if (result.address.empty()) {
+        PrintError("skinhelper-cli: no download address for \"" + result.archiveName + "\": " +
+                   (apiHost.empty() ? Text("no API host (set apiHost in x.ini or pass --api-host)")
+                                    : "the outlink endpoint on " + apiHost + " gave none") +
+                   "\n");
+        return 1;
+    }
+    const nlohmann::json out = {{"address", platform::Cp936ToUtf8(result.address)},
+                                {"archive", platform::Cp936ToUtf8(result.archiveName)}};
+    // Invalid bytes become U+FFFD instead of ending the program.
+    PrintOut(platform::Utf8ToCp936(out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)) + "\n");
+    return 0;
+}

@@ -1,0 +1,35 @@
+#!/bin/sh
+# Runs a command against a fresh loopback server:
+#   with-server.sh SERVER ROUTES.json COMMAND [ARGUMENTS...]
+# Every "@PORT@" in the arguments becomes the server's port and "@SILENT@"
+# the port that never answers. The command's output and status are passed on,
+# and "[exit N]" is written last on stderr, for tests that match the output.
+set -eu
+server=$1 routes=$2
+shift 2
+state=$(mktemp -d)
+trap 'kill "$pid" 2>/dev/null || true; rm -rf "$state"' EXIT
+"$server" --port-file "$state/ports" --routes "$routes" >/dev/null 2>"$state/log" &
+pid=$!
+i=0
+while [ ! -s "$state/ports" ]; do
+    i=$((i + 1))
+    if [ $i -gt 100 ] || ! kill -0 "$pid" 2>/dev/null; then
+        echo "loopback server did not start" >&2
+        cat "$state/log" >&2
+        exit 1
+    fi
+    sleep 0.1
+done
+read -r port silent <"$state/ports"
+command=$1
+shift
+for argument in "$@"; do
+    argument=$(printf '%s' "$argument" | sed "s/@PORT@/$port/g; s/@SILENT@/$silent/g")
+    set -- "$@" "$argument"
+    shift
+done
+status=0
+"$command" "$@" || status=$?
+echo "[exit $status]" >&2
+exit $status
