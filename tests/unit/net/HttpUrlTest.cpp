@@ -77,3 +77,45 @@ TEST(HttpUrl, BrowserOpensOnlyWebAddresses) {
 }
 
 }  // namespace
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/Browser.h"
+
+namespace {
+
+// A stand-in xdg-open early on PATH writes down the address it was given.
+TEST(HttpUrl, BrowserReceivesTheCheckedAddressAsOneArgument) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("browser-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::filesystem::path log = dir / "opened";
+    {
+        std::ofstream script(dir / "xdg-open");
+        script << "#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" >> '" << log.string() << "'\n";
+    }
+    ::chmod((dir / "xdg-open").c_str(), 0755);
+    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    ::setenv("PATH", (dir.string() + ":" + oldPath).c_str(), 1);
+
+    EXPECT_TRUE(OpenInBrowser("www.example.com/a b;$(id)"));
+    EXPECT_FALSE(OpenInBrowser("file:///etc/passwd"));
+    EXPECT_FALSE(OpenInBrowser("/usr/bin/xterm"));
+    EXPECT_TRUE(OpenInBrowser("https://example.com/x"));
+
+    ::setenv("PATH", oldPath.c_str(), 1);
+    std::stringstream opened;
+    opened << std::ifstream(log).rdbuf();
+    EXPECT_EQ(opened.str(), "1|http://www.example.com/a b;$(id)\n1|https://example.com/x\n");
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+#endif
