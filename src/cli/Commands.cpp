@@ -14,6 +14,10 @@ const std::vector<CliCommand>& AllCommands() {
          {"password"}, RunCatalogue},
         {"resolve", "LINK", "print the direct download address and the file name of a share link as JSON",
          {}, RunResolve},
+        {"heroes", "--game DIR [--catalogue FILE] [--category 近战|…|女性] [--search TEXT]",
+         "print the items of the hero grid as JSON: the full list, a category or a search, as the hero page "
+         "builds them; the catalogue defaults to sj.edb beside the program",
+         {"game", "catalogue", "category", "search"}, RunHeroes},
     };
     return commands;
 }

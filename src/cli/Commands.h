@@ -32,3 +32,4 @@ void PrintError(const Text& text);
 int RunExtract(const CommandLine& line);
 int RunCatalogue(const CommandLine& line);
 int RunResolve(const CommandLine& line);
+int RunHeroes(const CommandLine& line);

@@ -116,6 +116,8 @@ Bytes ReadGamePicture(const Text& relative) {
 
 Text HeroIconPath(const Text& iconKey) { return "\\Air\\assets\\images\\champions\\" + iconKey + "_Square_0.png"; }
 
+bool HeroNameMatches(const Text& name, const Text& wanted) { return FindTextReverse(name, wanted) != -1; }
+
 }  // namespace ui
 
 void BuildFullHeroList() {
@@ -164,7 +166,7 @@ void SearchHeroes() {
     if (!database.IsOpen()) return ui::ShowNoCatalogue();
     ui::StartList(false);
     const std::vector<HeroListEntry> found =
-        database.SearchHeroes([&wanted](const Text& name) { return FindTextReverse(name, wanted) != -1; });
+        database.SearchHeroes([&wanted](const Text& name) { return ui::HeroNameMatches(name, wanted); });
     for (const HeroListEntry& hero : found) ui::AddHero(hero);
     mainWindow.ListRefresh(ui::HeroListName());
     if (found.empty()) {

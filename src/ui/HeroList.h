@@ -24,6 +24,9 @@ Bytes ReadGamePicture(const Text& relative);
 // The square icon of a hero, relative to the game folder.
 Text HeroIconPath(const Text& iconKey);
 
+// The search's rule: `wanted` occurs in the hero's name, case as typed.
+bool HeroNameMatches(const Text& name, const Text& wanted);
+
 }  // namespace ui
 
 // The catalogue has just opened (any thread): a grid that says that no
