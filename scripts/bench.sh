@@ -1,5 +1,6 @@
 #!/bin/sh
-# Builds the benchmarks (optimised, native) and prints their figures.
+# Builds the benchmarks (optimised, native) and prints their figures; then the
+# hero list with real icons, decoded by GDI+, in the Windows build under Wine.
 set -eu
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -8,3 +9,18 @@ cmake --build --preset bench
 for b in build/bench/tests/bench/bench_*; do
   [ -x "$b" ] && "$b"
 done
+
+# The demo game of 129 heroes (made once): its icons are real 120 x 120 PNGs.
+demo=build/bench/demo-game
+if [ ! -f "$demo/sj.edb" ]; then
+  rm -rf "$demo"
+  build/bench/tools/demo/skinhelper-demo "$demo/game" "$demo/sj.edb.new" --share-host 127.0.0.1:8080 \
+    --applied 1,40,90 >/dev/null
+  mv "$demo/sj.edb.new" "$demo/sj.edb"
+fi
+cmake --preset windows -B build/bench-windows -DSKINHELPER_BENCH=ON >/dev/null
+cmake --build build/bench-windows --target bench_herolist
+bench=$(pwd)/build/bench-windows/tests/bench/bench_herolist.exe
+wine_run=$(pwd)/build/bench-windows/wine-run
+(cd "$demo" && "$wine_run" "$bench" game sj.edb)
+WINEPREFIX=$(pwd)/build/bench-windows/wineprefix tests/wine/prefix.sh stop >/dev/null 2>&1 || true
