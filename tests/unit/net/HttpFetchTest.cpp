@@ -69,6 +69,25 @@ TEST_F(HttpFetchTest, CallersHeadersAndCookiesGoOut) {
     EXPECT_EQ(call.cookies, "a=1; b=2; c=3");
 }
 
+TEST_F(HttpFetchTest, RangeRequestsOfTheFileServer) {
+    server.Route("/file.zip", {{"body", "0123456789"}, {"ranges", true}});
+    const struct {
+        const char* range;
+        const char* body;
+        const char* status;
+    } cases[] = {{"bytes=2-4", "234", "HTTP/1.1 206"}, {"bytes=7-", "789", "HTTP/1.1 206"},
+                 {"bytes=10-", "", "HTTP/1.1 416"}};
+    for (const auto& c : cases) {
+        HttpCall call;
+        call.extraHeaders = Text("Range: ") + c.range;
+        EXPECT_EQ(BytesToText(HttpFetch(server.Url("/file.zip"), call)), c.body) << c.range;
+        EXPECT_EQ(call.responseHeaders.compare(0, 12, c.status), 0) << call.responseHeaders;
+    }
+    HttpCall whole;
+    EXPECT_EQ(BytesToText(HttpFetch(server.Url("/file.zip"), whole)), "0123456789");
+    EXPECT_NE(whole.responseHeaders.find("Accept-Ranges: bytes"), Text::npos);
+}
+
 TEST_F(HttpFetchTest, DeletedCookieIsDropped) {
     server.Route("/d", {{"headers", json::array({json::array({"Set-Cookie", "a=deleted; expires=Thu, 01 Jan 1970"})})}});
     HttpCall call;
