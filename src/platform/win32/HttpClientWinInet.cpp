@@ -70,12 +70,13 @@ public:
 
     void Progress() {
         std::lock_guard<std::mutex> lock(mutex_);
-        deadline_ = Clock::now() + idle_;
+        if (!expired_) deadline_ = Clock::now() + idle_;
     }
     void Redirected() {
         std::lock_guard<std::mutex> lock(mutex_);
+        // Sticky: the responses that follow must not move the deadline again.
         if (++redirects_ > maxRedirects_) {
-            deadline_ = Clock::now();
+            expired_ = true;
             changed_.notify_all();
         }
     }
@@ -88,9 +89,13 @@ private:
     void Run() {
         std::unique_lock<std::mutex> lock(mutex_);
         while (!done_) {
-            if (Clock::now() >= deadline_) {
-                InternetCloseHandle(request_);
+            if (expired_ || Clock::now() >= deadline_) {
+                HINTERNET request = request_;
                 request_ = nullptr;
+                // Never close under our lock: WinInet holds its own lock on the
+                // request while it calls OnStatus, which takes ours.
+                lock.unlock();
+                InternetCloseHandle(request);
                 return;
             }
             changed_.wait_until(lock, deadline_);
@@ -103,6 +108,7 @@ private:
     int redirects_ = 0;
     Clock::time_point deadline_;
     bool done_ = false;
+    bool expired_ = false;
     std::mutex mutex_;
     std::condition_variable changed_;
     std::thread thread_;
