@@ -1,8 +1,8 @@
-// WinInet backend of the HTTP client. WinInet ignores its connect timeout,
-// waits for ever on a server that never answers and follows a redirect loop
-// for ever; a watchdog thread of ours closes the request handle when nothing
-// has moved for the timeout or the redirects run over the limit, which is
-// how a blocked synchronous WinInet call is cancelled.
+// WinInet backend of the HTTP client. WinInet ignores its connect timeout and
+// may wait for ever on a server that never answers: the request handle gets
+// send and receive timeouts, and a watchdog thread of ours closes it when
+// nothing has moved for the timeout (how a blocked synchronous call is
+// cancelled on Windows). Redirects are followed by us, up to a limit.
 #include <windows.h>
 #include <wininet.h>
 
@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "platform/CodePage.h"
+#include "net/Url.h"
 #include "platform/HttpClient.h"
 
 namespace platform {
@@ -53,8 +54,8 @@ using Clock = std::chrono::steady_clock;
 // closes it at the end, or the watchdog closes it first to cancel.
 class Watchdog {
 public:
-    Watchdog(HINTERNET request, int firstMs, int idleMs, int maxRedirects)
-        : request_(request), idle_(idleMs), maxRedirects_(maxRedirects),
+    Watchdog(HINTERNET request, int firstMs, int idleMs)
+        : request_(request), idle_(idleMs),
           deadline_(Clock::now() + std::chrono::milliseconds(firstMs)), thread_([this] { Run(); }) {}
     ~Watchdog() {
         {
@@ -70,15 +71,7 @@ public:
 
     void Progress() {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (!expired_) deadline_ = Clock::now() + idle_;
-    }
-    void Redirected() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        // Sticky: the responses that follow must not move the deadline again.
-        if (++redirects_ > maxRedirects_) {
-            expired_ = true;
-            changed_.notify_all();
-        }
+        deadline_ = Clock::now() + idle_;
     }
     bool Cancelled() {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -89,11 +82,10 @@ private:
     void Run() {
         std::unique_lock<std::mutex> lock(mutex_);
         while (!done_) {
-            if (expired_ || Clock::now() >= deadline_) {
+            if (Clock::now() >= deadline_) {
                 HINTERNET request = request_;
                 request_ = nullptr;
-                // Never close under our lock: WinInet holds its own lock on the
-                // request while it calls OnStatus, which takes ours.
+                // Closed outside our lock, which the exchange's thread takes.
                 lock.unlock();
                 InternetCloseHandle(request);
                 return;
@@ -104,23 +96,12 @@ private:
 
     HINTERNET request_;
     const std::chrono::milliseconds idle_;
-    const int maxRedirects_;
-    int redirects_ = 0;
     Clock::time_point deadline_;
     bool done_ = false;
-    bool expired_ = false;
     std::mutex mutex_;
     std::condition_variable changed_;
     std::thread thread_;
 };
-
-void CALLBACK OnStatus(HINTERNET, DWORD_PTR context, DWORD status, LPVOID, DWORD) {
-    auto* watchdog = reinterpret_cast<Watchdog*>(context);
-    if (!watchdog) return;
-    if (status == INTERNET_STATUS_REDIRECT) watchdog->Redirected();
-    else if (status == INTERNET_STATUS_RESPONSE_RECEIVED || status == INTERNET_STATUS_REQUEST_SENT)
-        watchdog->Progress();
-}
 
 void SetTimeout(HINTERNET handle, DWORD option, int ms) {
     DWORD value = static_cast<DWORD>(std::max(1, ms));
@@ -150,6 +131,47 @@ std::size_t ChunkSize(HINTERNET request, std::size_t fixed) {
     return length <= 102400 ? length + 1 : 102400;
 }
 
+struct Hop {
+    Text host;
+    int port;
+    bool secure;
+    Text verb;
+    Text path;
+    bool sendBody;
+};
+
+Text QueryText(HINTERNET request, DWORD query) {
+    std::wstring buffer(2048, L'\0');
+    DWORD bytes = static_cast<DWORD>(buffer.size() * sizeof(wchar_t));
+    if (!HttpQueryInfoW(request, query, buffer.data(), &bytes, nullptr)) return Text();
+    buffer.resize(bytes / sizeof(wchar_t));
+    return WideToCp936(buffer);
+}
+
+// The redirects WinInet itself would follow: 301, 302 and 303 go on as a GET
+// without a body, 307 repeats the request; 308 is not followed.
+bool NextHop(HINTERNET request, Hop& hop) {
+    const Text status = QueryText(request, HTTP_QUERY_STATUS_CODE);
+    if (status != "301" && status != "302" && status != "303" && status != "307") return false;
+    const Text location = QueryText(request, HTTP_QUERY_LOCATION);
+    if (location.empty()) return false;
+    if (location[0] == '/') {
+        hop.path = location;
+    } else {
+        const UrlParts target = CrackUrl(location);
+        if (!target.valid) return false;
+        hop.host = target.host;
+        hop.port = target.port;
+        hop.secure = target.secure;
+        hop.path = target.path;
+    }
+    if (status != "307") {
+        hop.verb = "GET";
+        hop.sendBody = false;
+    }
+    return true;
+}
+
 }  // namespace
 
 HttpResponse SendHttpRequest(const HttpRequest& request) {
@@ -162,56 +184,57 @@ HttpResponse SendHttpRequest(const HttpRequest& request) {
     if (!root) return response;
     SetTimeout(root.Get(), INTERNET_OPTION_CONNECT_TIMEOUT, request.connectTimeoutMs);
 
-    const std::wstring host = Cp936ToWide(request.host);
-    const std::wstring user = Cp936ToWide(request.user);
-    const std::wstring password = Cp936ToWide(request.password);
-    InternetHandle connection(InternetConnectW(root.Get(), host.c_str(), static_cast<INTERNET_PORT>(request.port),
-                                               user.c_str(), password.c_str(), INTERNET_SERVICE_HTTP, 0, 0));
-    if (!connection) return response;
+    // Redirects are followed here, not by WinInet, which follows a loop for
+    // ever and cannot be stopped from outside while it does.
+    Hop hop{request.host, request.port, request.secure, request.verb, request.path, request.sendBody};
+    const std::wstring headers = Cp936ToWide(request.headers);
+    for (int redirects = 0;; ++redirects) {
+        const std::wstring host = Cp936ToWide(hop.host);
+        const std::wstring user = Cp936ToWide(request.user);
+        const std::wstring password = Cp936ToWide(request.password);
+        InternetHandle connection(InternetConnectW(root.Get(), host.c_str(), static_cast<INTERNET_PORT>(hop.port),
+                                                   user.c_str(), password.c_str(), INTERNET_SERVICE_HTTP, 0, 0));
+        if (!connection) return response;
 
-    DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_COOKIES;
-    flags |= request.needFile ? INTERNET_FLAG_NEED_FILE : INTERNET_FLAG_NO_CACHE_WRITE;
-    if (request.noRedirect) flags |= INTERNET_FLAG_NO_AUTO_REDIRECT;
-    flags |= request.secure ? INTERNET_FLAG_SECURE : INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTPS;
-    const std::wstring verb = Cp936ToWide(request.verb);
-    const std::wstring path = Cp936ToWide(request.path);
-    HINTERNET handle = HttpOpenRequestW(connection.Get(), verb.c_str(), path.c_str(),
-                                        request.http10 ? L"HTTP/1.0" : L"HTTP/1.1", nullptr, nullptr, flags, 0);
-    if (!handle) return response;
-    response.opened = true;
-    SetTimeout(handle, INTERNET_OPTION_CONNECT_TIMEOUT, request.connectTimeoutMs);
-    SetTimeout(handle, INTERNET_OPTION_SEND_TIMEOUT, request.requestTimeoutMs);
-    SetTimeout(handle, INTERNET_OPTION_RECEIVE_TIMEOUT, request.requestTimeoutMs);
-    {
-        Watchdog watchdog(handle, request.connectTimeoutMs + request.requestTimeoutMs, request.requestTimeoutMs,
-                          request.noRedirect ? 0 : request.maxRedirects);
-        InternetSetStatusCallbackW(handle, OnStatus);
-        // The context reaches the callback; it must be set before the send.
-        DWORD_PTR context = reinterpret_cast<DWORD_PTR>(&watchdog);
-        InternetSetOptionW(handle, INTERNET_OPTION_CONTEXT_VALUE, &context, sizeof context);
+        DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_COOKIES | INTERNET_FLAG_NO_AUTO_REDIRECT;
+        flags |= request.needFile ? INTERNET_FLAG_NEED_FILE : INTERNET_FLAG_NO_CACHE_WRITE;
+        flags |= hop.secure ? INTERNET_FLAG_SECURE : INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTPS;
+        const std::wstring verb = Cp936ToWide(hop.verb);
+        const std::wstring path = Cp936ToWide(hop.path);
+        HINTERNET handle = HttpOpenRequestW(connection.Get(), verb.c_str(), path.c_str(),
+                                            request.http10 ? L"HTTP/1.0" : L"HTTP/1.1", nullptr, nullptr, flags, 0);
+        if (!handle) return response;
+        response.opened = true;
+        SetTimeout(handle, INTERNET_OPTION_CONNECT_TIMEOUT, request.connectTimeoutMs);
+        SetTimeout(handle, INTERNET_OPTION_SEND_TIMEOUT, request.requestTimeoutMs);
+        SetTimeout(handle, INTERNET_OPTION_RECEIVE_TIMEOUT, request.requestTimeoutMs);
 
-        const std::wstring headers = Cp936ToWide(request.headers);
+        Watchdog watchdog(handle, request.connectTimeoutMs + request.requestTimeoutMs, request.requestTimeoutMs);
         HttpSendRequestW(handle, headers.empty() ? nullptr : headers.c_str(), static_cast<DWORD>(headers.size()),
-                         request.sendBody && !request.body.empty() ? const_cast<std::uint8_t*>(request.body.data())
-                                                                   : nullptr,
-                         request.sendBody ? static_cast<DWORD>(request.body.size()) : 0);
+                         hop.sendBody && !request.body.empty() ? const_cast<std::uint8_t*>(request.body.data())
+                                                               : nullptr,
+                         hop.sendBody ? static_cast<DWORD>(request.body.size()) : 0);
         watchdog.Progress();
-        if (!watchdog.Cancelled()) {
-            Bytes chunk(ChunkSize(handle, request.chunkSize));
-            DWORD read = 0;
-            while (InternetReadFile(handle, chunk.data(), static_cast<DWORD>(chunk.size()), &read) && read > 0) {
-                response.body.insert(response.body.end(), chunk.begin(), chunk.begin() + read);
-                watchdog.Progress();
+        if (watchdog.Cancelled()) return response;
+        if (!request.noRedirect && NextHop(handle, hop)) {
+            if (redirects >= request.maxRedirects) {
+                response.body.clear();
+                return response;  // no headers either, as with a failed send
             }
+            continue;
+        }
+        Bytes chunk(ChunkSize(handle, request.chunkSize));
+        DWORD read = 0;
+        while (!watchdog.Cancelled() &&
+               InternetReadFile(handle, chunk.data(), static_cast<DWORD>(chunk.size()), &read) && read > 0) {
+            response.body.insert(response.body.end(), chunk.begin(), chunk.begin() + read);
+            watchdog.Progress();
         }
         // A cancelled request has no headers to query: the caller sees a
         // failed query, as with a connection that never answered.
-        if (!watchdog.Cancelled()) {
-            InternetSetStatusCallbackW(handle, nullptr);
-            response.rawHeaders = RawHeaders(handle);
-        }
-    }  // the watchdog closes the request handle, unless it already has
-    return response;
+        if (!watchdog.Cancelled()) response.rawHeaders = RawHeaders(handle);
+        return response;
+    }  // each hop's watchdog closes its request handle, unless it already has
 }
 
 }  // namespace platform
