@@ -139,11 +139,6 @@ TEST_F(HttpFetchTest, RedirectsAreFollowedUnlessSwitchedOff) {
 }
 
 TEST_F(HttpFetchTest, RedirectLoopEnds) {
-#ifdef _WIN32
-    // Under Wine, WinInet follows the loop inside one call and the watchdog's
-    // cancel does not reach it yet: the call never returns. Known open fault.
-    GTEST_SKIP() << "WinInet redirect loop not yet bounded under Wine";
-#endif
     server.Route("/loop", {{"status", 302}, {"headers", json::array({json::array({"Location", server.Path("/loop")})})}});
     HttpCall call;
     EXPECT_TRUE(HttpFetch(server.Url("/loop"), call).empty());
