@@ -30,13 +30,13 @@ Text TrimBlank(const Text& text) {
 // "bytes a-b/c" with a <= b < c.
 bool ReadContentRange(const Text& value, ResponseHead& head) {
     if (!StartsWithNoCase(value, "bytes ")) return false;
-    const Text spec = TrimBlank(value.substr(6));
-    const std::size_t dash = spec.find('-');
-    const std::size_t slash = spec.find('/');
+    const Text rangeText = TrimBlank(value.substr(6));
+    const std::size_t dash = rangeText.find('-');
+    const std::size_t slash = rangeText.find('/');
     if (dash == Text::npos || slash == Text::npos || slash < dash) return false;
-    const std::int64_t a = Decimal(spec.substr(0, dash));
-    const std::int64_t b = Decimal(spec.substr(dash + 1, slash - dash - 1));
-    const std::int64_t c = Decimal(spec.substr(slash + 1));
+    const std::int64_t a = Decimal(rangeText.substr(0, dash));
+    const std::int64_t b = Decimal(rangeText.substr(dash + 1, slash - dash - 1));
+    const std::int64_t c = Decimal(rangeText.substr(slash + 1));
     if (a < 0 || b < a || c <= b) return false;
     head.hasRange = true;
     head.rangeStart = a;

@@ -240,9 +240,9 @@ void Server::Answer(int socket, const RecordedRequest& request) {
         unsigned long long first = 0, last = 0;
         const std::size_t size = route.body.size();
         char dash = 0;
-        std::istringstream spec(range->substr(range->find('=') == std::string::npos ? 0 : range->find('=') + 1));
-        spec >> first >> dash;
-        if (!(spec >> last) || last >= size) last = size == 0 ? 0 : size - 1;
+        std::istringstream rangeStream(range->substr(range->find('=') == std::string::npos ? 0 : range->find('=') + 1));
+        rangeStream >> first >> dash;
+        if (!(rangeStream >> last) || last >= size) last = size == 0 ? 0 : size - 1;
         if (range->compare(0, 6, "bytes=") != 0 || dash != '-' || first >= size || first > last) {
             status = 416;
             body.clear();

@@ -13,9 +13,9 @@ struct HeroDataRefreshTest : ::testing::Test {
     void SetUp() override { TheHeroDatabase().Close(); }
     void TearDown() override { TheHeroDatabase().Close(); }
     void WriteCatalogue(const Text& password) {
-        herotest::HeroCatalogueSpec spec;
-        spec.heroes = herotest::NumberedHeroes(3);
-        ASSERT_TRUE(WriteCatalogueFile(program.File("sj.edb"), herotest::BuildHeroCatalogue(spec, password)));
+        herotest::HeroCatalogueDescription description;
+        description.heroes = herotest::NumberedHeroes(3);
+        ASSERT_TRUE(WriteCatalogueFile(program.File("sj.edb"), herotest::BuildHeroCatalogue(description, password)));
     }
 };
 

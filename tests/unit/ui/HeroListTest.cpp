@@ -76,14 +76,14 @@ TEST_F(HeroListTest, BadgeFollowsTheAppliedSkinToleranceInTheFullListOnly) {
         bool badge;
     };
     const Case cases[] = {{0, false}, {2, true}, {1, true}, {0.99999995, true}, {0.9999998, false}, {-1, false}};
-    HeroCatalogueSpec spec;
-    spec.appliedKind = FieldKind::Double;
-    spec.heroes = NumberedHeroes(129);
+    HeroCatalogueDescription description;
+    description.appliedKind = FieldKind::Double;
+    description.heroes = NumberedHeroes(129);
     for (std::size_t i = 0; i < std::size(cases); ++i) {
-        spec.heroes[i].applied = cases[i].applied;
-        spec.heroes[i].flags[0] = 1;  // all of them melee
+        description.heroes[i].applied = cases[i].applied;
+        description.heroes[i].flags[0] = 1;  // all of them melee
     }
-    Open(spec);
+    Open(description);
     BuildFullHeroList();
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].applied);
@@ -112,15 +112,15 @@ TEST_F(HeroListTest, WalksTake129StepsWhateverTheRecordCount) {
 }
 
 TEST_F(HeroListTest, CategoryListKeepsFlagsWithin1e7Of1) {
-    HeroCatalogueSpec spec;
-    spec.flagKind = FieldKind::Double;
-    spec.heroes = NumberedHeroes(200);
+    HeroCatalogueDescription description;
+    description.flagKind = FieldKind::Double;
+    description.heroes = NumberedHeroes(200);
     const double values[] = {1, 1.00000005, 2, 0.9999, 0.9999998, 0};
-    for (std::size_t i = 0; i < std::size(values); ++i) spec.heroes[i].flags[3] = values[i];  // field 28
-    for (int r : {127, 128, 129, 130}) spec.heroes[static_cast<std::size_t>(r) - 1].flags[3] = 1;
-    spec.heroes[9].applied = 3;
-    spec.heroes[9].flags[3] = 1;
-    Open(spec);
+    for (std::size_t i = 0; i < std::size(values); ++i) description.heroes[i].flags[3] = values[i];  // field 28
+    for (int r : {127, 128, 129, 130}) description.heroes[static_cast<std::size_t>(r) - 1].flags[3] = 1;
+    description.heroes[9].applied = 3;
+    description.heroes[9].flags[3] = 1;
+    Open(description);
 
     BuildCategoryList(28);
     EXPECT_EQ(Records(), (std::vector<int>{1, 2, 10, 127, 128, 129}));

@@ -24,7 +24,7 @@
 
 namespace herotest {
 
-// One hero record; numbers are stored in the kinds of HeroCatalogueSpec.
+// One hero record; numbers are stored in the kinds of HeroCatalogueDescription.
 struct Hero {
     Text name;
     Text iconKey;
@@ -35,7 +35,7 @@ struct Hero {
     Text thumbnails[5];
 };
 
-struct HeroCatalogueSpec {
+struct HeroCatalogueDescription {
     FieldKind skinCountKind = FieldKind::Integer;
     FieldKind appliedKind = FieldKind::Integer;
     FieldKind flagKind = FieldKind::Byte;
@@ -62,31 +62,31 @@ inline FieldValue Number(FieldKind kind, double value) {
     return FieldValue::OfLong(static_cast<std::int64_t>(value));
 }
 
-inline Bytes BuildHeroCatalogue(const HeroCatalogueSpec& spec, const Text& password) {
+inline Bytes BuildHeroCatalogue(const HeroCatalogueDescription& description, const Text& password) {
     CatalogueDescription d;
     for (int f = 1; f <= 58; ++f) {
         CatalogueField field;
         field.name = "f" + std::to_string(f);
         field.kind = FieldKind::Text;
         field.offset = -1;
-        if (f == HeroRecord::skinCount) field.kind = spec.skinCountKind;
-        if (f == HeroRecord::appliedSkin) field.kind = spec.appliedKind;
-        if (f >= 25 && f <= 34) field.kind = spec.flagKind;
+        if (f == HeroRecord::skinCount) field.kind = description.skinCountKind;
+        if (f == HeroRecord::appliedSkin) field.kind = description.appliedKind;
+        if (f >= 25 && f <= 34) field.kind = description.flagKind;
         field.width = field.kind == FieldKind::Text ? 40 : 0;
         d.fields.push_back(field);
     }
-    for (const Hero& h : spec.heroes) {
+    for (const Hero& h : description.heroes) {
         std::vector<FieldValue> record(58, FieldValue::OfText(Text()));
         record[0] = FieldValue::OfText(h.name);
         record[1] = FieldValue::OfText(h.iconKey);
-        record[2] = Number(spec.skinCountKind, h.skinCount);
+        record[2] = Number(description.skinCountKind, h.skinCount);
         for (int k = 1; k <= 5; ++k) {
             record[static_cast<std::size_t>(HeroRecord::SkinLink(k)) - 1] = FieldValue::OfText("http://share/" + h.iconKey);
             record[static_cast<std::size_t>(HeroRecord::SkinPreview(k)) - 1] = FieldValue::OfText(h.previews[k - 1]);
             record[static_cast<std::size_t>(HeroRecord::SkinThumbnail(k)) - 1] = FieldValue::OfText(h.thumbnails[k - 1]);
         }
-        record[23] = Number(spec.appliedKind, h.applied);
-        for (int c = 0; c < 10; ++c) record[static_cast<std::size_t>(24 + c)] = Number(spec.flagKind, h.flags[c]);
+        record[23] = Number(description.appliedKind, h.applied);
+        for (int c = 0; c < 10; ++c) record[static_cast<std::size_t>(24 + c)] = Number(description.flagKind, h.flags[c]);
         d.records.push_back(record);
     }
     return BuildCatalogue(d, password);
@@ -127,16 +127,16 @@ struct HeroBrowserTest : ::testing::Test {
         TheHeroDatabase().Close();
     }
 
-    void Open(const HeroCatalogueSpec& spec) {
-        const Bytes image = BuildHeroCatalogue(spec, "205179");
+    void Open(const HeroCatalogueDescription& description) {
+        const Bytes image = BuildHeroCatalogue(description, "205179");
         ASSERT_FALSE(image.empty());
         ASSERT_TRUE(WriteCatalogueFile(program.File("sj.edb"), image));
         ASSERT_TRUE(TheHeroDatabase().Open(program.File("sj.edb"), "205179"));
     }
     void Open(std::vector<Hero> heroes) {
-        HeroCatalogueSpec spec;
-        spec.heroes = std::move(heroes);
-        Open(spec);
+        HeroCatalogueDescription description;
+        description.heroes = std::move(heroes);
+        Open(description);
     }
     // A file of the game folder at a backslash-led path, holding `content`.
     void PutGameFile(const Text& relative, const std::string& content) {

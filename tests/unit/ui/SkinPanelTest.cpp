@@ -154,13 +154,13 @@ TEST_F(HeroBrowserTest, SkinCountsAreTruncatedAndLimitedToFive) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.count);
         TheHeroDatabase().Close();
-        HeroCatalogueSpec spec;
-        spec.skinCountKind = c.kind;
-        spec.heroes = NumberedHeroes(129);
-        spec.heroes[0].skinCount = c.count;
-        Open(spec);
-        for (int k = 1; k <= 5; ++k) PutGameFile(spec.heroes[0].thumbnails[k - 1], "t" + std::to_string(k));
-        PutGameFile(spec.heroes[0].previews[0], "first");
+        HeroCatalogueDescription description;
+        description.skinCountKind = c.kind;
+        description.heroes = NumberedHeroes(129);
+        description.heroes[0].skinCount = c.count;
+        Open(description);
+        for (int k = 1; k <= 5; ++k) PutGameFile(description.heroes[0].thumbnails[k - 1], "t" + std::to_string(k));
+        PutGameFile(description.heroes[0].previews[0], "first");
         BuildFullHeroList();
         host->ClickItem(List(), 1);
         ASSERT_EQ(mainWindow.ListItemCount(ui::SkinListName()), c.skins);
