@@ -43,19 +43,6 @@ SocketWait Poll(int fd, short events, int timeoutMs) {
 
 bool StartSockets() { return true; }
 
-Socket::~Socket() { Close(); }
-
-Socket::Socket(Socket&& other) noexcept : handle_(other.handle_) { other.handle_ = -1; }
-
-Socket& Socket::operator=(Socket&& other) noexcept {
-    if (this != &other) {
-        Close();
-        handle_ = other.handle_;
-        other.handle_ = -1;
-    }
-    return *this;
-}
-
 bool Socket::IsOpen() const { return handle_ >= 0; }
 
 void Socket::Close() {

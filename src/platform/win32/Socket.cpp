@@ -51,19 +51,6 @@ bool StartSockets() {
     return started;
 }
 
-Socket::~Socket() { Close(); }
-
-Socket::Socket(Socket&& other) noexcept : handle_(other.handle_) { other.handle_ = -1; }
-
-Socket& Socket::operator=(Socket&& other) noexcept {
-    if (this != &other) {
-        Close();
-        handle_ = other.handle_;
-        other.handle_ = -1;
-    }
-    return *this;
-}
-
 bool Socket::IsOpen() const { return Sock(handle_) != INVALID_SOCKET; }
 
 void Socket::Close() {
