@@ -1,6 +1,7 @@
 #include "unit/net/HttpTestServer.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -126,8 +127,12 @@ std::vector<SeenRequest> TestServer::Requests() const {
 struct TestServer::Local {};
 
 TestServer::TestServer() {
+    // Wine hands a finished process's id to the next one, and the server
+    // outlives every test process: the start time keeps prefixes apart.
     static std::atomic<int> counter{0};
-    prefix_ = "/t" + std::to_string(ProcessId()) + "-" + std::to_string(++counter);
+    static const long long started = std::chrono::steady_clock::now().time_since_epoch().count();
+    prefix_ = "/t" + std::to_string(ProcessId()) + "-" + std::to_string(started) + "-" +
+              std::to_string(++counter);
     const char* file = std::getenv("SKINHELPER_TEST_SERVER_PORTS");
 #ifdef SKINHELPER_TEST_SERVER_PORTS
     if (!file) file = SKINHELPER_TEST_SERVER_PORTS;
