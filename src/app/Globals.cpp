@@ -1,5 +1,7 @@
 #include "app/Globals.h"
 
+#include "app/Downloads.h"
+
 // Each global is a reference to an object that is never destroyed (see the
 // header): static destructors would otherwise run while a worker still reads.
 pack::Pack& mainWindow = *new pack::Pack;
@@ -49,12 +51,16 @@ void CreateGlobals() {
     if (!mainMenu) mainMenu = new pack::Menu;
     if (!skinImages) skinImages = new pack::ImageGroup;
     shuttingDown = false;
+    CreateDownloads();
 }
 
 bool ShuttingDown() { return shuttingDown; }
 
 void ReleaseGlobals() {
     if (shuttingDown.exchange(true)) return;
+    // First, while the texts still hold their values: a stopped task's end
+    // event sees ShuttingDown and registers nothing.
+    StopDownloads();
     // The window is gone: later pack calls of workers change only the model.
     mainWindow.Attach(nullptr);
     for (pack::ImageGroup* group : {heroIconImages, badgeImages, skinImages})

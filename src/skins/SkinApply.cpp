@@ -1,0 +1,262 @@
+#include "skins/SkinApply.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include "app/Downloads.h"
+#include "app/Globals.h"
+#include "app/Settings.h"
+#include "catalog/HeroDatabase.h"
+#include "platform/CodePage.h"
+#include "platform/Console.h"
+#include "skins/ArchiveList.h"
+#include "skins/ShareLink.h"
+#include "skins/ZipCheck.h"
+#include "ui/AppliedBadge.h"
+#include "ui/Handlers.h"
+#include "ui/HeroList.h"
+#include "ui/SkinPanel.h"
+
+Text ResolvingText() { return Gbk("正在为您获取下载地址..."); }
+Text ResolvedText() { return Gbk("已获取到下载地址"); }
+Text ResolveFailedText() { return Gbk("获取下载地址失败 /(ㄒoㄒ)/~~"); }
+Text ListWriteFailedText() { return Gbk("写入配置文件失败!"); }
+Text DownloadFailedText() { return Gbk("下载皮肤失败!"); }
+Text AppliedText(const Text& heroName) { return Gbk("应用：") + heroName + Gbk(" 成功!"); }
+
+namespace {
+
+Text ApplyButton() { return Gbk("按钮EX1"); }
+Text StatusLabel() { return Gbk("标签EX2"); }
+Text ProgressBar() { return Gbk("进度条EX1"); }
+Text ProgressTimer() { return Gbk("时钟1"); }
+
+// The apply waiting for its download, and the count of applies under way.
+struct ApplyState {
+    std::mutex mutex;
+    std::condition_variable changed;
+    int running = 0;
+    bool downloading = false;
+    SkinChoice choice;  // of the apply whose download runs
+    Text heroName;
+    Text archiveName;
+    ApplyObserver observer;
+    Text apiHost;
+};
+
+ApplyState& State() {
+    static auto* state = new ApplyState;  // never destroyed: workers may outlive main
+    return *state;
+}
+
+ApplyObserver Observer() {
+    std::lock_guard<std::mutex> lock(State().mutex);
+    return State().observer;
+}
+
+void ShowStatus(const Text& text) {
+    mainWindow.SetText(StatusLabel(), text);
+    const ApplyObserver observer = Observer();
+    if (observer.status) observer.status(text);
+}
+
+// Every end of an apply comes here. The button is enabled last, so a new apply
+// cannot start before this one has written its list.
+void EndApply(bool listed) {
+    const ApplyObserver observer = Observer();
+    if (observer.ended) observer.ended(listed);
+    mainWindow.SetDisabled(ApplyButton(), false);
+    std::lock_guard<std::mutex> lock(State().mutex);
+    --State().running;
+    State().changed.notify_all();
+}
+
+Text ArchivePath(const Text& gameDirectory, const Text& archiveName) {
+    return gameDirectory + "\\Game\\" + archiveName;
+}
+
+void RemoveFile(const Text& path) {
+    std::error_code ignored;
+    std::filesystem::remove(platform::NativePath(path), ignored);
+}
+
+// The badge on skin `skin` of the panel and on the hero's item of the grid.
+void MarkApplied(const SkinChoice& choice) {
+    // The panel may show another hero by now: its skins are not marked then.
+    if (ui::SelectedHeroRecord() == choice.record) {
+        const Text skins = ui::SkinListName();
+        if (mainWindow.ListElementCount(skins) < 2) {
+            pack::ListElement badge;
+            badge.kind = 1;
+            badge.left = 33;
+            badge.top = 3;
+            badge.width = 40;
+            badge.height = 20;
+            mainWindow.ListAddElement(skins, badge);
+        }
+        mainWindow.ListSetItemImage(skins, choice.skin, 2, BadgeImage());
+        mainWindow.ListSelectItem(skins, choice.skin);
+    }
+    // The grid may have been rebuilt since the click: find the hero by record.
+    const Text heroes = ui::HeroListName();
+    for (int item = 1; item <= mainWindow.ListItemCount(heroes); ++item) {
+        if (TextToInteger(mainWindow.ListGetItemText(heroes, item, 3)) != choice.record) continue;
+        if (heroIconImages) {
+            const int badge = heroIconImages->AddImage(ui::AppliedBadge());
+            mainWindow.ListSetItemImage(heroes, item, 4, heroIconImages->GetImage(badge));
+        }
+        break;
+    }
+    mainWindow.ListRefresh(ui::SkinListName());
+}
+
+// Lists `archiveName` and shows the outcome.
+bool Register(const SkinChoice& choice, const Text& archiveName, const Text& heroName) {
+    const bool listed = WriteArchiveListIn(choice.gameDirectory, archiveName);
+    ShowStatus(listed ? AppliedText(heroName) : ListWriteFailedText());
+    return listed;
+}
+
+}  // namespace
+
+void SetApplyObserver(ApplyObserver observer) {
+    std::lock_guard<std::mutex> lock(State().mutex);
+    State().observer = std::move(observer);
+}
+
+void SetApplyApiHost(const Text& host) {
+    std::lock_guard<std::mutex> lock(State().mutex);
+    State().apiHost = host;
+}
+
+void StartApply(const SkinChoice& choice) {
+    {
+        std::lock_guard<std::mutex> lock(State().mutex);
+        ++State().running;
+    }
+    std::thread([choice] { ApplySkinWorker(choice); }).detach();
+}
+
+bool WaitForAppliesToEnd(int timeoutMs) {
+    std::unique_lock<std::mutex> lock(State().mutex);
+    return State().changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [] { return State().running == 0; });
+}
+
+void ApplySkinWorker(const SkinChoice& choice) {
+    // The catalogue's lock is held for the record's reads and writes only,
+    // never across the requests below.
+    const AppliedSkin applied = TheHeroDatabase().ApplySkin(choice.record, choice.skin);
+    MarkApplied(choice);
+    ShowStatus(ResolvingText());
+
+    const ShareLinkResult resolved = ResolveShareLink(applied.shareLink, choice.apiHost);
+    if (!resolved.archiveName.empty()) currentArchiveName.Set(resolved.archiveName);
+    downloadUrl.Set(resolved.address);
+    if (resolved.address.empty() || resolved.address == ShareLinkFailureText() || ShuttingDown()) {
+        if (!ShuttingDown()) ShowStatus(ResolveFailedText());
+        EndApply(false);
+        return;
+    }
+
+    const Text archiveName = resolved.archiveName;
+    // A copy already in place counts only when it reads as an archive; a cut
+    // or damaged one is downloaded again and replaced.
+    if (IsReadableZipFile(ArchivePath(choice.gameDirectory, archiveName))) {
+        EndApply(Register(choice, archiveName, applied.heroName));
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(State().mutex);
+        State().downloading = true;
+        State().choice = choice;
+        State().heroName = applied.heroName;
+        State().archiveName = archiveName;
+    }
+    ShowStatus(ResolvedText());
+    std::thread(StartSkinDownload).detach();
+}
+
+void StartSkinDownload() {
+    Text directory, archiveName;
+    {
+        std::lock_guard<std::mutex> lock(State().mutex);
+        directory = State().choice.gameDirectory + "\\Game\\";
+        archiveName = State().archiveName;
+    }
+    // The timer starts first: a task that ends at once stops it after this.
+    mainWindow.SetTimerPeriod(ProgressTimer(), 1000);
+    if (AddDownload(downloadUrl.Get(), directory, archiveName)) return;
+    {
+        std::lock_guard<std::mutex> lock(State().mutex);
+        State().downloading = false;
+    }
+    mainWindow.SetTimerPeriod(ProgressTimer(), 0);
+    ShowStatus(DownloadFailedText());
+    EndApply(false);
+}
+
+void FinishSkinDownload(const Text& downloaded, bool complete) {
+    SkinChoice choice;
+    Text heroName, archiveName;
+    {
+        std::lock_guard<std::mutex> lock(State().mutex);
+        if (!State().downloading) {
+            // Not an apply's download: nothing of ours to finish.
+            return;
+        }
+        State().downloading = false;
+        choice = State().choice;
+        heroName = State().heroName;
+        archiveName = State().archiveName;
+    }
+    if (ShuttingDown()) {
+        // Stopped by the shutdown: nothing is registered.
+        RemoveFile(downloaded);
+        EndApply(false);
+        return;
+    }
+    mainWindow.SetTimerPeriod(ProgressTimer(), 0);
+    mainWindow.SetPosition(ProgressBar(), 0);
+
+    // Only a complete, readable archive gets the archive's name.
+    const Text target = ArchivePath(choice.gameDirectory, archiveName);
+    bool placed = false;
+    if (complete && IsReadableZipFile(downloaded)) {
+        std::error_code error;
+        std::filesystem::rename(platform::NativePath(downloaded), platform::NativePath(target), error);
+        placed = !error;
+    }
+    if (!placed) {
+        RemoveFile(downloaded);
+        ShowStatus(DownloadFailedText());
+        EndApply(false);
+        return;
+    }
+    EndApply(Register(choice, archiveName, heroName));
+}
+
+void ApplySelectedSkin() {
+    const int record = ui::SelectedHeroRecord();
+    if (mainWindow.Disabled(ApplyButton()) || selectedSkin <= 0 || record < 1) return;
+    mainWindow.SetDisabled(ApplyButton(), true);
+    SkinChoice choice;
+    choice.record = record;
+    choice.skin = selectedSkin;
+    choice.gameDirectory = GameDirectory.Get();
+    {
+        std::lock_guard<std::mutex> lock(State().mutex);
+        choice.apiHost = State().apiHost;
+    }
+    if (choice.apiHost.empty()) choice.apiHost = LoadSettings().apiHost;
+    StartApply(choice);
+}
+
+void ClearAllSkins() {
+    TheHeroDatabase().ClearAllSkins();
+    WriteArchiveList();
+    BuildFullHeroList();
+}
