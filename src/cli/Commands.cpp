@@ -18,6 +18,10 @@ const std::vector<CliCommand>& AllCommands() {
          "print the items of the hero grid as JSON: the full list, a category or a search, as the hero page "
          "builds them; the catalogue defaults to sj.edb beside the program",
          {"game", "catalogue", "category", "search"}, RunHeroes},
+        {"download", "URL DIR NAME [--connections N]",
+         "download URL into DIR\\NAME over N parallel connections (5 by default), with a progress bar on "
+         "standard error; the file gets its name only when complete, and the status is 0 only then",
+         {"connections"}, RunDownload},
     };
     return commands;
 }

@@ -33,3 +33,4 @@ int RunExtract(const CommandLine& line);
 int RunCatalogue(const CommandLine& line);
 int RunResolve(const CommandLine& line);
 int RunHeroes(const CommandLine& line);
+int RunDownload(const CommandLine& line);

@@ -4,7 +4,10 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -130,6 +133,36 @@ bool ReadRequest(int socket, RecordedRequest& request) {
     return true;
 }
 
+// A file route's bytes, mapped read-only while one answer is sent: a copy per
+// connection of a 256 MiB body would cost more than the transfer.
+struct MappedFile {
+    const char* data = nullptr;
+    std::size_t size = 0;
+    bool mapped = false;
+    MappedFile() = default;
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+    ~MappedFile() {
+        if (mapped) ::munmap(const_cast<char*>(data), size);
+    }
+    bool Open(const std::string& path) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return false;
+        struct stat status {};
+        bool ok = ::fstat(fd, &status) == 0;
+        size = ok ? static_cast<std::size_t>(status.st_size) : 0;
+        data = "";
+        if (ok && size > 0) {
+            void* view = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+            ok = view != MAP_FAILED;
+            mapped = ok;
+            if (ok) data = static_cast<const char*>(view);
+        }
+        ::close(fd);
+        return ok;
+    }
+};
+
 }  // namespace
 
 Server::Server() = default;
@@ -232,24 +265,33 @@ void Server::Answer(int socket, const RecordedRequest& request) {
         return;
     }
 
+    MappedFile file;
+    if (!route.file.empty() && !file.Open(route.file)) {
+        route.status = 404;
+        route.body = "cannot read " + route.file;
+        route.file.clear();
+    }
+    const char* source = route.file.empty() ? route.body.data() : file.data;
+    const std::size_t sourceSize = route.file.empty() ? route.body.size() : file.size;
     int status = route.status;
-    std::string body = route.body;
+    std::size_t offset = 0, length = sourceSize;  // the part of the source sent as the body
     std::string contentRange;
     const std::string* range = route.ranges ? FindHeader(request.headers, "Range") : nullptr;
     if (range) {
         unsigned long long first = 0, last = 0;
-        const std::size_t size = route.body.size();
+        const std::size_t size = sourceSize;
         char dash = 0;
         std::istringstream rangeStream(range->substr(range->find('=') == std::string::npos ? 0 : range->find('=') + 1));
         rangeStream >> first >> dash;
         if (!(rangeStream >> last) || last >= size) last = size == 0 ? 0 : size - 1;
         if (range->compare(0, 6, "bytes=") != 0 || dash != '-' || first >= size || first > last) {
             status = 416;
-            body.clear();
+            length = 0;
             contentRange = "bytes */" + std::to_string(size);
         } else {
             status = 206;
-            body = route.body.substr(first, last - first + 1);
+            offset = first;
+            length = last - first + 1;
             contentRange = "bytes " + std::to_string(first) + "-" + std::to_string(last) + "/" + std::to_string(size);
         }
     }
@@ -259,15 +301,15 @@ void Server::Answer(int socket, const RecordedRequest& request) {
     head += "Content-Type: " + route.contentType + "\r\n";
     if (route.ranges) head += "Accept-Ranges: bytes\r\n";
     if (!contentRange.empty()) head += "Content-Range: " + contentRange + "\r\n";
-    if (!route.noLength) head += "Content-Length: " + std::to_string(body.size()) + "\r\n";
+    if (!route.noLength) head += "Content-Length: " + std::to_string(length) + "\r\n";
     head += "Connection: close\r\n\r\n";
     if (!WriteAll(socket, head.data(), head.size())) return;
     if (request.method == "HEAD") return;
-    std::size_t size = body.size();
+    std::size_t size = length;
     if (route.dropAfter >= 0 && static_cast<std::size_t>(route.dropAfter) < size)
         size = static_cast<std::size_t>(route.dropAfter);
-    if (!WriteThrottled(socket, body.data(), size, route.bytesPerSecond)) return;
-    if (size < body.size()) {
+    if (!WriteThrottled(socket, source + offset, size, route.bytesPerSecond)) return;
+    if (size < length) {
         // A dropped connection: reset, so the client cannot take it for an end.
         linger reset{1, 0};
         ::setsockopt(socket, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);

@@ -30,6 +30,7 @@ struct Route {
     int status = 200;
     HeaderList headers;         // extra response headers, in this order
     std::string body;
+    std::string file;           // when set, the body is this file's bytes (benchmark files of hundreds of MiB)
     std::string contentType = "text/plain";
     bool ranges = false;        // honour "Range: bytes=a-b" with 206 / 416
     bool noLength = false;      // no Content-Length: the body ends with the connection

@@ -66,6 +66,7 @@ bool RouteFromJson(const std::string& json, Route& route) {
             if (header.is_array() && header.size() == 2 && header[0].is_string() && header[1].is_string())
                 route.headers.emplace_back(header[0].get<std::string>(), header[1].get<std::string>());
     route.body = j.contains("bodyHex") ? FromHex(j.value("bodyHex", std::string())) : j.value("body", std::string());
+    route.file = j.value("file", std::string());
     route.contentType = j.value("contentType", route.contentType);
     route.ranges = j.value("ranges", false);
     route.noLength = j.value("noLength", false);
@@ -80,7 +81,8 @@ std::string RouteToJson(const Route& route) {
     for (const auto& header : route.headers) headers.push_back({header.first, header.second});
     return nlohmann::json{{"path", route.path},           {"method", route.method},
                           {"status", route.status},       {"headers", headers},
-                          {"bodyHex", ToHex(route.body)}, {"contentType", route.contentType},
+                          {"bodyHex", ToHex(route.body)}, {"file", route.file},
+                          {"contentType", route.contentType},
                           {"ranges", route.ranges},       {"noLength", route.noLength},
                           {"dropAfter", route.dropAfter}, {"bytesPerSecond", route.bytesPerSecond},
                           {"hang", route.hang}}

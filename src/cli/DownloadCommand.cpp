@@ -1,0 +1,181 @@
+// skinhelper-cli download URL DIR NAME: one file through the program's own
+// downloader, with the task settings the program uses for a skin archive.
+// The bytes arrive in "NAME.part" beside the target and take the target's
+// name only when every byte of the announced length was written, so a cut
+// download never leaves a file that looks finished.
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <filesystem>
+#include <mutex>
+#include <system_error>
+
+#include "cli/Commands.h"
+#include "net/DownloadProtocol.h"
+#include "net/Downloader.h"
+#include "platform/Console.h"
+
+namespace {
+
+const char kUsage[] = "usage: skinhelper-cli download URL DIR NAME [--connections N]   (N from 1 to 16, 5 by default)\n";
+constexpr int kMaxConnections = 16;  // what the downloader allows
+constexpr int kTickMs = 250;
+constexpr int kBarWidth = 24;
+
+bool Exists(const Text& path) {
+    std::error_code error;
+    return std::filesystem::exists(platform::NativePath(path), error);
+}
+
+std::int64_t FileSize(const Text& path) {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(platform::NativePath(path), error);
+    return error ? -1 : static_cast<std::int64_t>(size);
+}
+
+void Remove(const Text& path) {
+    std::error_code error;
+    std::filesystem::remove(platform::NativePath(path), error);
+}
+
+// What the task's threads report, read by the main thread between ticks.
+struct Progress {
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+    bool complete = false;
+    std::atomic<std::int64_t> total{-1};  // -1 until the size is known
+    Text writtenPath;                     // the file the bytes went to
+    Text reason;                          // the last status line worth showing
+};
+
+Text Mebibytes(std::int64_t bytes) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", static_cast<double>(bytes) / (1024.0 * 1024.0));
+    return text;
+}
+
+// "[#########---------------]  37 %  23.7 of 64.0 MiB  10240 Kb/s"; 0 % while
+// the length is not known yet.
+Text ProgressLine(std::int64_t done, std::int64_t total, std::int64_t bytesPerSecond) {
+    const double fraction = total > 0 ? std::min(1.0, static_cast<double>(done) / static_cast<double>(total)) : 0.0;
+    const int filled = static_cast<int>(fraction * kBarWidth);
+    Text bar = "\r[" + Text(static_cast<std::size_t>(filled), '#') + Text(static_cast<std::size_t>(kBarWidth - filled), '-') +
+               "] ";
+    const Text percent = std::to_string(std::lround(fraction * 100));
+    bar += Text(3 - std::min<std::size_t>(3, percent.size()), ' ') + percent + " %  " + Mebibytes(done);
+    if (total >= 0) bar += " of " + Mebibytes(total);
+    bar += " MiB  " + std::to_string(std::lround(static_cast<double>(bytesPerSecond) / 1024.0)) + " Kb/s   ";
+    return bar;
+}
+
+// The target's name, or the first free counter name beside it, as the
+// downloader names a file whose destination exists.
+Text FreeName(const Text& target) {
+    if (!Exists(target)) return target;
+    for (int n = 1; n <= 99; ++n)
+        if (!Exists(CounterName(target, n))) return CounterName(target, n);
+    return Text();
+}
+
+}  // namespace
+
+int RunDownload(const CommandLine& line) {
+    if (line.positionals.size() != 4) {
+        PrintError(kUsage);
+        return 2;
+    }
+    int connections = 5;
+    const Text count = line.Option("connections", "5");
+    if (count.empty() || count.size() > 2 || !std::all_of(count.begin(), count.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
+        (connections = std::stoi(count)) < 1 || connections > kMaxConnections) {
+        PrintError(kUsage);
+        return 2;
+    }
+    // The address and the path as the program forms them for its downloads.
+    const Text url = TrimSpaces(line.positionals[1]);
+    const Text target = line.positionals[2] + "\\" + line.positionals[3];
+    const Text partial = target + ".part";
+    Remove(partial);  // ours, left by an earlier run that was cut off
+
+    Progress progress;
+    DownloadTask task;
+    task.flags = kTransferDownload;
+    task.url = url;
+    task.savePath = partial;
+    task.connections = connections;
+    task.stopWait = 1000;
+    task.connectTimeout = 5000;
+    task.sendTimeout = 5000;
+    task.receiveTimeout = 10000;
+    task.receiveChunk = 10240;
+    task.statusCallback = [&progress](const Text& status) {
+        if (status.compare(0, 10, "connecting") == 0) return;
+        std::lock_guard<std::mutex> lock(progress.mutex);
+        progress.reason = status;
+    };
+    task.eventCallback = [&progress](std::int32_t code, std::intptr_t, std::int64_t length, std::intptr_t arg4,
+                                     std::intptr_t) -> std::int32_t {
+        std::lock_guard<std::mutex> lock(progress.mutex);
+        if (code == kSizeKnown) {
+            progress.total = length;
+            progress.writtenPath = reinterpret_cast<const char*>(arg4);
+        } else if (code == kTaskEnded) {
+            progress.complete = arg4 == 1;
+            progress.done = true;
+            progress.ended.notify_all();
+        }
+        return kSaveUnderCounterName;
+    };
+
+    DownloaderSettings settings;
+    settings.retryPauseMs = CliSettings().retryPauseMs;
+    Downloader downloader(settings);
+    if (!downloader.AddTask(task)) {
+        PrintError("skinhelper-cli: \"" + url + "\" is not a plain http://host/path address\n");
+        return 1;
+    }
+
+    auto tick = std::chrono::steady_clock::now();
+    std::int64_t lastDone = 0;
+    std::unique_lock<std::mutex> lock(progress.mutex);
+    while (!progress.ended.wait_for(lock, std::chrono::milliseconds(kTickMs), [&] { return progress.done; })) {
+        lock.unlock();
+        const auto now = std::chrono::steady_clock::now();
+        const double seconds = std::chrono::duration<double>(now - tick).count();
+        tick = now;
+        const std::int64_t received = downloader.GetSpeed();
+        lastDone = std::max(lastDone, downloader.GetDoneLength());
+        PrintError(ProgressLine(lastDone, progress.total,
+                                static_cast<std::int64_t>(static_cast<double>(received) / std::max(seconds, 0.001))));
+        lock.lock();
+    }
+    const bool complete = progress.complete;
+    const Text written = progress.writtenPath;
+    const Text reason = progress.reason;
+    lock.unlock();
+    const std::int64_t total = progress.total;
+
+    // Complete means every byte of the announced length is in the file.
+    if (complete && FileSize(written) == total) {
+        PrintError(ProgressLine(total, total, 0) + "\n");
+        const Text saved = FreeName(target);
+        std::error_code error;
+        if (!saved.empty()) std::filesystem::rename(platform::NativePath(written), platform::NativePath(saved), error);
+        if (saved.empty() || error) {
+            PrintError("skinhelper-cli: cannot name the downloaded file " + target + "\n");
+            Remove(written);
+            return 1;
+        }
+        PrintOut(platform::PathText(platform::NativePath(saved)) + "\n");
+        return 0;
+    }
+    if (total >= 0) PrintError(ProgressLine(lastDone, total, 0) + "\n");
+    if (!written.empty()) Remove(written);
+    PrintError("skinhelper-cli: download failed" + (reason.empty() ? Text() : " (" + reason + ")") +
+               (total >= 0 ? ": incomplete, " + std::to_string(total) + " bytes announced" : Text()) + "\n");
+    return 1;
+}
