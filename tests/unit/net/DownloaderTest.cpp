@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -173,6 +174,81 @@ TEST_F(DownloaderTest, FiveConnectionsReassembleTheFileByteForByte) {
     EXPECT_EQ(ranges.size(), 4u);
     EXPECT_EQ(downloader.GetDoneLength(), 0);  // no task runs any more
     EXPECT_EQ(downloader.GetSpeed(), 0);
+}
+
+// Receives under Wine run at about 20 MB/s: a smaller file keeps the run short there.
+#ifdef _WIN32
+constexpr std::size_t kLargeFile = 8u * 1024 * 1024;
+#else
+constexpr std::size_t kLargeFile = 64u * 1024 * 1024;
+#endif
+
+TEST_F(DownloaderTest, LargeFileOverFiveConnectionsIsByteIdentical) {
+    const std::string body = RandomBytes(kLargeFile, 21);
+    Resource resource = FileResource(body);
+    // Each response at half the file a second: every part takes ~0.4 s, so
+    // all five connections are at work before the first one is through.
+    resource.bytesPerSecond = static_cast<std::int64_t>(kLargeFile / 2);
+    server.Set("/large.bin", resource);
+    Downloader downloader(Quick());
+    ASSERT_TRUE(downloader.AddTask(Task("/large.bin", 5)));
+    ASSERT_TRUE(recorder.WaitEnded());
+
+    EXPECT_TRUE(SameBytes(folder.Read("file.bin"), body));
+    EXPECT_EQ(recorder.Last(kSizeKnown).arg3, static_cast<std::int64_t>(kLargeFile));
+    EXPECT_EQ(recorder.Last(kTaskEnded).arg3, static_cast<std::int64_t>(kLargeFile));
+    EXPECT_EQ(recorder.Last(kTaskEnded).arg4, 1);
+    std::set<std::string> ranges;
+    for (const std::string& h : HeadsFor("/large.bin")) {
+        const std::size_t at = h.find("Range: bytes=");
+        if (at != std::string::npos) ranges.insert(h.substr(at, h.find("\r\n", at) - at));
+    }
+    EXPECT_GE(ranges.size(), 4u);  // the four parts after the first, at least
+}
+
+TEST_F(DownloaderTest, DropsAtRandomOffsetsAreRetriedToTheSameBytes) {
+    const std::size_t size = kLargeFile / 4;
+    const std::string body = RandomBytes(size, 22);
+    Resource resource = FileResource(body);
+    // One cut in each of 48 slices of the file, at a seeded random place, in
+    // a seeded random order: the same cuts every run.
+    std::mt19937_64 random(23);
+    const std::size_t slice = size / 48;
+    for (std::size_t i = 0; i < 48; ++i)
+        resource.dropAt.push_back(static_cast<std::int64_t>(i * slice + 1 + random() % (slice - 1)));
+    std::shuffle(resource.dropAt.begin(), resource.dropAt.end(), random);
+    server.Set("/drops.bin", resource);
+    Downloader downloader(Quick());
+    ASSERT_TRUE(downloader.AddTask(Task("/drops.bin", 5)));
+    ASSERT_TRUE(recorder.WaitEnded());
+
+    EXPECT_TRUE(SameBytes(folder.Read("file.bin"), body));
+    EXPECT_EQ(recorder.Last(kTaskEnded).arg4, 1);
+    EXPECT_GT(HeadsFor("/drops.bin").size(), 5u);  // cut connections came back
+}
+
+TEST_F(DownloaderTest, ServerThatStopsMidWayEndsIncomplete) {
+    const std::string body = RandomBytes(2 * 1024 * 1024, 24);
+    Resource slow = FileResource(body);
+    slow.bytesPerSecond = 256 * 1024;
+    server.Set("/stops.bin", slow);
+    DownloaderSettings settings = Quick();
+    settings.retryCount = 3;  // the server never comes back
+    Downloader downloader(settings);
+    ASSERT_TRUE(downloader.AddTask(Task("/stops.bin", 3)));
+    ASSERT_TRUE(recorder.WaitFor(kSizeKnown));
+    std::int64_t done = 0;
+    for (int i = 0; i < 500 && (done = downloader.GetDoneLength()) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_GT(done, 0);
+    server.Stop();
+
+    ASSERT_TRUE(recorder.WaitEnded());
+    const Event end = recorder.Last(kTaskEnded);
+    EXPECT_EQ(end.arg4, 0);  // incomplete
+    EXPECT_EQ(end.arg3, static_cast<std::int64_t>(body.size()));  // not stopped by us: the file length
+    EXPECT_EQ(recorder.CountOf(kTaskEnded), 1);
+    EXPECT_FALSE(SameBytes(folder.Read("file.bin"), body));
 }
 
 TEST_F(DownloaderTest, RequestLinesOnTheWire) {
