@@ -1,6 +1,7 @@
 #!/bin/sh
-# Builds the benchmarks (optimised, native) and prints their figures; then the
-# hero list with real icons, decoded by GDI+, in the Windows build under Wine.
+# Builds the benchmarks (optimised, native) and prints their figures, the
+# downloader's beside aria2c and curl; then the hero list with real icons,
+# decoded by GDI+, in the Windows build under Wine.
 set -eu
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -9,6 +10,8 @@ cmake --build --preset bench
 for b in build/bench/tests/bench/bench_*; do
   [ -x "$b" ] && "$b"
 done
+# Downloads on loopback: ours beside aria2c -x5 -s5 and curl (installs aria2 when missing).
+scripts/bench-download.sh build/bench
 
 # The demo game of 129 heroes (made once): its icons are real 120 x 120 PNGs.
 demo=build/bench/demo-game
