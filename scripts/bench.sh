@@ -22,8 +22,10 @@ if [ ! -f "$demo/sj.edb" ]; then
   mv "$demo/sj.edb.new" "$demo/sj.edb"
 fi
 cmake --preset windows -B build/bench-windows -DSKINHELPER_BENCH=ON >/dev/null
-cmake --build build/bench-windows --target bench_herolist
-bench=$(pwd)/build/bench-windows/tests/bench/bench_herolist.exe
+cmake --build build/bench-windows --target bench_herolist bench_slide
 wine_run=$(pwd)/build/bench-windows/wine-run
-(cd "$demo" && "$wine_run" "$bench" game sj.edb)
+benches=$(pwd)/build/bench-windows/tests/bench
+for bench in bench_herolist bench_slide; do
+  (cd "$demo" && "$wine_run" "$benches/$bench.exe" game sj.edb)
+done
 WINEPREFIX=$(pwd)/build/bench-windows/wineprefix tests/wine/prefix.sh stop >/dev/null 2>&1 || true

@@ -352,15 +352,10 @@ void HostWindow::Paint() {
     RECT client;
     GetClientRect(window, &client);
     if (client.right > 0 && client.bottom > 0) {
-        // Drawn off screen, then copied at once: no flicker.
-        Bitmap buffer(client.right, client.bottom, PixelFormat32bppPARGB);
-        {
-            Graphics g(&buffer);
+        frame_.Present(dc, client.right, client.bottom, Painter::kBackground, [&](Graphics& g) {
             g.ScaleTransform(static_cast<REAL>(scale_), static_cast<REAL>(scale_));
             pack_.Read([&](const Component& root) { painter_.Paint(g, root, pointer_); });
-        }
-        Graphics screen(dc);
-        screen.DrawImage(&buffer, 0, 0);
+        });
     }
     EndPaint(window, &ps);
 }

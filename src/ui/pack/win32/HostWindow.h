@@ -13,6 +13,7 @@
 #include <mutex>
 
 #include "ui/pack/Pack.h"
+#include "ui/pack/win32/FrameBuffer.h"
 #include "ui/pack/win32/Painter.h"
 
 namespace pack::win32 {
@@ -66,6 +67,7 @@ private:
 
     Pack& pack_;
     Painter painter_;
+    FrameBuffer frame_;
     std::atomic<HWND> window_{nullptr};
     double scale_ = 1.0;
 

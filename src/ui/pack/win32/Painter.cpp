@@ -102,7 +102,7 @@ Font* Painter::FontFor(const Text& name, int size, bool bold) {
 Bitmap* Painter::Decoded(const PictureRef& picture) {
     if (!picture || picture->encoded.empty()) return nullptr;
     // Forget pictures nobody shows any more, now and then.
-    if (++paints_ % 64 == 0) {
+    if (++decodes_ % 64 == 0) {
         for (auto it = pictures_.begin(); it != pictures_.end();)
             it = it->second.owner.expired() ? pictures_.erase(it) : std::next(it);
     }
@@ -151,31 +151,75 @@ void Painter::DrawText(Graphics& g, const Text& text, const RectF& rect, const T
     g.DrawString(wide.c_str(), static_cast<INT>(wide.size()), f, rect, &format, &brush);
 }
 
+Bitmap* Painter::Scaled(const PictureRef& picture, Bitmap* bitmap, int width, int height) {
+    if (static_cast<int>(bitmap->GetWidth()) == width && static_cast<int>(bitmap->GetHeight()) == height)
+        return bitmap;
+    Cached& cached = pictures_[picture.get()];
+    for (const auto& copy : cached.scaled)
+        if (copy.width == width && copy.height == height) return copy.bitmap.get();
+    // Scaled once with the best filter, then copied pixel for pixel on every
+    // frame: filtering the full picture on each repaint makes a slide crawl.
+    auto copy = std::make_unique<Bitmap>(width, height, PixelFormat32bppPARGB);
+    {
+        Graphics g(copy.get());
+        g.SetInterpolationMode(InterpolationModeHighQualityBicubic);
+        g.SetPixelOffsetMode(PixelOffsetModeHalf);
+        // Tile-flip wrapping keeps scaled edges from fading into transparency.
+        ImageAttributes attributes;
+        attributes.SetWrapMode(WrapModeTileFlipXY);
+        g.DrawImage(bitmap, RectF(0, 0, static_cast<REAL>(width), static_cast<REAL>(height)), 0, 0,
+                    static_cast<REAL>(bitmap->GetWidth()), static_cast<REAL>(bitmap->GetHeight()), UnitPixel,
+                    &attributes);
+    }
+    if (cached.scaled.size() >= 4) cached.scaled.erase(cached.scaled.begin());
+    cached.scaled.push_back({width, height, std::move(copy)});
+    return cached.scaled.back().bitmap.get();
+}
+
 void Painter::DrawPicture(Graphics& g, const PictureRef& picture, const RectF& rect, bool stretch) {
     Bitmap* bitmap = Decoded(picture);
     if (!bitmap) return;
     const REAL w = static_cast<REAL>(bitmap->GetWidth()), h = static_cast<REAL>(bitmap->GetHeight());
-    RectF target = stretch ? rect : RectF(rect.X, rect.Y, std::min(w, rect.Width), std::min(h, rect.Height));
-    // Tile-flip wrapping keeps scaled edges from fading into transparency.
-    ImageAttributes attributes;
-    attributes.SetWrapMode(WrapModeTileFlipXY);
-    g.DrawImage(bitmap, target, 0, 0, stretch ? w : target.Width, stretch ? h : target.Height, UnitPixel,
-                &attributes);
+    const RectF target = stretch ? rect : RectF(rect.X, rect.Y, std::min(w, rect.Width), std::min(h, rect.Height));
+    if (target.Width <= 0 || target.Height <= 0) return;
+    // The size in device pixels, under the window's scaling.
+    Matrix transform;
+    g.GetTransform(&transform);
+    REAL m[6];
+    transform.GetElements(m);
+    const int deviceW = std::max(1, static_cast<int>(target.Width * m[0] + 0.5f));
+    const int deviceH = std::max(1, static_cast<int>(target.Height * m[3] + 0.5f));
+    Bitmap* source = bitmap;
+    REAL sourceW = target.Width, sourceH = target.Height;  // an unstretched picture shows its top-left part
+    if (stretch) {
+        source = Scaled(picture, bitmap, deviceW, deviceH);
+        sourceW = static_cast<REAL>(deviceW);
+        sourceH = static_cast<REAL>(deviceH);
+    }
+    const InterpolationMode mode = g.GetInterpolationMode();
+    g.SetInterpolationMode(InterpolationModeNearestNeighbor);
+    g.DrawImage(source, target, 0, 0, sourceW, sourceH, UnitPixel);
+    g.SetInterpolationMode(mode);
 }
 
 // ---- The tree ----
 
 void Painter::Paint(Graphics& g, const Component& root, const PointerState& pointer) {
+    ++paints_;
     g.SetSmoothingMode(SmoothingModeAntiAlias);
     g.SetTextRenderingHint(TextRenderingHintAntiAliasGridFit);
     g.SetInterpolationMode(InterpolationModeHighQualityBicubic);
     g.SetPixelOffsetMode(PixelOffsetModeHalf);
-    g.Clear(Color(255, 12, 16, 24));
     for (auto it = root.children.rbegin(); it != root.children.rend(); ++it)
         if (ShownIn(**it, &root)) PaintComponent(g, **it, (*it)->left, (*it)->top, pointer);
+    // Layers of components that were not drawn this time (hidden, another
+    // page, removed) go.
+    for (auto it = layers_.begin(); it != layers_.end();)
+        it = it->second.lastPaint == paints_ ? std::next(it) : layers_.erase(it);
 }
 
 void Painter::PaintComponent(Graphics& g, const Component& c, int x, int y, const PointerState& pointer) {
+    if (&c != layerBeingDrawn_ && WorthALayer(c) && DrawLayer(g, c, x, y, pointer)) return;
     const RectF r(static_cast<REAL>(x), static_cast<REAL>(y), static_cast<REAL>(c.width),
                   static_cast<REAL>(c.height));
     const bool hovered = pointer.hovered == c.name && !c.disabled;
@@ -248,6 +292,147 @@ void Painter::PaintComponent(Graphics& g, const Component& c, int x, int y, cons
     for (auto it = c.children.rbegin(); it != c.children.rend(); ++it)
         if (ShownIn(**it, &c)) PaintComponent(g, **it, x + (*it)->left, y + (*it)->top, pointer);
     g.Restore(saved);
+}
+
+// ---- Layers ----
+
+namespace {
+
+class Signature {
+public:
+    void Add(const void* data, std::size_t size) {
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        for (std::size_t i = 0; i < size; ++i) value_ = (value_ ^ bytes[i]) * 1099511628211ull;
+    }
+    template <typename T>
+    void Add(const T& number) {
+        Add(&number, sizeof number);
+    }
+    void Add(const Text& text) {
+        Add(text.size());
+        Add(text.data(), text.size());
+    }
+    std::uint64_t value() const { return value_; }
+
+private:
+    std::uint64_t value_ = 14695981039346656037ull;
+};
+
+// Everything that decides how `c` and what it holds look, except where `c`
+// itself stands: a layer is drawn once and then only moved.
+// The pictures are kept with the layer, so no other picture can take the
+// address of one of them while the layer lives.
+void AddLook(Signature& s, std::vector<PictureRef>& pictures, const Component& c, const PointerState& pointer,
+             bool withPlace) {
+    if (withPlace) {
+        s.Add(c.left);
+        s.Add(c.top);
+    }
+    s.Add(static_cast<int>(c.kind));
+    s.Add(c.width);
+    s.Add(c.height);
+    s.Add(c.page);
+    s.Add(c.disabled);
+    s.Add(c.visible);
+    s.Add(c.text);
+    s.Add(c.textColour);
+    s.Add(c.backColour);
+    s.Add(c.borderColour);
+    s.Add(c.fontName);
+    s.Add(c.fontSize);
+    s.Add(c.bold);
+    s.Add(c.align);
+    s.Add(c.picture.get());
+    if (c.picture) pictures.push_back(c.picture);
+    s.Add(c.currentPage);
+    for (const Text& caption : c.pageCaptions) s.Add(caption);
+    s.Add(c.position);
+    s.Add(c.selectedItem);
+    s.Add(c.itemWidth);
+    s.Add(c.itemHeight);
+    s.Add(c.scrollTop);
+    s.Add(c.elements.size());
+    for (const ListElement& e : c.elements) {
+        s.Add(e.kind);
+        s.Add(e.left);
+        s.Add(e.top);
+        s.Add(e.width);
+        s.Add(e.height);
+        s.Add(e.option);
+        s.Add(e.align);
+        s.Add(e.font);
+        s.Add(e.fontSize);
+        s.Add(e.colour);
+        s.Add(e.drawMode);
+    }
+    s.Add(c.items.size());
+    for (const ListItem& item : c.items)
+        for (const ListValue& value : item.values) {
+            s.Add(value.text);
+            s.Add(value.picture.get());
+            if (value.picture) pictures.push_back(value.picture);
+        }
+    const bool hovered = pointer.hovered == c.name, pressed = pointer.pressed == c.name;
+    s.Add(hovered);
+    s.Add(pressed);
+    if (hovered) {
+        s.Add(pointer.hoveredItem);
+        s.Add(pointer.hoveredHeader);
+    }
+    s.Add(c.children.size());
+    for (const Component* child : c.children) AddLook(s, pictures, *child, pointer, true);
+}
+
+}  // namespace
+
+bool Painter::WorthALayer(const Component& c) {
+    // Large pictures with children (the skin panel) and icon lists (the hero
+    // grid) cost the most to draw and change the least between frames.
+    if (c.kind == Kind::IconList) return true;
+    const bool container = c.kind == Kind::ShapeBox || c.kind == Kind::GroupBox || c.kind == Kind::PictureBox;
+    return container && !c.children.empty() && c.width * c.height >= 40000;
+}
+
+bool Painter::DrawLayer(Graphics& g, const Component& c, int x, int y, const PointerState& pointer) {
+    Matrix transform;
+    g.GetTransform(&transform);
+    REAL m[6];
+    transform.GetElements(m);
+    const int deviceW = static_cast<int>(c.width * m[0] + 0.5f), deviceH = static_cast<int>(c.height * m[3] + 0.5f);
+    if (deviceW <= 0 || deviceH <= 0 || m[1] != 0 || m[2] != 0) return false;
+    Signature signature;
+    std::vector<PictureRef> pictures;
+    AddLook(signature, pictures, c, pointer, false);
+    signature.Add(deviceW);
+    signature.Add(deviceH);
+
+    Layer& layer = layers_[&c];
+    layer.lastPaint = paints_;
+    if (!layer.bitmap || layer.signature != signature.value()) {
+        layer.bitmap = std::make_unique<Bitmap>(deviceW, deviceH, PixelFormat32bppPARGB);
+        if (layer.bitmap->GetLastStatus() != Ok) {
+            layer.bitmap.reset();
+            return false;
+        }
+        layer.signature = signature.value();
+        layer.pictures = std::move(pictures);
+        Graphics lg(layer.bitmap.get());
+        lg.SetSmoothingMode(g.GetSmoothingMode());
+        lg.SetTextRenderingHint(g.GetTextRenderingHint());
+        lg.SetInterpolationMode(g.GetInterpolationMode());
+        lg.SetPixelOffsetMode(g.GetPixelOffsetMode());
+        lg.ScaleTransform(m[0], m[3]);
+        layerBeingDrawn_ = &c;
+        PaintComponent(lg, c, 0, 0, pointer);
+        layerBeingDrawn_ = nullptr;
+    }
+    const InterpolationMode mode = g.GetInterpolationMode();
+    g.SetInterpolationMode(InterpolationModeNearestNeighbor);
+    g.DrawImage(layer.bitmap.get(),
+                RectF(static_cast<REAL>(x), static_cast<REAL>(y), static_cast<REAL>(c.width), static_cast<REAL>(c.height)),
+                0, 0, static_cast<REAL>(deviceW), static_cast<REAL>(deviceH), UnitPixel);
+    g.SetInterpolationMode(mode);
+    return true;
 }
 
 void Painter::PaintTab(Graphics& g, const Component& c, int x, int y, const PointerState& pointer) {
