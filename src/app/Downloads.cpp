@@ -1,6 +1,8 @@
 #include "app/Downloads.h"
 
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -27,7 +29,13 @@ struct DownloadState {
     bool stopped = false;
     DownloadTask task;  // reused for every download; AddDownload sets its fields
     Text partPath;      // where the running task's bytes go
+    bool running = false;  // from AddDownload to the end of the completion step
 };
+
+std::condition_variable& Ended() {
+    static auto* ended = new std::condition_variable;
+    return *ended;
+}
 
 // Never destroyed: a task's end may be delivered while the process exits.
 DownloadState& State() {
@@ -62,6 +70,7 @@ void ReplaceDownloader(const DownloaderSettings& settings) {
     std::lock_guard<std::mutex> lock(DownloadsMutex());
     State().downloader = std::make_shared<Downloader>(settings);
     State().stopped = false;
+    State().running = false;
 }
 
 void StopDownloads() {
@@ -99,6 +108,7 @@ bool AddDownload(const Text& address, const Text& directory, const Text& fileNam
     task.eventCallback = &OnDownloadEvent;
     if (!state.downloader->AddTask(task)) return false;
     state.partPath = part;
+    state.running = true;
     // The previous task's length would make the first ticks' percentage wrong.
     downloadTotalSize = 0;
     return true;
@@ -121,8 +131,16 @@ std::int32_t OnDownloadEvent(std::int32_t code, std::intptr_t, std::int64_t arg3
             FinishHeroDataDownload(downloaded, complete);
         else
             FinishSkinDownload(downloaded, complete);
+        std::lock_guard<std::mutex> lock(DownloadsMutex());
+        State().running = false;
+        Ended().notify_all();
     }
     return 0;
+}
+
+bool WaitForDownloadToEnd(int timeoutMs) {
+    std::unique_lock<std::mutex> lock(DownloadsMutex());
+    return Ended().wait_for(lock, std::chrono::milliseconds(timeoutMs), [] { return !State().running; });
 }
 
 int ProgressPercent(double done, double total) {

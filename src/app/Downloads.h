@@ -25,6 +25,10 @@ void ReplaceDownloader(const DownloaderSettings& settings);
 // "http://host/path" address): nothing was started and no event will come.
 bool AddDownload(const Text& address, const Text& directory, const Text& fileName);
 
+// Blocks until no download started by AddDownload runs (its completion step
+// has returned) or `timeoutMs` passed; true when none runs.
+bool WaitForDownloadToEnd(int timeoutMs);
+
 // The task record's eventCallback: kSizeKnown stores the length in
 // `downloadTotalSize`; kTaskEnded hands the task to FinishHeroDataDownload when
 // `currentArchiveName` is "sj.edb" byte for byte, else to FinishSkinDownload.

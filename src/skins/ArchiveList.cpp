@@ -76,8 +76,9 @@ bool ReplaceFile(const Text& path, const Text& content) {
         }
     }
     std::filesystem::rename(temporary, target, error);
-    if (error) std::filesystem::remove(temporary, error);
-    return !error;
+    if (!error) return true;
+    std::filesystem::remove(temporary, error);
+    return false;
 }
 
 }  // namespace

@@ -39,6 +39,7 @@ struct HeroCatalogueDescription {
     FieldKind skinCountKind = FieldKind::Integer;
     FieldKind appliedKind = FieldKind::Integer;
     FieldKind flagKind = FieldKind::Byte;
+    int textWidth = 40;  // of every text field
     std::vector<Hero> heroes;
 };
 
@@ -72,7 +73,7 @@ inline Bytes BuildHeroCatalogue(const HeroCatalogueDescription& description, con
         if (f == HeroRecord::skinCount) field.kind = description.skinCountKind;
         if (f == HeroRecord::appliedSkin) field.kind = description.appliedKind;
         if (f >= 25 && f <= 34) field.kind = description.flagKind;
-        field.width = field.kind == FieldKind::Text ? 40 : 0;
+        field.width = field.kind == FieldKind::Text ? description.textWidth : 0;
         d.fields.push_back(field);
     }
     for (const Hero& h : description.heroes) {

@@ -1,0 +1,115 @@
+// The program's download operations over the downloader: where the bytes go,
+// the one-task rule as callers see it, and the progress line.
+#include "app/Downloads.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+
+#include "app/Globals.h"
+#include "platform/CodePage.h"
+#include "support/TempFolder.h"
+#include "ui/MainWindowLayout.h"
+#include "unit/net/HttpTestServer.h"
+
+namespace {
+
+Bytes RandomBytes(std::size_t size, unsigned seed) {
+    std::mt19937 random(seed);
+    Bytes bytes(size);
+    for (auto& b : bytes) b = static_cast<std::uint8_t>(random() & 0xFF);
+    return bytes;
+}
+
+TEST(DownloadProgress, FiguresRoundHalvesAwayFromZero) {
+    struct Case {
+        std::int64_t bytesLastSecond;
+        std::int64_t speed;
+    } speeds[] = {{10240, 10}, {1535, 1}, {1536, 2}, {511, 0}, {512, 1}, {0, 0}};
+    for (const Case& c : speeds) EXPECT_EQ(SpeedKibibytes(c.bytesLastSecond), c.speed) << c.bytesLastSecond;
+
+    EXPECT_EQ(ProgressPercent(512, 1024), 50);
+    EXPECT_EQ(ProgressPercent(1, 200), 1);   // 0.5 goes up
+    EXPECT_EQ(ProgressPercent(1, 201), 0);
+    EXPECT_EQ(ProgressPercent(1024, 1024), 100);
+    // The length is not known yet: 0 %, never a division by zero.
+    EXPECT_EQ(ProgressPercent(4096, 0), 0);
+    EXPECT_EQ(ProgressPercent(0, 0), 0);
+
+    EXPECT_EQ(ProgressLine(10, 50), Gbk("速度：10 Kb/s 已下载：50 %"));
+}
+
+TEST(DownloadProgress, TickWithoutATaskShowsNoughts) {
+    pack::Pack& p = mainWindow;
+    p.Clear();
+    BuildMainWindowLayout(p);
+    CreateDownloads();
+    ASSERT_TRUE(WaitForDownloadToEnd(60000));
+    p.SetPosition(Gbk("进度条EX1"), 70);
+    p.SetTimerPeriod(Gbk("时钟1"), 1000);
+    p.RaiseTick(Gbk("时钟1"));
+    EXPECT_EQ(p.Position(Gbk("进度条EX1")), 0);
+    EXPECT_EQ(p.GetText(Gbk("标签EX2")), Gbk("速度：0 Kb/s 已下载：0 %"));
+}
+
+class AddDownloadTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!server.Ready()) GTEST_SKIP() << "no loopback server (SKINHELPER_TEST_SERVER_PORTS)";
+        DownloaderSettings settings;
+        settings.retryPauseMs = 50;
+        ReplaceDownloader(settings);
+        // Not "sj.edb": an end goes to the skin step, which has no apply to finish.
+        currentArchiveName.Set("a.zip");
+    }
+    void TearDown() override { EXPECT_TRUE(WaitForDownloadToEnd(120000)); }
+
+    void Serve(const Text& path, const Bytes& body, long long bytesPerSecond = 0) {
+        server.Route(path, {{"bodyHex", Hex(body)}, {"ranges", true}, {"bytesPerSecond", bytesPerSecond}});
+    }
+    std::string Part(const Text& name) const { return folder.Read(name + ".part"); }
+    bool Exists(const Text& name) const { return std::filesystem::exists(platform::NativePath(folder.File(name))); }
+
+    TestServer server;
+    TempFolder folder;
+};
+
+TEST_F(AddDownloadTest, BytesLandInThePartFileBesideTheTarget) {
+    const Bytes body = RandomBytes(300000, 1);
+    Serve("/f/a.zip", body);
+    // A stale part of an earlier run is replaced, not kept beside a counter name.
+    folder.Write("a.zip.part", "stale");
+    // The directory ends with a backslash: a doubled one comes before the name.
+    ASSERT_TRUE(AddDownload("  " + server.Url("/f/a.zip") + Gbk("　"), folder.Path() + "\\", "a.zip"));
+    ASSERT_TRUE(WaitForDownloadToEnd(120000));
+    EXPECT_EQ(Part("a.zip"), std::string(body.begin(), body.end()));
+    EXPECT_FALSE(Exists("a.zip"));
+    EXPECT_FALSE(Exists("a(1).zip.part"));
+    EXPECT_EQ(downloadTotalSize.load(), 300000.0);
+}
+
+TEST_F(AddDownloadTest, AddWhileATaskRunsIsRefusedAndTheTaskGoesOn) {
+    const Bytes slow = RandomBytes(400000, 2);
+    Serve("/f/slow.zip", slow, 100000);  // about a second over five connections
+    Serve("/f/other.zip", RandomBytes(1000, 3));
+    ASSERT_TRUE(AddDownload(server.Url("/f/slow.zip"), folder.Path(), "slow.zip"));
+    EXPECT_FALSE(AddDownload(server.Url("/f/other.zip"), folder.Path(), "other.zip"));
+    ASSERT_TRUE(WaitForDownloadToEnd(120000));
+    EXPECT_EQ(Part("slow.zip"), std::string(slow.begin(), slow.end()));
+    EXPECT_FALSE(Exists("other.zip.part"));
+    for (const SeenRequest& request : server.Requests())
+        EXPECT_EQ(request.target.find("other"), Text::npos) << request.target;
+}
+
+TEST_F(AddDownloadTest, AddressesOfOtherFormsStartNothing) {
+    const Text cases[] = {"", "   ", "https://" + server.HostPort() + "/f/a.zip", "http://" + server.HostPort(),
+                          Gbk("分享地址无效或本解析已经失效")};
+    for (const Text& address : cases) {
+        EXPECT_FALSE(AddDownload(address, folder.Path(), "a.zip")) << address;
+        EXPECT_TRUE(WaitForDownloadToEnd(0));
+    }
+    EXPECT_FALSE(Exists("a.zip.part"));
+}
+
+}  // namespace

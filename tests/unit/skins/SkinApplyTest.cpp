@@ -1,0 +1,326 @@
+// Applying skins and clearing them, from the buttons of the hero page, headless,
+// against the loopback server playing the share pages, the outlink endpoint and
+// the file server.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "app/Downloads.h"
+#include "net/Http.h"
+#include "skins/ArchiveList.h"
+#include "skins/SkinApply.h"
+#include "ui/Handlers.h"
+#include "ui/MainWindow.h"
+#include "unit/net/HttpTestServer.h"
+#include "unit/skins/ZipTestKit.h"
+#include "unit/ui/HeroListTestKit.h"
+
+namespace herotest {
+namespace {
+
+const char* const kOutlinkPath = "/newcgi/outlink.fcg";
+
+std::string Str(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+struct SkinApplyTest : HeroBrowserTest {
+    TestServer server;
+
+    void SetUp() override {
+        HeroBrowserTest::SetUp();
+        if (!server.Ready()) GTEST_SKIP() << "no loopback server (SKINHELPER_TEST_SERVER_PORTS)";
+        DownloaderSettings settings;
+        settings.retryPauseMs = 50;
+        ReplaceDownloader(settings);
+        HeroCatalogueDescription description;
+        description.textWidth = 200;  // room for the loopback share links
+        description.heroes = NumberedHeroes(129);
+        for (Hero& hero : description.heroes) hero.skinCount = 5;
+        for (int r : {3, 8}) description.heroes[static_cast<std::size_t>(r) - 1].applied = 2;
+        Open(description);
+        // Skin k of hero r shares "/s/r-k".
+        TheHeroDatabase().Use([this](HeroCursor& c) {
+            for (int r = 1; r <= 129; ++r) {
+                c.GoTo(r);
+                for (int k = 1; k <= 5; ++k)
+                    c.WriteField(HeroRecord::SkinLink(k), FieldValue::OfText(server.Url("/s/" + Tag(r, k))));
+            }
+        });
+        PutGameFile("\\Game\\ClientZips.txt", DefaultArchiveList());
+        SetApplyApiHost(server.HostPort() + server.Path(""));
+        host->ChoosePage(ui::TabName(), 2);
+    }
+    void TearDown() override {
+        EXPECT_TRUE(WaitForAppliesToEnd(120000));
+        EXPECT_TRUE(WaitForDownloadToEnd(120000));
+        SetApplyApiHost(Text());
+        HeroBrowserTest::TearDown();
+    }
+
+    static std::string Tag(int r, int k) { return std::to_string(r) + "-" + std::to_string(k); }
+
+    // Skin k of hero r resolves to the archive `name` (UTF-8, as the page has it), served with `archive`.
+    void Share(int r, int k, const std::string& name, const Bytes& archive, nlohmann::json file = {}) {
+        server.Route("/s/" + Tag(r, k),
+                     {{"body", "<script>window.APPID = 30013;var d = {\"share_key\":\"sk\",\"pdir_key\":\"pd\","
+                               "\"share_name\":\"" + name + "\",\"file_id\":\"f1\"};</script>"}});
+        server.Route(kOutlinkPath, {{"method", "POST"},
+                                    {"body", "X_POST({\"download_url\": \"" + server.Url("/f/" + Tag(r, k)) + "\"})"}});
+        file["bodyHex"] = Hex(archive);
+        if (!file.contains("ranges")) file["ranges"] = true;
+        server.Route("/f/" + Tag(r, k), file);
+    }
+
+    // The user's clicks: the hero, its skin, the apply button; then the apply's end.
+    void ChooseAndApply(int record, int skin) {
+        Choose(record, skin);
+        host->Click(ApplyButton());
+        ASSERT_TRUE(WaitForAppliesToEnd(120000));
+    }
+    void Choose(int record, int skin) {
+        host->ClickItem(List(), ItemOf(record));
+        host->ClickItem(ui::SkinListName(), skin);
+    }
+    static int ItemOf(int record) {
+        for (int i = 1; i <= Items(); ++i)
+            if (std::stoi(ItemText(i, 3)) == record) return i;
+        return 0;
+    }
+
+    static Text ApplyButton() { return Gbk("按钮EX1"); }
+    static Text Status() { return mainWindow.GetText(Gbk("标签EX2")); }
+    static bool ButtonEnabled() { return !mainWindow.Disabled(ApplyButton()); }
+    std::string List_() const { return game.Read("Game\\ClientZips.txt"); }
+    std::string GameFile(const Text& name) const { return game.Read("Game\\" + name); }
+    bool GameFileExists(const Text& name) const {
+        return std::filesystem::exists(platform::NativePath(game.File("Game\\" + name)));
+    }
+    static int Applied(int record) {
+        return TheHeroDatabase().Use([record](HeroCursor& c) {
+            c.GoTo(record);
+            return c.ReadInteger(HeroRecord::appliedSkin);
+        });
+    }
+    static bool HeroBadge(int record) { return !ItemPicture(ItemOf(record), 4).empty(); }
+    static bool SkinBadge(int skin) { return mainWindow.ListGetItemImage(ui::SkinListName(), skin, 2) != nullptr; }
+    int FileRequests() const {
+        int n = 0;
+        for (const SeenRequest& r : server.Requests()) n += r.target.find("/f/") != Text::npos;
+        return n;
+    }
+    // No part file, no temporary list left behind.
+    void ExpectNoLeftovers() const {
+        for (const auto& entry : std::filesystem::directory_iterator(platform::NativePath(game.File("Game")))) {
+            const std::string name = entry.path().filename().string();
+            EXPECT_EQ(name.find(".part"), std::string::npos) << name;
+            EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+        }
+    }
+};
+
+TEST_F(SkinApplyTest, NothingBeforeASkinIsChosen) {
+    host->ClickItem(List(), ItemOf(5));
+    host->Click(ApplyButton());
+    EXPECT_TRUE(WaitForAppliesToEnd(0));
+    EXPECT_TRUE(ButtonEnabled());
+    EXPECT_TRUE(server.Requests().empty());
+    EXPECT_EQ(Applied(5), 0);
+}
+
+TEST_F(SkinApplyTest, ArchiveAlreadyPresentIsListedWithoutADownload) {
+    const Bytes archive = ziptest::SkinArchive("Ahri");
+    Share(2, 3, "Ahri_Fox.zip", archive);
+    PutGameFile("\\Game\\Ahri_Fox.zip", Str(archive));
+    ChooseAndApply(2, 3);
+    EXPECT_EQ(List_(), DefaultArchiveList() + "\r\nAhri_Fox.zip");
+    EXPECT_EQ(Status(), AppliedText(Gbk("英雄2")));
+    EXPECT_TRUE(ButtonEnabled());
+    EXPECT_EQ(Applied(2), 3);
+    EXPECT_TRUE(HeroBadge(2));
+    EXPECT_TRUE(SkinBadge(3));
+    EXPECT_EQ(server.Requests().size(), 2u);  // the share page and the outlink request only
+    EXPECT_EQ(FileRequests(), 0);
+}
+
+TEST_F(SkinApplyTest, AThenBListsOnlyBAndBadgesBoth) {
+    const Bytes a = ziptest::SkinArchive("Annie"), b = ziptest::SkinArchive("Brand");
+    Share(1, 2, "Annie_Red.zip", a);
+    ChooseAndApply(1, 2);
+    EXPECT_EQ(Status(), AppliedText(Gbk("英雄1")));
+    EXPECT_EQ(List_(), DefaultArchiveList() + "\r\nAnnie_Red.zip");
+    EXPECT_EQ(GameFile("Annie_Red.zip"), Str(a));  // through "Game\\" + "\" + name
+
+    Share(4, 3, "布兰德 冰.zip", b);
+    ChooseAndApply(4, 3);
+    EXPECT_EQ(Status(), AppliedText(Gbk("英雄4")));
+    EXPECT_EQ(List_(), DefaultArchiveList() + "\r\n" + Gbk("布兰德 冰.zip"));
+    EXPECT_EQ(GameFile(Gbk("布兰德 冰.zip")), Str(b));
+    EXPECT_EQ(GameFile("Annie_Red.zip"), Str(a));
+    EXPECT_EQ(Applied(1), 2);
+    EXPECT_EQ(Applied(4), 3);
+    EXPECT_TRUE(HeroBadge(1));
+    EXPECT_TRUE(HeroBadge(4));
+    EXPECT_TRUE(ButtonEnabled());
+    EXPECT_EQ(mainWindow.TimerPeriod(Gbk("时钟1")), 0);
+    EXPECT_EQ(mainWindow.Position(Gbk("进度条EX1")), 0);
+    ExpectNoLeftovers();
+}
+
+TEST_F(SkinApplyTest, ClearAllRestoresTheDefaultListAndRemovesEveryMark) {
+    const Bytes archive = ziptest::SkinArchive("Jax");
+    Share(6, 1, "Jax.zip", archive);
+    ChooseAndApply(6, 1);
+    ASSERT_EQ(List_(), DefaultArchiveList() + "\r\nJax.zip");
+    ASSERT_TRUE(HeroBadge(3));
+
+    host->Click(Gbk("清除所有皮肤"));
+    EXPECT_EQ(List_().size(), 667u);
+    EXPECT_EQ(List_(), DefaultArchiveList());
+    for (int r = 1; r <= 129; ++r) EXPECT_EQ(Applied(r), 0) << r;
+    ASSERT_EQ(Items(), 129);
+    for (int i = 1; i <= Items(); ++i) EXPECT_TRUE(ItemPicture(i, 4).empty()) << i;
+    EXPECT_EQ(GameFile("Jax.zip"), Str(archive));  // archives stay in place
+}
+
+TEST_F(SkinApplyTest, UnwritableListShowsTheWriteFailureAndEnablesTheButton) {
+    const Bytes archive = ziptest::SkinArchive("Kled");
+    std::filesystem::remove(platform::NativePath(game.File("Game\\ClientZips.txt")));
+    std::filesystem::create_directories(platform::NativePath(game.File("Game\\ClientZips.txt")));
+    // Present already, and downloaded.
+    Share(7, 1, "Kled.zip", archive);
+    PutGameFile("\\Game\\Kled.zip", Str(archive));
+    ChooseAndApply(7, 1);
+    EXPECT_EQ(Status(), ListWriteFailedText());
+    EXPECT_TRUE(ButtonEnabled());
+    EXPECT_EQ(Applied(7), 1);
+    EXPECT_TRUE(HeroBadge(7));
+
+    Share(9, 2, "Kled2.zip", archive);
+    ChooseAndApply(9, 2);
+    EXPECT_EQ(Status(), ListWriteFailedText());
+    EXPECT_TRUE(ButtonEnabled());
+    EXPECT_EQ(GameFile("Kled2.zip"), Str(archive));
+    EXPECT_TRUE(std::filesystem::is_directory(platform::NativePath(game.File("Game\\ClientZips.txt"))));
+}
+
+TEST_F(SkinApplyTest, FailedOrDamagedDownloadsAreNeitherKeptNorListed) {
+    const Bytes archive = ziptest::SkinArchive("Lux");
+    struct Case {
+        const char* what;
+        Bytes served;
+        nlohmann::json file;
+    } cases[] = {
+        {"404", archive, {{"status", 404}}},
+        {"not a zip", Bytes({'<', 'h', 't', 'm', 'l', '>'}), {}},
+        {"cut zip", Bytes(archive.begin(), archive.end() - 40), {}},
+        {"no length", archive, {{"noLength", true}}},
+    };
+    int skin = 1;
+    for (Case& c : cases) {
+        Share(10, skin, "Lux.zip", c.served, c.file);
+        ChooseAndApply(10, skin++);
+        EXPECT_EQ(Status(), DownloadFailedText()) << c.what;
+        EXPECT_TRUE(ButtonEnabled()) << c.what;
+        EXPECT_EQ(mainWindow.TimerPeriod(Gbk("时钟1")), 0) << c.what;
+        EXPECT_EQ(List_(), DefaultArchiveList()) << c.what;
+        EXPECT_FALSE(GameFileExists("Lux.zip")) << c.what;
+        ExpectNoLeftovers();
+    }
+}
+
+TEST_F(SkinApplyTest, DamagedArchiveInPlaceIsDownloadedAgain) {
+    const Bytes archive = ziptest::SkinArchive("Nami");
+    Share(11, 1, "Nami.zip", archive);
+    PutGameFile("\\Game\\Nami.zip", Str(archive).substr(0, 5000));  // an earlier cut download
+    ChooseAndApply(11, 1);
+    EXPECT_EQ(Status(), AppliedText(Gbk("英雄11")));
+    EXPECT_EQ(GameFile("Nami.zip"), Str(archive));
+    EXPECT_EQ(List_(), DefaultArchiveList() + "\r\nNami.zip");
+    EXPECT_GT(FileRequests(), 0);
+}
+
+TEST_F(SkinApplyTest, FailedResolutionEndsTheApplyVisibly) {
+    server.Route("/s/" + Tag(12, 2), {{"body", "<html>share removed</html>"}});
+    ChooseAndApply(12, 2);
+    EXPECT_EQ(Status(), ResolveFailedText());
+    EXPECT_TRUE(ButtonEnabled());
+    EXPECT_EQ(Applied(12), 2);  // the mark stays
+    EXPECT_TRUE(HeroBadge(12));
+    EXPECT_EQ(List_(), DefaultArchiveList());
+
+    // A reply without an address.
+    Share(12, 3, "x.zip", ziptest::SkinArchive("x"));
+    server.Route(kOutlinkPath, {{"method", "POST"}, {"body", "X_POST({\"ret\":-1})"}});
+    ChooseAndApply(12, 3);
+    EXPECT_EQ(Status(), ResolveFailedText());
+    EXPECT_TRUE(ButtonEnabled());
+}
+
+TEST_F(SkinApplyTest, RefusedDownloadEndsTheApplyVisibly) {
+    // Another download holds the downloader.
+    TempFolder elsewhere;
+    server.Route("/busy", {{"bodyHex", Hex(Bytes(600000, 7))}, {"bytesPerSecond", 150000}});
+    currentArchiveName.Set("busy.bin");
+    ASSERT_TRUE(AddDownload(server.Url("/busy"), elsewhere.Path(), "busy.bin"));
+    Share(13, 1, "Olaf.zip", ziptest::SkinArchive("Olaf"));
+    ChooseAndApply(13, 1);
+    EXPECT_EQ(Status(), DownloadFailedText());
+    EXPECT_TRUE(ButtonEnabled());
+    EXPECT_EQ(mainWindow.TimerPeriod(Gbk("时钟1")), 0);
+    EXPECT_EQ(List_(), DefaultArchiveList());
+    EXPECT_TRUE(WaitForDownloadToEnd(120000));
+}
+
+TEST_F(SkinApplyTest, TheApplyKeepsTheHeroAndSkinOfItsClick) {
+    const Bytes archive = ziptest::SkinArchive("Pyke");
+    // Slow enough that the user clicks elsewhere meanwhile.
+    Share(14, 2, "Pyke.zip", archive, {{"bytesPerSecond", 60000}});
+    Choose(14, 2);
+    host->Click(ApplyButton());
+    EXPECT_FALSE(ButtonEnabled());
+    Choose(15, 4);
+    host->Click(ApplyButton());  // ignored: the button is disabled
+    ASSERT_TRUE(WaitForAppliesToEnd(120000));
+    EXPECT_EQ(Status(), AppliedText(Gbk("英雄14")));
+    EXPECT_EQ(List_(), DefaultArchiveList() + "\r\nPyke.zip");
+    EXPECT_EQ(Applied(14), 2);
+    EXPECT_EQ(Applied(15), 0);
+}
+
+TEST_F(SkinApplyTest, TheCatalogueStaysUsableWhileTheShareLinkResolves) {
+    const HttpTimeouts saved = GetHttpTimeouts();
+    SetHttpTimeouts(HttpTimeouts{2000, 3000});
+    server.Route("/s/" + Tag(16, 1), {{"hang", true}});
+    Choose(16, 1);
+    host->Click(ApplyButton());
+    // Once the share page is asked for, the catalogue must answer at once.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (server.Requests().empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_FALSE(server.Requests().empty());
+    EXPECT_EQ(TheHeroDatabase().HeroName(20), Gbk("英雄20"));
+    EXPECT_FALSE(WaitForAppliesToEnd(0));  // still resolving
+    EXPECT_TRUE(WaitForAppliesToEnd(120000));
+    SetHttpTimeouts(saved);
+    EXPECT_EQ(Status(), ResolveFailedText());
+}
+
+TEST_F(SkinApplyTest, ShutdownDuringADownloadRegistersNothing) {
+    Share(17, 1, "Rell.zip", ziptest::SkinArchive("Rell"), {{"bytesPerSecond", 20000}});
+    Choose(17, 1);
+    host->Click(ApplyButton());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (FileRequests() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_GT(FileRequests(), 0);
+    ReleaseGlobals();
+    EXPECT_TRUE(WaitForAppliesToEnd(120000));
+    EXPECT_TRUE(WaitForDownloadToEnd(120000));
+    EXPECT_EQ(List_(), DefaultArchiveList());
+    EXPECT_FALSE(GameFileExists("Rell.zip"));
+    ExpectNoLeftovers();
+    CreateGlobals();
+}
+
+}  // namespace
+}  // namespace herotest
