@@ -22,6 +22,15 @@ const std::vector<CliCommand>& AllCommands() {
          "download URL into DIR\\NAME over N parallel connections (5 by default), with a progress bar on "
          "standard error; the file gets its name only when complete, and the status is 0 only then",
          {"connections"}, RunDownload},
+        {"apply", "--game DIR [--catalogue FILE] HERO SKIN",
+         "apply skin SKIN of HERO (a name or a record number) as the apply button does: mark, resolve, download "
+         "when absent (progress on standard error), list; prints the status texts, and the status is 0 only "
+         "when the skin is listed",
+         {"game", "catalogue"}, RunApply},
+        {"clear", "--game DIR [--catalogue FILE]",
+         "clear all skins as the clear-all button does: every applied mark to 0 and the game's archive list "
+         "restored; the status is 0 when the list was written",
+         {"game", "catalogue"}, RunClear},
     };
     return commands;
 }

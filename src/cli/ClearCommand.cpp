@@ -1,0 +1,25 @@
+// skinhelper-cli clear: the clear-all button: every hero's applied mark back
+// to 0 and the game's archive list restored. The status is 0 when the list
+// was written.
+#include "app/Globals.h"
+#include "catalog/HeroDatabase.h"
+#include "cli/Commands.h"
+#include "platform/CodePage.h"
+#include "skins/ArchiveList.h"
+#include "skins/SkinApply.h"
+
+int RunClear(const CommandLine& line) {
+    const Text game = line.Option("game");
+    if (line.positionals.size() != 1 || game.empty()) {
+        PrintError(Gbk("usage: skinhelper-cli clear --game DIR [--catalogue FILE]\n"));
+        return 2;
+    }
+    GameDirectory.Set(game);
+    if (!OpenCliCatalogue(line)) return 1;
+    TheHeroDatabase().ClearAllSkins();
+    if (!WriteArchiveList()) {
+        PrintError(ListWriteFailedText() + "\n");
+        return 1;
+    }
+    return 0;
+}

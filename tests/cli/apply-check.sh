@@ -1,0 +1,73 @@
+#!/bin/bash
+# The apply and clear commands against the loopback server on PORT:
+#   apply-check.sh PORT DIR SERVED SETUP CLI... -- ARGUMENTS...
+# makes DIR with a catalogue (sj.edb) whose hero 安妮 has five skins shared at
+# /s/skin, routes the share page, the outlink endpoint and the file /f/skin.zip
+# (the bytes of SERVED), and lays out DIR/game as SETUP says: "default" (the
+# default list), "present" (the default list and skin.zip already there as
+# 皮肤A.zip), "nogame" (no Game folder). Then it runs CLI ARGUMENTS, with @DIR@
+# standing for DIR, and reports what the game folder holds.
+set -eu
+port=$1 dir=$2 served=$3 setup=$4
+shift 4
+cli=()
+while [ "$1" != "--" ]; do cli+=("$1"); shift; done
+shift
+export LC_ALL=C.UTF-8
+here=$(cd "$(dirname "$0")" && pwd)
+
+post_route() {
+    local body=$1 length
+    length=$(LC_ALL=C; printf '%s' "$body" | wc -c)
+    exec 3<>"/dev/tcp/127.0.0.1/$port"
+    printf 'POST /_control/route HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: %s\r\nConnection: close\r\n\r\n%s' \
+        "$length" "$body" >&3
+    cat <&3 >/dev/null
+    exec 3<&-
+}
+
+rm -rf "$dir"
+mkdir -p "$dir/game"
+link="http://127.0.0.1:$port/s/skin"
+texts=""
+for f in $(seq 9 23); do texts="$texts, {\"name\": \"F$f\", \"kind\": 10, \"width\": 1}"; done
+cat >"$dir/heroes.json" <<JSON
+{"fields": [{"name": "名字", "kind": 10, "width": 16}, {"name": "图标", "kind": 10, "width": 16},
+            {"name": "皮肤数", "kind": 3},
+            {"name": "F4", "kind": 10, "width": 64}, {"name": "F5", "kind": 10, "width": 64},
+            {"name": "F6", "kind": 10, "width": 64}, {"name": "F7", "kind": 10, "width": 64},
+            {"name": "F8", "kind": 10, "width": 64}$texts, {"name": "已应用", "kind": 3}],
+ "records": [["阿木木", "Amumu", 1, "$link", null, null, null, null$(printf ', null%.0s' $(seq 9 23)), 2],
+             ["安妮", "Annie", 5, "$link", "$link", "$link", "$link", "$link"$(printf ', null%.0s' $(seq 9 23)), 0]]}
+JSON
+"${cli[@]}" catalogue make "$dir/heroes.json" "$dir/sj.edb" --password 205179 >/dev/null
+
+default_list=$(printf 'Aatrox.zip\r\nAzir.zip\r\nCharacterAnimations.zip\r\nCharacterAnimations1.zip\r\nCharacterAnimations2.zip\r\nCharacterAnimations3.zip\r\nCharacterAnimations4.zip\r\nCharacters.zip\r\nCharacterSkins.zip\r\nCharacterSkins1.zip\r\nCharacterTextures.zip\r\nCharacterTextures1.zip\r\nCharacterTextures2.zip\r\nCharacterTextures3.zip\r\nCharacterTextures4.zip\r\nCharacterTextures5.zip\r\nCharacterTextures6.zip\r\nCharacterTextures7.zip\r\nCharacterTextures8.zip\r\nCharacterTextures9.zip\r\nDatas.zip\r\nDatas1.zip\r\nDatas2.zip\r\nDatas3.zip\r\nJinx.zip\r\nLoading.zip\r\nLucian.zip\r\nParticles.zip\r\nParticleTextrues.zip\r\nParticleTextrues1.zip\r\nParticleTextrues2.zip\r\nParticleTextrues3.zip\r\nParticleTextrues4.zip\r\nYasuo.zip')
+case $setup in
+    default) mkdir -p "$dir/game/Game"; printf '%s' "$default_list" >"$dir/game/Game/ClientZips.txt" ;;
+    present) mkdir -p "$dir/game/Game"; printf '%s' "$default_list" >"$dir/game/Game/ClientZips.txt"
+             cp "$here/skin.zip" "$dir/game/Game/皮肤A.zip" ;;
+    nogame) ;;
+esac
+
+post_route '{"path": "/s/skin", "contentType": "text/html; charset=utf-8", "body": "<script>window.APPID = 30013;var d={\"pdir_key\":\"pd\",\"share_key\":\"sk\",\"share_name\":\"皮肤A.zip\",\"file_id\":\"f1\"};</script>"}'
+post_route "{\"path\": \"/newcgi/outlink.fcg\", \"method\": \"POST\", \"body\": \"X_POST({\\\"download_url\\\": \\\"http://127.0.0.1:$port/f/skin.zip\\\"})\"}"
+post_route "{\"path\": \"/f/skin.zip\", \"ranges\": true, \"bodyHex\": \"$(od -An -v -tx1 "$served" | tr -d ' \n')\"}"
+
+args=()
+for a in "$@"; do args+=("${a//@DIR@/$dir}"); done
+status=0
+"${cli[@]}" "${args[@]}" || status=$?
+echo "[status $status]"
+list="$dir/game/Game/ClientZips.txt"
+if [ ! -f "$list" ]; then echo "list: none"
+elif [ "$(cat "$list")" = "$default_list" ] && [ "$(wc -c <"$list")" -eq 667 ]; then echo "list: default"
+# The list holds code page 936.
+elif [ "$(iconv -f GBK -t UTF-8 "$list")" = "$default_list"$'\r\n皮肤A.zip' ]; then echo "list: default + 皮肤A.zip"
+else echo "list: other"; fi
+if [ ! -e "$dir/game/Game/皮肤A.zip" ]; then echo "archive: none"
+elif cmp -s "$dir/game/Game/皮肤A.zip" "$here/skin.zip"; then echo "archive: skin.zip"
+else echo "archive: other"; fi
+leftovers=$(find "$dir/game" -name '*.part' -o -name '*.tmp' | wc -l)
+echo "leftovers: $leftovers"
+exit $status
