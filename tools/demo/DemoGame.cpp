@@ -2,6 +2,7 @@
 //
 //   skinhelper-demo GAMEDIR CATALOGUE --share-host HOST[:PORT]
 //                   [--heroes N] [--password P] [--applied R,R,...] [--font FILE]
+//                   [--server DIR [--catalogue-version N] [--program-version N]]
 //
 // GAMEDIR gets "TCLS\Client.exe", "Game\ClientZips.txt" (the default list),
 // and for every hero its square icon (PNG, 120 x 120), its skin previews (JPEG,
@@ -9,7 +10,8 @@
 // catalogue, enciphered with P (default 205179), whose skin links are share
 // links on HOST ("http://HOST/s/<key>_<k>"). The heroes of --applied (record
 // numbers) carry applied skin 1. The pictures are drawn by ImageMagick's
-// convert, many to a call.
+// convert, many to a call. With --server, DIR gets what the loopback server on
+// HOST serves in the demo world (see DemoServer.h), routes.json among it.
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -23,6 +25,7 @@
 #include <vector>
 
 #include "DemoHeroes.h"
+#include "DemoServer.h"
 #include "catalog/CatalogueWriter.h"
 #include "catalog/HeroDatabase.h"
 #include "platform/CodePage.h"
@@ -42,6 +45,8 @@ struct Options {
     std::string shareHost, password = "205179", font = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
     int heroes = HeroRecordCount;
     std::set<int> applied;
+    fs::path server;
+    int catalogueVersion = 1, programVersion = 1;
 };
 
 // Paths of a hero's pictures, backslash-led and relative to the game folder.
@@ -193,7 +198,8 @@ bool WriteBytes(const fs::path& path, const std::string& bytes) {
 
 int Usage() {
     std::cerr << "usage: skinhelper-demo GAMEDIR CATALOGUE --share-host HOST[:PORT] [--heroes N] [--password P]\n"
-                 "                       [--applied R,R,...] [--font FILE]\n";
+                 "                       [--applied R,R,...] [--font FILE]\n"
+                 "                       [--server DIR [--catalogue-version N] [--program-version N]]\n";
     return 2;
 }
 
@@ -214,6 +220,9 @@ int main(int argc, char** argv) {
         else if (a == "--heroes") o.heroes = std::atoi(value.c_str());
         else if (a == "--password") o.password = value;
         else if (a == "--font") o.font = value;
+        else if (a == "--server") o.server = value;
+        else if (a == "--catalogue-version") o.catalogueVersion = std::atoi(value.c_str());
+        else if (a == "--program-version") o.programVersion = std::atoi(value.c_str());
         else if (a == "--applied") {
             for (std::size_t start = 0; start < value.size();) {
                 std::size_t end = value.find(',', start);
@@ -250,6 +259,18 @@ int main(int argc, char** argv) {
     if (catalogue.empty() || !WriteCatalogueFile(platform::PathText(fs::absolute(o.catalogue)), catalogue)) {
         std::cerr << "skinhelper-demo: cannot write the catalogue " << o.catalogue << "\n";
         return 1;
+    }
+    if (!o.server.empty()) {
+        demo::ServerWorld world;
+        world.folder = o.server;
+        world.catalogue = o.catalogue;
+        world.host = o.shareHost;
+        world.catalogueVersion = o.catalogueVersion;
+        world.programVersion = o.programVersion;
+        if (!demo::WriteServerWorld(world, heroes, o.font)) {
+            std::cerr << "skinhelper-demo: cannot write the server's files into " << o.server << "\n";
+            return 1;
+        }
     }
     std::cout << heroes.size() << " heroes in " << o.game.string() << ", catalogue " << o.catalogue.string() << "\n";
     return 0;

@@ -249,7 +249,8 @@ void Server::Answer(int socket, const RecordedRequest& request) {
         std::lock_guard<std::mutex> lock(mutex_);
         // The last route set for a path wins, so a test can replace one.
         for (auto it = routes_.rbegin(); it != routes_.rend(); ++it)
-            if (it->path == path && (it->method.empty() || it->method == request.method)) {
+            if (it->path == path && (it->method.empty() || it->method == request.method) &&
+                request.body.find(it->requestContains) != std::string::npos) {
                 route = *it;
                 found = true;
                 break;

@@ -27,6 +27,7 @@ using HeaderList = std::vector<std::pair<std::string, std::string>>;
 struct Route {
     std::string method;         // empty: any method
     std::string path;           // exact, without the query string
+    std::string requestContains;  // when set, only requests whose body holds this text
     int status = 200;
     HeaderList headers;         // extra response headers, in this order
     std::string body;

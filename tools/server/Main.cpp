@@ -2,7 +2,9 @@
 // other processes (the Windows tests under Wine), benchmarks and the run
 // command. It listens on 127.0.0.1 with ports chosen by the system, writes
 // "PORT SILENTPORT" to --port-file, and serves until it receives SIGTERM or
-// SIGINT. --routes FILE preloads a JSON array of routes.
+// SIGINT. --routes FILE preloads a JSON array of routes; on SIGHUP the file is
+// read again (its routes added, the later winning) and FILE.loaded written,
+// so a run can start the server first and give it routes that name its port.
 #include <csignal>
 #include <cstdio>
 #include <fstream>
@@ -12,6 +14,26 @@
 #include <nlohmann/json.hpp>
 
 #include "LoopbackServer.h"
+
+namespace {
+
+bool LoadRoutes(loopback::Server& server, const std::string& file) {
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    const nlohmann::json routes = nlohmann::json::parse(text.str(), nullptr, false);
+    if (!routes.is_array()) {
+        std::cerr << "skinhelper-testserver: " << file << " is not a JSON array of routes\n";
+        return false;
+    }
+    for (const auto& item : routes) {
+        loopback::Route route;
+        if (loopback::RouteFromJson(item.dump(), route)) server.SetRoute(route);
+    }
+    return true;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     std::string portFile, routesFile;
@@ -28,6 +50,7 @@ int main(int argc, char** argv) {
     sigemptyset(&signals);
     sigaddset(&signals, SIGTERM);
     sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGHUP);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);  // every thread inherits this
 
     loopback::Server server;
@@ -35,20 +58,7 @@ int main(int argc, char** argv) {
         std::cerr << "skinhelper-testserver: cannot listen on 127.0.0.1\n";
         return 1;
     }
-    if (!routesFile.empty()) {
-        std::ifstream in(routesFile);
-        std::stringstream text;
-        text << in.rdbuf();
-        const nlohmann::json routes = nlohmann::json::parse(text.str(), nullptr, false);
-        if (!routes.is_array()) {
-            std::cerr << "skinhelper-testserver: " << routesFile << " is not a JSON array of routes\n";
-            return 1;
-        }
-        for (const auto& item : routes) {
-            loopback::Route route;
-            if (loopback::RouteFromJson(item.dump(), route)) server.SetRoute(route);
-        }
-    }
+    if (!routesFile.empty() && std::ifstream(routesFile) && !LoadRoutes(server, routesFile)) return 1;
     const std::string ports = std::to_string(server.Port()) + " " + std::to_string(server.SilentPort()) + "\n";
     if (!portFile.empty()) {
         // Written whole under another name, then renamed: a reader never sees half.
@@ -58,7 +68,12 @@ int main(int argc, char** argv) {
     }
     std::cout << ports << std::flush;
     int received = 0;
-    sigwait(&signals, &received);
+    while (sigwait(&signals, &received) == 0 && received == SIGHUP) {
+        if (routesFile.empty() || !LoadRoutes(server, routesFile)) continue;
+        const std::string loaded = routesFile + ".loaded";
+        std::ofstream(loaded + ".tmp") << "loaded\n";
+        std::rename((loaded + ".tmp").c_str(), loaded.c_str());
+    }
     server.Stop();
     return 0;
 }

@@ -60,6 +60,7 @@ bool RouteFromJson(const std::string& json, Route& route) {
     route = Route();
     route.path = j["path"].get<std::string>();
     route.method = j.value("method", std::string());
+    route.requestContains = j.value("requestContains", std::string());
     route.status = j.value("status", 200);
     if (j.contains("headers") && j["headers"].is_array())
         for (const auto& header : j["headers"])
@@ -80,6 +81,7 @@ std::string RouteToJson(const Route& route) {
     nlohmann::json headers = nlohmann::json::array();
     for (const auto& header : route.headers) headers.push_back({header.first, header.second});
     return nlohmann::json{{"path", route.path},           {"method", route.method},
+                          {"requestContains", route.requestContains},
                           {"status", route.status},       {"headers", headers},
                           {"bodyHex", ToHex(route.body)}, {"file", route.file},
                           {"contentType", route.contentType},

@@ -1,0 +1,182 @@
+#include "DemoServer.h"
+
+#include <zlib.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/CodePage.h"
+
+namespace demo {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+void Put16(std::string& out, unsigned value) {
+    out += static_cast<char>(value & 0xFF);
+    out += static_cast<char>((value >> 8) & 0xFF);
+}
+
+void Put32(std::string& out, std::uint32_t value) {
+    Put16(out, value & 0xFFFF);
+    Put16(out, value >> 16);
+}
+
+bool Write(const fs::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+    return static_cast<bool>(out);
+}
+
+// A share page as the cloud service writes it: the four identifiers and the
+// application id in the page's script.
+json SharePage(const std::string& path, const std::string& name, const std::string& fileId) {
+    const std::string script = "window.APPID = 30013;var d={\"pdir_key\":\"demo-dir\",\"share_key\":\"" + fileId +
+                               "-key\",\"share_name\":\"" + name + "\",\"file_id\":\"" + fileId + "\"};";
+    return {{"path", path},
+            {"contentType", "text/html; charset=utf-8"},
+            {"body", "<html><head><title>share</title></head><body><script>" + script + "</script></body></html>"}};
+}
+
+json Page(const std::string& path, const std::string& title) {
+    return {{"path", path},
+            {"contentType", "text/html; charset=utf-8"},
+            {"body", "<html><head><meta charset=\"utf-8\"><title>" + title + "</title></head><body><h1>" + title +
+                         "</h1></body></html>"}};
+}
+
+bool DrawBanners(const fs::path& folder, const std::string& font) {
+    std::string command = "convert -font '" + font + "' -gravity center";
+    const char* colours[] = {"#1E5AA8-#0B1830", "#A8321E-#300B0B", "#2E8A4A-#0B2412", "#8A6A1E-#2A1E08"};
+    for (int n = 1; n <= 4; ++n)
+        command += " ( -size 380x150 gradient:" + std::string(colours[n - 1]) +
+                   " -fill white -pointsize 30 -annotate +0+0 '演示横幅 " + std::to_string(n) + "' -write '" +
+                   (folder / ("banner-" + std::to_string(n) + ".jpg")).string() + "' +delete )";
+    command += " -size 1x1 xc:none null: >/dev/null 2>&1";
+    // The parentheses of convert must reach it unquoted by the shell.
+    std::string escaped;
+    for (char c : command) {
+        if (c == '(' || c == ')') escaped += '\\';
+        escaped += c;
+    }
+    return std::system(escaped.c_str()) == 0;
+}
+
+}  // namespace
+
+std::string ArchiveName(const DemoHero& hero, int skin) {
+    return "Skin_" + hero.iconKey + "_" + std::to_string(skin) + ".zip";
+}
+
+std::string MakeZip(const std::vector<std::pair<std::string, std::string>>& entries) {
+    std::string out, directory;
+    for (const auto& [name, data] : entries) {
+        const std::uint32_t crc = static_cast<std::uint32_t>(
+            crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
+        const std::uint32_t offset = static_cast<std::uint32_t>(out.size());
+        const auto common = [&](std::string& h) {
+            Put16(h, 20);    // version needed
+            Put16(h, 0);     // flags
+            Put16(h, 0);     // stored
+            Put16(h, 0);     // time
+            Put16(h, 0x21);  // 1980-01-01
+            Put32(h, crc);
+            Put32(h, static_cast<std::uint32_t>(data.size()));
+            Put32(h, static_cast<std::uint32_t>(data.size()));
+            Put16(h, static_cast<unsigned>(name.size()));
+            Put16(h, 0);  // extra
+        };
+        Put32(out, 0x04034b50);
+        common(out);
+        out += name;
+        out += data;
+        Put32(directory, 0x02014b50);
+        Put16(directory, 20);  // made by
+        common(directory);
+        Put16(directory, 0);  // comment
+        Put16(directory, 0);  // disk
+        Put16(directory, 0);  // internal attributes
+        Put32(directory, 0);  // external attributes
+        Put32(directory, offset);
+        directory += name;
+    }
+    const std::uint32_t directoryOffset = static_cast<std::uint32_t>(out.size());
+    out += directory;
+    Put32(out, 0x06054b50);
+    Put16(out, 0);
+    Put16(out, 0);
+    Put16(out, static_cast<unsigned>(entries.size()));
+    Put16(out, static_cast<unsigned>(entries.size()));
+    Put32(out, static_cast<std::uint32_t>(directory.size()));
+    Put32(out, directoryOffset);
+    Put16(out, 0);
+    return out;
+}
+
+bool WriteServerWorld(const ServerWorld& world, const std::vector<DemoHero>& heroes, const std::string& font) {
+    std::error_code error;
+    fs::create_directories(world.folder, error);
+    const std::string site = "http://" + world.host;
+
+    // One archive for every skin: real zip bytes that do not compress, so the
+    // download takes long enough to be watched.
+    std::mt19937 random(20261216);
+    std::string payload(static_cast<std::size_t>(world.archiveBytes), '\0');
+    for (char& c : payload) c = static_cast<char>(random() & 0xFF);
+    const fs::path archive = fs::absolute(world.folder / "skin.zip");
+    if (!Write(archive, MakeZip({{"README.txt", "demo skin archive\r\n"}, {"data/skin.bin", payload}}))) return false;
+
+    const std::string document = "版本号=" + std::to_string(world.programVersion) + "||\r\n官方网站=" + site +
+                                 "/||\r\n广告数据是否更新=" + std::to_string(world.catalogueVersion) +
+                                 "||\r\n广告数据=" + site + "/s/sj||\r\n更新提示=发现新版本，请到官网下载。||\r\n";
+    const fs::path config = fs::absolute(world.folder / "gengxin.txt");
+    if (!Write(config, Gbk(document.c_str()))) return false;
+    if (!DrawBanners(world.folder, font)) return false;
+
+    json routes = json::array();
+    for (const DemoHero& hero : heroes)
+        for (int k = 1; k <= hero.skinCount; ++k)
+            routes.push_back(SharePage("/s/" + hero.iconKey + "_" + std::to_string(k), ArchiveName(hero, k),
+                                       "skin-" + hero.iconKey + "-" + std::to_string(k)));
+    routes.push_back(SharePage("/s/sj", "sj.edb", "demo-catalogue"));
+    // The outlink endpoint: the catalogue's file id gets the catalogue, every
+    // other file the skin archive (the later route wins).
+    const auto outlink = [&](const std::string& address) {
+        return "X_POST({\"data\":{\"rsp_body\":{\"download_url\": \"" + address + "\"}}})";
+    };
+    routes.push_back({{"path", "/newcgi/outlink.fcg"}, {"method", "POST"}, {"body", outlink(site + "/ftn/skin.zip")}});
+    routes.push_back({{"path", "/newcgi/outlink.fcg"},
+                      {"method", "POST"},
+                      {"requestContains", "demo-catalogue"},
+                      {"body", outlink(site + "/ftn/sj.edb")}});
+    routes.push_back({{"path", "/ftn/skin.zip"},
+                      {"file", archive.string()},
+                      {"contentType", "application/zip"},
+                      {"ranges", true},
+                      {"bytesPerSecond", world.bytesPerSecond}});
+    routes.push_back({{"path", "/ftn/sj.edb"},
+                      {"file", fs::absolute(world.catalogue).string()},
+                      {"contentType", "application/octet-stream"},
+                      {"ranges", true}});
+    routes.push_back({{"path", "/guanggaowei/gengxin.txt"}, {"file", config.string()}});
+    for (int n = 1; n <= 4; ++n) {
+        const std::string number = std::to_string(n);
+        routes.push_back({{"path", "/banner/" + number + ".jpg"},
+                          {"file", fs::absolute(world.folder / ("banner-" + number + ".jpg")).string()},
+                          {"contentType", "image/jpeg"}});
+        routes.push_back(Page("/banner/" + number, "演示横幅 " + number));
+    }
+    for (int n = 1; n <= 8; ++n) routes.push_back(Page("/ad/" + std::to_string(n), "演示广告位" + std::to_string(n)));
+    routes.push_back(Page("/", "演示官网"));
+    routes.push_back(Page("/lol", "演示产品页"));
+    routes.push_back(Page("/tongji/", "演示统计页"));
+    return Write(world.folder / "routes.json", routes.dump(1));
+}
+
+}  // namespace demo
