@@ -11,6 +11,8 @@
 #include <cstdlib>
 
 #include "app/Globals.h"
+#include "app/Settings.h"
+#include "net/Http.h"
 #include "platform/Console.h"
 #include "platform/Dialogs.h"
 #include "ui/Handlers.h"
@@ -48,6 +50,11 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     Gdiplus::GdiplusStartup(&gdiplus, &gdiplusInput, nullptr);
     const TestingMode testing = ReadTestingMode();
     if (!testing.folderChoice.empty()) platform::SetFolderBrowserSelection(testing.folderChoice);
+
+    // The start-up requests run on a worker; these bound how long they can
+    // hang on a server that accepts and never answers.
+    const Settings settings = LoadSettings();
+    SetHttpTimeouts(HttpTimeouts{settings.connectTimeoutMs, settings.requestTimeoutMs});
 
     CreateGlobals();
     std::atexit(&ReleaseGlobals);

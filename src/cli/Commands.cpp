@@ -31,6 +31,10 @@ const std::vector<CliCommand>& AllCommands() {
          "clear all skins as the clear-all button does: every applied mark to 0 and the game's archive list "
          "restored; the status is 0 when the list was written",
          {"game", "catalogue"}, RunClear},
+        {"check", "[--dir DIR]",
+         "run the start-up's remote configuration check and catalogue refresh with DIR (default: beside the "
+         "program) as the program's directory, wait for a catalogue download, and print the decisions as JSON",
+         {"dir"}, RunCheck},
     };
     return commands;
 }

@@ -36,6 +36,7 @@ int RunHeroes(const CommandLine& line);
 int RunDownload(const CommandLine& line);
 int RunApply(const CommandLine& line);
 int RunClear(const CommandLine& line);
+int RunCheck(const CommandLine& line);
 // Opens the process's hero catalogue (--catalogue FILE, or sj.edb beside the
 // program); says why on standard error when it does not open.
 bool OpenCliCatalogue(const CommandLine& line);

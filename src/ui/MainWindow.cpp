@@ -18,6 +18,8 @@ std::function<void(const Text&)>& Opener() {
     return *opener;
 }
 
+}  // namespace
+
 void OpenAddress(const Text& address) {
     std::function<void(const Text&)> opener;
     {
@@ -27,8 +29,6 @@ void OpenAddress(const Text& address) {
     if (opener) opener(address);
     else OpenInBrowser(address);
 }
-
-}  // namespace
 
 Text TabName() { return Gbk("英雄框架选择夹"); }
 Text MarkerName() { return Gbk("选择夹热点"); }

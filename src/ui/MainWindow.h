@@ -18,5 +18,7 @@ constexpr int kMarkerTopHeroes = 160;
 
 // Opens addresses for the menu; OpenInBrowser unless a test replaces it.
 void SetAddressOpener(std::function<void(const Text&)> opener);
+// Opens an address for the menu and the advertisements, through that opener.
+void OpenAddress(const Text& address);
 
 }  // namespace ui

@@ -1,0 +1,66 @@
+// skinhelper-cli check [--dir DIR]: the program's start-up from a terminal.
+// The remote configuration check and the catalogue refresh run as the window
+// runs them, with DIR as the program's directory (sj.edb, x.ini); the
+// advertisement block is loaded in full, a catalogue download is waited for,
+// and what was decided is printed as one JSON object.
+#include <nlohmann/json.hpp>
+
+#include "app/Globals.h"
+#include "cli/Commands.h"
+#include "platform/CodePage.h"
+#include "platform/Dialogs.h"
+#include "platform/IniFile.h"
+#include "remote/RemoteConfig.h"
+
+namespace {
+
+nlohmann::ordered_json Utf8(const Text& text) { return platform::Cp936ToUtf8(text); }
+
+// The stored catalogue version as x.ini holds it after the run; null when absent.
+nlohmann::ordered_json StoredVersion(const Text& folder) {
+    const Text stored = platform::ReadIniText(folder + "\\x.ini", "gg", "g");
+    if (stored.empty()) return nullptr;
+    return TextToInteger(stored);
+}
+
+}  // namespace
+
+int RunCheck(const CommandLine& line) {
+    if (line.positionals.size() != 1) {
+        PrintError("usage: skinhelper-cli check [--dir DIR]\n");
+        return 2;
+    }
+    const Settings& settings = CliSettings();
+    const ProgramPlace place = {line.Option("dir", platform::ProgramDirectory()), settings.makerHost, settings.apiHost,
+                                settings.cataloguePassword};
+    CreateGlobals();
+    // The program's message boxes become lines on standard error, answered OK
+    // (the update notice is reported, never answered).
+    platform::DialogStandIn dialogs;
+    dialogs.messageBox = [](const Text& text, const Text& title, unsigned) {
+        PrintError(title + ": " + text + "\n");
+        return platform::kIdOk;
+    };
+    platform::SetDialogStandIn(&dialogs);
+
+    StartUpReport report = RunStartUpChecks(place, nullptr);
+    while (!report.updateNotice && report.catalogue.outcome == CatalogueOutcome::Pending)
+        report.catalogue = WaitForHeroDataRefresh(60000);
+    platform::SetDialogStandIn(nullptr);
+
+    nlohmann::ordered_json out;
+    out["announcedVersion"] = report.config.announcedVersion;
+    out["updateNotice"] = report.updateNotice;
+    out["notice"] = report.updateNotice ? Utf8(report.config.notice) : nullptr;
+    if (report.updateNotice) {
+        out["catalogue"] = "kept";
+        out["reason"] = "a newer program version is announced: the program ends before the catalogue step";
+    } else {
+        out["catalogue"] = CatalogueOutcomeName(report.catalogue.outcome);
+        out["reason"] = report.catalogue.reason.empty() ? nullptr : Utf8(report.catalogue.reason);
+    }
+    out["storedVersion"] = StoredVersion(place.folder);
+    // Invalid bytes become U+FFFD instead of ending the program.
+    PrintOut(platform::Utf8ToCp936(out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)) + "\n");
+    return 0;
+}

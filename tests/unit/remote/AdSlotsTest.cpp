@@ -1,0 +1,128 @@
+// The advertisement block of the catalogue in the home page's controls, and
+// the handlers of the links, banners and logo.
+#include "unit/remote/RemoteTestKit.h"
+
+namespace {
+
+using remotetest::AdBlock;
+using remotetest::AdCatalogue;
+using remotetest::StartUpTest;
+
+// A 1 x 1 PNG.
+const Bytes kPng = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44, 0x52,
+                    0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00, 0x00, 0x1F, 0x15, 0xC4,
+                    0x89, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x44, 0x41, 0x54, 0x78, 0xDA, 0x63, 0x64, 0x60, 0xF8, 0x5F,
+                    0x0F, 0x00, 0x02, 0x87, 0x01, 0x80, 0xEB, 0x47, 0xBA, 0x92, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45,
+                    0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
+
+struct AdSlotsTest : StartUpTest {
+    Bytes Banner(int n) {
+        const pack::PictureRef picture = mainWindow.GetPicture(ui::AdBannerName(n));
+        return picture ? picture->encoded : Bytes();
+    }
+    void Open(const std::vector<Text>& block) {
+        PutCatalogue(AdCatalogue(block));
+        ASSERT_TRUE(TheHeroDatabase().Open(program.File("sj.edb"), "205179"));
+    }
+};
+
+TEST_F(AdSlotsTest, TheBlockFillsLinksAndBannersAndRecordsTheVersion) {
+    if (!server.Ready()) GTEST_SKIP() << "no loopback server";
+    // Banner 3's server cannot be reached; the others answer with their own bytes.
+    Bytes second = kPng;
+    second.push_back(2);
+    server.Route("/b1.png", {{"bodyHex", Hex(remotetest::AsString(kPng))}});
+    server.Route("/b2.png", {{"bodyHex", Hex(remotetest::AsString(second))}});
+    server.Route("/b4.png", {{"bodyHex", Hex(remotetest::AsString(kPng))}});
+    Open(AdBlock("a", {server.Url("/b1.png"), server.Url("/b2.png"), "http://127.0.0.1:0/b3.png", server.Url("/b4.png")}));
+    mainWindow.SetPicture(ui::AdBannerName(3), kPng);  // as the layout's own banner
+    adDataVersion = 6;
+    StoreVersion("2");
+
+    ASSERT_TRUE(LoadAdBlock(program.Path(), true));
+    for (int n = 1; n <= 8; ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(Slot(n), Gbk("a链接") + std::to_string(n));
+        EXPECT_EQ(adSlotUrl[static_cast<std::size_t>(n - 1)].Get(), "http://ad.example/a/" + std::to_string(n));
+    }
+    for (int n = 1; n <= 4; ++n)
+        EXPECT_EQ(pictureAdUrl[static_cast<std::size_t>(n - 1)].Get(), "http://banner.example/a/" + std::to_string(n));
+    EXPECT_EQ(Banner(1), kPng);
+    EXPECT_EQ(Banner(2), second);
+    EXPECT_TRUE(Banner(3).empty());  // no picture, and not the layout's either
+    EXPECT_EQ(Banner(4), kPng);
+    // One after another, in banner order.
+    const std::vector<SeenRequest> seen = server.Requests();
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0].target, server.Path("/b1.png"));
+    EXPECT_EQ(seen[1].target, server.Path("/b2.png"));
+    EXPECT_EQ(seen[2].target, server.Path("/b4.png"));
+    EXPECT_EQ(StoredVersion(), "6");
+}
+
+TEST_F(AdSlotsTest, WithoutTheLastStepOrACatalogueXIniStays) {
+    StoreVersion("2");
+    adDataVersion = 6;
+    EXPECT_FALSE(LoadAdBlock(program.Path(), true));  // closed: nothing changes
+    EXPECT_EQ(Slot(1), Gbk("[广告位出租]"));
+    EXPECT_EQ(StoredVersion(), "2");
+
+    Open(AdBlock("k"));
+    EXPECT_TRUE(LoadAdBlock(program.Path(), false));
+    EXPECT_EQ(Slot(8), Gbk("k链接8"));
+    EXPECT_EQ(StoredVersion(), "2");
+}
+
+TEST_F(AdSlotsTest, LinksTurnBlueUnderThePointerAndRedWhenLeftOrPressed) {
+    std::vector<Text> block = AdBlock("c");
+    block[1].clear();  // field 36: link 1 has no target
+    Open(block);
+    ASSERT_TRUE(LoadAdBlock(program.Path(), false));
+    const Text one = ui::AdSlotName(1), three = ui::AdSlotName(3), four = ui::AdSlotName(4);
+
+    mainWindow.RaiseMouseEnter(one);
+    EXPECT_EQ(mainWindow.TextColour(one), 0xff0000u);
+    host->Click(one);
+    EXPECT_EQ(mainWindow.TextColour(one), 255u);
+    EXPECT_EQ(opened, std::vector<Text>{""});  // the empty target, handed on unchanged
+
+    // From link 3 straight onto link 4.
+    mainWindow.RaiseMouseEnter(three);
+    mainWindow.RaiseMouseLeave(three);
+    mainWindow.RaiseMouseEnter(four);
+    EXPECT_EQ(mainWindow.TextColour(three), 255u);
+    EXPECT_EQ(mainWindow.TextColour(four), 0xff0000u);
+    // A link opens when the button goes down, before it comes up.
+    mainWindow.RaiseLeftDown(four);
+    EXPECT_EQ(mainWindow.TextColour(four), 255u);
+    EXPECT_EQ(opened.back(), "http://ad.example/c/4");
+    EXPECT_EQ(opened.size(), 2u);
+}
+
+TEST_F(AdSlotsTest, BannersAndLogoOpenTheirPagesWhenReleased) {
+    // Before the block has loaded every banner target is empty.
+    mainWindow.RaiseLeftUp(ui::AdBannerName(2));
+    EXPECT_EQ(opened, std::vector<Text>{""});
+    mainWindow.RaiseLeftUp(ui::LogoName());  // no maker's host: no page to open
+    EXPECT_EQ(opened.size(), 1u);
+
+    Open(AdBlock("d"));
+    ASSERT_TRUE(LoadAdBlock(program.Path(), false));
+    mainWindow.RaiseLeftDown(ui::AdBannerName(1));
+    EXPECT_EQ(opened.size(), 1u);  // not on the press
+    for (int n = 1; n <= 4; ++n) mainWindow.RaiseLeftUp(ui::AdBannerName(n));
+    ui::SetMakerHost("maker.example:81");
+    mainWindow.RaiseLeftUp(ui::LogoName());
+    EXPECT_EQ(opened, (std::vector<Text>{"", "http://banner.example/d/1", "http://banner.example/d/2",
+                                         "http://banner.example/d/3", "http://banner.example/d/4",
+                                         "maker.example:81/lol"}));
+}
+
+TEST(AdPages, TheMakersPagesLieOnItsHost) {
+    EXPECT_EQ(ui::ProductPageAddress("maker.example"), "maker.example/lol");
+    EXPECT_EQ(ui::StatisticsPageAddress("maker.example"), "http://maker.example/tongji/");
+    EXPECT_EQ(ui::ProductPageAddress(""), "");
+    EXPECT_EQ(ui::StatisticsPageAddress(""), "");
+}
+
+}  // namespace

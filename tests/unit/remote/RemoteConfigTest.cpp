@@ -1,0 +1,197 @@
+// The remote configuration document: its keys as the program cuts them, the
+// fetch from the maker's server, and the start-up's decision on the version.
+#include <thread>
+
+#include "unit/remote/RemoteTestKit.h"
+
+namespace {
+
+using remotetest::StartUpTest;
+
+TEST(RemoteConfigParse, KeysAreCutExactlyUpToTheirTerminator) {
+    struct Case {
+        const char* name;
+        const char* document;  // UTF-8, turned into a program text
+        std::int32_t version;
+        const char* site;
+        std::int32_t dataVersion;
+        const char* link;
+        const char* notice;
+    };
+    const Case cases[] = {
+        {"all five", "版本号=2||官方网站=http://site/||广告数据是否更新=7||广告数据=http://share/s/x||更新提示=有新版本\r\n请更新||",
+         2, "http://site/", 7, "http://share/s/x", "有新版本\r\n请更新"},
+        {"any order, text between", "注释 更新提示=n|| 其他 广告数据=L||x版本号=1||", 1, "", 0, "L", "n"},
+        {"blank, two, blank", "版本号= 2 ||", 2, "", 0, "", ""},
+        {"full-width digits", "版本号=３||", 3, "", 0, "", ""},
+        {"leading digits count", "版本号=2b||", 2, "", 0, "", ""},
+        {"not a number", "版本号=abc||", 0, "", 0, "", ""},
+        {"no terminator", "官方网站=http://site/||版本号=2", 0, "http://site/", 0, "", ""},
+        {"first occurrence wins", "版本号=1||版本号=5||", 1, "", 0, "", ""},
+        {"similar keys, long first", "广告数据是否更新=4||广告数据=L||", 0, "", 4, "L", ""},
+        {"similar keys, short first", "广告数据=L||广告数据是否更新=4||", 0, "", 4, "L", ""},
+        {"empty document", "", 0, "", 0, "", ""},
+        {"values keep their spaces", "官方网站= a b ||", 0, " a b ", 0, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RemoteConfig config = ParseRemoteConfig(Gbk(c.document));
+        EXPECT_EQ(config.announcedVersion, c.version);
+        EXPECT_EQ(config.officialSite, Gbk(c.site));
+        EXPECT_EQ(config.adDataVersion, c.dataVersion);
+        EXPECT_EQ(config.adDataLink, Gbk(c.link));
+        EXPECT_EQ(config.notice, Gbk(c.notice));
+    }
+    EXPECT_TRUE(AnnouncesNewerVersion(ParseRemoteConfig(Gbk("版本号=2||"))));
+    EXPECT_FALSE(AnnouncesNewerVersion(ParseRemoteConfig(Gbk("版本号=1||"))));
+    EXPECT_FALSE(AnnouncesNewerVersion(ParseRemoteConfig(Gbk("版本号=-9||"))));
+}
+
+TEST(RemoteConfigParse, AddressIsTheFixedPathOnTheMakersHost) {
+    EXPECT_EQ(RemoteConfigAddress("maker.example:8080"), "http://maker.example:8080/guanggaowei/gengxin.txt");
+    EXPECT_EQ(RemoteConfigAddress(""), "");
+}
+
+TEST_F(StartUpTest, DocumentIsFetchedFromTheMakersServer) {
+    if (!server.Ready()) GTEST_SKIP() << "no loopback server";
+    Document(Gbk("版本号=1||官方网站=http://site/||广告数据是否更新=3||广告数据=http://share/s/a||") + '\0' +
+             Gbk("更新提示=after the zero byte||"));
+    const RemoteConfig config = FetchRemoteConfig(MakerHost());
+    EXPECT_EQ(config.announcedVersion, 1);
+    EXPECT_EQ(config.officialSite, "http://site/");
+    EXPECT_EQ(config.adDataVersion, 3);
+    EXPECT_EQ(config.adDataLink, "http://share/s/a");
+    EXPECT_EQ(config.notice, "");  // the document ends at its first zero byte
+    const std::vector<SeenRequest> seen = server.Requests();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].method, "GET");
+    EXPECT_EQ(seen[0].target, server.Path("/guanggaowei/gengxin.txt"));
+}
+
+TEST_F(StartUpTest, PagesWithoutTheKeysGiveTheValuesOfAnUnreachableServer) {
+    if (!server.Ready()) GTEST_SKIP() << "no loopback server";
+    struct Case {
+        const char* name;
+        Text body;
+        int status;
+    };
+    const Case cases[] = {
+        {"404 page", "<html><body>404 Not Found</body></html>", 404},
+        // The same document stored as UTF-8: its keys are other bytes.
+        {"UTF-8 document", "版本号=2||广告数据是否更新=3||广告数据=http://share/s/a||", 200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Document(c.body, c.status);
+        const RemoteConfig config = FetchRemoteConfig(MakerHost());
+        EXPECT_EQ(config.announcedVersion, 0);
+        EXPECT_EQ(config.adDataVersion, 0);
+        EXPECT_EQ(config.adDataLink, "");
+    }
+}
+
+TEST_F(StartUpTest, AnEmptyMakersHostMakesNoRequest) {
+    if (!server.Ready()) GTEST_SKIP() << "no loopback server";
+    Document(Gbk("版本号=2||"));
+    ProgramPlace place = Place();
+    place.makerHost.clear();
+    bool announced = false;
+    const StartUpReport report = RunStartUpChecks(place, [&](const RemoteConfig&) { announced = true; });
+    EXPECT_FALSE(announced);
+    EXPECT_FALSE(report.updateNotice);
+    EXPECT_EQ(report.catalogue.outcome, CatalogueOutcome::Absent);
+    EXPECT_TRUE(server.Requests().empty());
+}
+
+// Runs the window's start-up check to its end, then the window thread's tasks.
+struct NoticeTest : StartUpTest {
+    void RunCheck() {
+        std::thread check = StartRemoteConfigCheck(Place());
+        check.join();
+        host->RunPosted();
+    }
+};
+
+TEST_F(NoticeTest, ANewerVersionShowsTheNoticeAndEndsTheProgram) {
+    if (!server.Ready()) GTEST_SKIP() << "no loopback server";
+    struct Case {
+        int answer;
+        std::vector<Text> opened;
+    };
+    const Case cases[] = {{6 /* Yes */, {"http://site/"}}, {7 /* No */, {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        boxes.clear();
+        opened.clear();
+        host->closed = 0;
+        answer = c.answer;
+        Document(Gbk("版本号=2||官方网站=http://site/||广告数据是否更新=9||更新提示=请下载新版本\r\n谢谢||"));
+        PutCatalogue(remotetest::AdCatalogue(remotetest::AdBlock("a")));
+        RunCheck();
+        const std::vector<remotetest::ShownBox> shown = Boxes();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].text, Gbk("请下载新版本\r\n谢谢"));
+        EXPECT_EQ(shown[0].title, Gbk("发现更新"));
+        EXPECT_EQ(shown[0].flags, 0x2004u);  // Yes/No, task-modal, no icon
+        EXPECT_EQ(opened, c.opened);
+        EXPECT_EQ(host->closed, 1);
+        // Nothing of the catalogue refresh ran.
+        EXPECT_FALSE(TheHeroDatabase().IsOpen());
+        EXPECT_EQ(StoredVersion(), "none");
+        EXPECT_EQ(Slot(1), Gbk("[广告位出租]"));
+    }
+}
+
+TEST_F(NoticeTest, AnEmptyNoticeStillShowsTheBox) {
+    if (!server.Ready()) GTEST_SKIP() << "no loopback server";
+    answer = 6;
+    Document(Gbk("版本号=3||"));
+    RunCheck();
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].text, "");
+    EXPECT_EQ(opened, std::vector<Text>{""});  // the empty site, handed on as it is
+    EXPECT_EQ(host->closed, 1);
+}
+
+TEST_F(NoticeTest, VersionsNotNewerGoOnToTheCatalogue) {
+    if (!server.Ready()) GTEST_SKIP() << "no loopback server";
+    const char* const documents[] = {"版本号=1||", "版本号=0||", "官方网站=http://site/||", "版本号=2", "版本号= 1 ||"};
+    for (const char* document : documents) {
+        SCOPED_TRACE(document);
+        TheHeroDatabase().Close();
+        boxes.clear();
+        Document(Gbk(document));
+        PutCatalogue(remotetest::AdCatalogue(remotetest::AdBlock("b")));
+        RunCheck();
+        EXPECT_TRUE(Boxes().empty());
+        EXPECT_EQ(host->closed, 0);
+        EXPECT_TRUE(TheHeroDatabase().IsOpen());
+        EXPECT_EQ(Slot(1), Gbk("b链接1"));
+        EXPECT_EQ(StoredVersion(), "0");
+    }
+}
+
+// The window is not held while the maker's server accepts and never answers:
+// the check returns at once, the window thread handles a click, and start-up
+// completes once the request has timed out.
+TEST_F(StartUpTest, ASilentServerDoesNotHoldTheWindowThread) {
+    if (!server.Ready()) GTEST_SKIP() << "no loopback server";
+    SetHttpTimeouts(HttpTimeouts{5000, 3000});
+    PutCatalogue(remotetest::AdCatalogue(remotetest::AdBlock("c")));
+    ProgramPlace place = Place();
+    place.makerHost = "127.0.0.1:" + std::to_string(server.SilentPort());
+    std::thread check = StartRemoteConfigCheck(place);
+    // The request cannot have been answered: the catalogue waits for it.
+    EXPECT_EQ(WaitForHeroDataRefresh(0).outcome, CatalogueOutcome::Pending);
+    host->Click(ui::AdSlotName(2));
+    EXPECT_EQ(mainWindow.TextColour(ui::AdSlotName(2)), ui::kAdRestColour);
+    EXPECT_EQ(opened, std::vector<Text>{""});
+    mainWindow.RaiseMouseEnter(ui::AdSlotName(3));
+    EXPECT_EQ(mainWindow.TextColour(ui::AdSlotName(3)), ui::kAdHoverColour);
+    check.join();
+    const CatalogueReport report = WaitForHeroDataRefresh(0);
+    EXPECT_EQ(report.outcome, CatalogueOutcome::Opened);
+    EXPECT_EQ(Slot(1), Gbk("c链接1"));
+}
+
+}  // namespace
