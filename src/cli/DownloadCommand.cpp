@@ -99,6 +99,11 @@ int RunDownload(const CommandLine& line) {
     const Text url = TrimSpaces(line.positionals[1]);
     const Text target = line.positionals[2] + "\\" + line.positionals[3];
     const Text partial = target + ".part";
+    std::error_code error;
+    if (!std::filesystem::is_directory(platform::NativePath(line.positionals[2]), error)) {
+        PrintError("skinhelper-cli: no folder " + line.positionals[2] + "\n");
+        return 1;
+    }
     Remove(partial);  // ours, left by an earlier run that was cut off
 
     Progress progress;
@@ -163,7 +168,6 @@ int RunDownload(const CommandLine& line) {
     if (complete && FileSize(written) == total) {
         PrintError(ProgressLine(total, total, 0) + "\n");
         const Text saved = FreeName(target);
-        std::error_code error;
         if (!saved.empty()) std::filesystem::rename(platform::NativePath(written), platform::NativePath(saved), error);
         if (saved.empty() || error) {
             PrintError("skinhelper-cli: cannot name the downloaded file " + target + "\n");

@@ -36,8 +36,15 @@ public:
         out << content;
     }
     std::string Read(const Text& name) const {
-        std::ifstream in(platform::NativePath(File(name)), std::ios::binary);
-        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        // One read of the whole file: a character at a time takes seconds for
+        // the downloader's 64 MiB files in a debug build.
+        std::ifstream in(platform::NativePath(File(name)), std::ios::binary | std::ios::ate);
+        if (!in) return std::string();
+        std::string bytes(static_cast<std::size_t>(in.tellg()), '\0');
+        in.seekg(0);
+        in.read(&bytes[0], static_cast<std::streamsize>(bytes.size()));
+        bytes.resize(static_cast<std::size_t>(in.gcount()));
+        return bytes;
     }
 
 private:

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <random>
@@ -25,7 +26,11 @@ using testsupport::Resource;
 std::string RandomBytes(std::size_t size, unsigned seed) {
     std::mt19937 random(seed);
     std::string bytes(size, '\0');
-    for (char& c : bytes) c = static_cast<char>(random() & 0xFF);
+    // Four bytes a draw: the large files are made in debug builds too.
+    for (std::size_t at = 0; at < size; at += 4) {
+        const std::uint32_t draw = random();
+        std::memcpy(&bytes[at], &draw, std::min<std::size_t>(4, size - at));
+    }
     return bytes;
 }
 
