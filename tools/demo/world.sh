@@ -54,6 +54,8 @@ cp "$out/sj.edb" "$program/sj.edb"
 printf '[settings]\r\nmakerHost=%s\r\napiHost=%s\r\n[gg]\r\ng=1\r\n' "$host" "$host" >"$program/x.ini"
 
 if [ -n "${WINEPREFIX:-}" ]; then
+  # A prefix that is not ready yet would be made again, without this value.
+  "$(dirname "$0")/../../tests/wine/prefix.sh" ensure
   game=$(printf 'Z:%s' "$(cd "$out/game" && pwd)" | tr / '\\')
   wine reg add 'HKLM\SOFTWARE\Tencent\LOL' /v InstallPath /t REG_SZ /d "$game" /reg:32 /f \
     </dev/null >/dev/null 2>&1
