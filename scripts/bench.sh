@@ -28,4 +28,7 @@ benches=$(pwd)/build/bench-windows/tests/bench
 for bench in bench_herolist bench_slide; do
   (cd "$demo" && "$wine_run" "$benches/$bench.exe" game sj.edb)
 done
+# The window's first paint and first handled click while the maker's server never answers.
+cmake --build build/bench-windows --target bench_startup
+"$wine_run" "$benches/bench_startup.exe" 5 2000
 WINEPREFIX=$(pwd)/build/bench-windows/wineprefix tests/wine/prefix.sh stop >/dev/null 2>&1 || true
