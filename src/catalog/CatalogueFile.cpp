@@ -17,9 +17,11 @@ std::int32_t LoadInt32(const std::uint8_t* p) {
 
 // Files open in this process, by full path without regard to letter case.
 std::mutex openPathsMutex;
+// Never destroyed: the process's catalogue is a static that closes itself at
+// exit, possibly after this set's destructor would have run.
 std::set<Text>& OpenPaths() {
-    static std::set<Text> paths;
-    return paths;
+    static auto* paths = new std::set<Text>;
+    return *paths;
 }
 
 bool HasExtension(const Text& path) {

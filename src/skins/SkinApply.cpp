@@ -154,9 +154,12 @@ void ApplySkinWorker(const SkinChoice& choice) {
     ShowStatus(ResolvingText());
 
     const ShareLinkResult resolved = ResolveShareLink(applied.shareLink, choice.apiHost);
-    if (!resolved.archiveName.empty()) currentArchiveName.Set(resolved.archiveName);
+    // A download named "sj.edb" ends in the catalogue's completion step, which
+    // would take the skin's file for the catalogue: such a share is refused.
+    const bool catalogueName = resolved.archiveName == "sj.edb";
+    if (!resolved.archiveName.empty() && !catalogueName) currentArchiveName.Set(resolved.archiveName);
     downloadUrl.Set(resolved.address);
-    if (resolved.address.empty() || resolved.address == ShareLinkFailureText() || ShuttingDown()) {
+    if (resolved.address.empty() || resolved.address == ShareLinkFailureText() || catalogueName || ShuttingDown()) {
         if (!ShuttingDown()) ShowStatus(ResolveFailedText());
         EndApply(false);
         return;

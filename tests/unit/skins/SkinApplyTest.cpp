@@ -248,6 +248,14 @@ TEST_F(SkinApplyTest, FailedResolutionEndsTheApplyVisibly) {
     EXPECT_TRUE(HeroBadge(12));
     EXPECT_EQ(List_(), DefaultArchiveList());
 
+    // A share named like the catalogue: its end would go to the catalogue's step.
+    Share(12, 4, "sj.edb", ziptest::SkinArchive("sj"));
+    ChooseAndApply(12, 4);
+    EXPECT_EQ(Status(), ResolveFailedText());
+    EXPECT_TRUE(ButtonEnabled());
+    EXPECT_EQ(FileRequests(), 0);
+    EXPECT_FALSE(GameFileExists("sj.edb"));
+
     // A reply without an address.
     Share(12, 3, "x.zip", ziptest::SkinArchive("x"));
     server.Route(kOutlinkPath, {{"method", "POST"}, {"body", "X_POST({\"ret\":-1})"}});

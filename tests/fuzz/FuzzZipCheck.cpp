@@ -1,0 +1,13 @@
+// A downloaded archive is outside input: the check walks its end record,
+// central directory and entries, and must stay inside the bytes it has,
+// whatever sizes and offsets they claim.
+#include <cstdint>
+#include <cstdlib>
+
+#include "skins/ZipCheck.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    // Asked twice: the answer depends on the bytes alone.
+    if (IsReadableZip(data, size) != IsReadableZip(data, size)) std::abort();
+    return 0;
+}
