@@ -215,13 +215,13 @@ TEST_F(DownloaderTest, DropsAtRandomOffsetsAreRetriedToTheSameBytes) {
     const std::size_t size = kLargeFile / 4;
     const std::string body = RandomBytes(size, 22);
     Resource resource = FileResource(body);
-    // One cut in each of 48 slices of the file, at a seeded random place, in
-    // a seeded random order: the same cuts every run.
+    // One cut in each of 48 slices of the file, at a seeded random place: the
+    // same cuts every run. In ascending order, so each response is cut at the
+    // first cut past its start, inside the part its connection still needs.
     std::mt19937_64 random(23);
     const std::size_t slice = size / 48;
     for (std::size_t i = 0; i < 48; ++i)
         resource.dropAt.push_back(static_cast<std::int64_t>(i * slice + 1 + random() % (slice - 1)));
-    std::shuffle(resource.dropAt.begin(), resource.dropAt.end(), random);
     server.Set("/drops.bin", resource);
     Downloader downloader(Quick());
     ASSERT_TRUE(downloader.AddTask(Task("/drops.bin", 5)));
