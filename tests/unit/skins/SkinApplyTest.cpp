@@ -166,6 +166,15 @@ TEST_F(SkinApplyTest, AThenBListsOnlyBAndBadgesBoth) {
     ExpectNoLeftovers();
 }
 
+TEST_F(SkinApplyTest, OnlyTheExactCatalogueNameGoesToTheCatalogueStep) {
+    for (const char* name : {"SJ.EDB", "sj.edb "}) {
+        Share(5, 1, name, ziptest::SkinArchive("Zed"));
+        ChooseAndApply(5, 1);
+        EXPECT_EQ(Status(), AppliedText(Gbk("英雄5"))) << name;
+        EXPECT_EQ(List_(), DefaultArchiveList() + "\r\n" + name);
+    }
+}
+
 TEST_F(SkinApplyTest, ClearAllRestoresTheDefaultListAndRemovesEveryMark) {
     const Bytes archive = ziptest::SkinArchive("Jax");
     Share(6, 1, "Jax.zip", archive);
