@@ -11,7 +11,7 @@ for b in build/bench/tests/bench/bench_*; do
   [ -x "$b" ] && "$b"
 done
 # Downloads on loopback: ours beside aria2c -x5 -s5 and curl (installs aria2 when missing).
-scripts/bench-download.sh build/bench
+scripts/bench-download.sh build/bench || echo "bench.sh: the download benchmark failed" >&2
 
 # The demo game of 129 heroes (made once): its icons are real 120 x 120 PNGs.
 demo=build/bench/demo-game

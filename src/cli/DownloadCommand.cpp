@@ -16,6 +16,7 @@
 #include "cli/Commands.h"
 #include "net/DownloadProtocol.h"
 #include "net/Downloader.h"
+#include "platform/CodePage.h"
 #include "platform/Console.h"
 
 namespace {
@@ -144,7 +145,8 @@ int RunDownload(const CommandLine& line) {
         return 1;
     }
 
-    auto tick = std::chrono::steady_clock::now();
+    const auto started = std::chrono::steady_clock::now();
+    auto tick = started;
     std::int64_t lastDone = 0;
     std::unique_lock<std::mutex> lock(progress.mutex);
     while (!progress.ended.wait_for(lock, std::chrono::milliseconds(kTickMs), [&] { return progress.done; })) {
@@ -166,7 +168,10 @@ int RunDownload(const CommandLine& line) {
 
     // Complete means every byte of the announced length is in the file.
     if (complete && FileSize(written) == total) {
-        PrintError(ProgressLine(total, total, 0) + "\n");
+        // The last line shows the average speed of the whole download.
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        PrintError(ProgressLine(total, total, static_cast<std::int64_t>(static_cast<double>(total) / std::max(seconds, 0.001))) +
+                   "\n");
         const Text saved = FreeName(target);
         if (!saved.empty()) std::filesystem::rename(platform::NativePath(written), platform::NativePath(saved), error);
         if (saved.empty() || error) {
@@ -174,7 +179,8 @@ int RunDownload(const CommandLine& line) {
             Remove(written);
             return 1;
         }
-        PrintOut(platform::PathText(platform::NativePath(saved)) + "\n");
+        // As the system writes it: slashes on Linux, backslashes on Windows.
+        PrintOut(platform::Utf8ToCp936(platform::NativePath(saved).u8string()) + "\n");
         return 0;
     }
     if (total >= 0) PrintError(ProgressLine(lastDone, total, 0) + "\n");
