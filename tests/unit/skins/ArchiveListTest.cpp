@@ -44,6 +44,15 @@ TEST_F(ArchiveListTest, WritesTheTwoFormsWhole) {
     EXPECT_FALSE(Exists("Game\\ClientZips.txt.tmp"));
 }
 
+TEST_F(ArchiveListTest, TheNewListIsWrittenBesideTheOldOneFirst) {
+    // A write that cannot finish leaves the old list whole: here the file
+    // beside it cannot be made.
+    game.Write("Game\\ClientZips.txt", ArchiveListContent("Old.zip"));
+    std::filesystem::create_directories(platform::NativePath(game.File("Game\\ClientZips.txt.tmp")));
+    EXPECT_FALSE(Write("New.zip"));
+    EXPECT_EQ(List(), DefaultArchiveList() + "\r\nOld.zip");
+}
+
 TEST_F(ArchiveListTest, ToolFormsAreTold) {
     EXPECT_TRUE(IsToolArchiveList(DefaultArchiveList()));
     EXPECT_TRUE(IsToolArchiveList(ArchiveListContent("x.zip")));

@@ -274,9 +274,10 @@ TEST_F(SkinApplyTest, FailedResolutionEndsTheApplyVisibly) {
 }
 
 TEST_F(SkinApplyTest, RefusedDownloadEndsTheApplyVisibly) {
-    // Another download holds the downloader.
+    // Another download holds the downloader for about eight seconds, long
+    // enough for the apply to resolve its link on a slow machine.
     TempFolder elsewhere;
-    server.Route("/busy", {{"bodyHex", Hex(Bytes(600000, 7))}, {"bytesPerSecond", 150000}});
+    server.Route("/busy", {{"bodyHex", Hex(Bytes(1200000, 7))}, {"bytesPerSecond", 150000}});
     currentArchiveName.Set("busy.bin");
     ASSERT_TRUE(AddDownload(server.Url("/busy"), elsewhere.Path(), "busy.bin"));
     Share(13, 1, "Olaf.zip", ziptest::SkinArchive("Olaf"));
