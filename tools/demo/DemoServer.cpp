@@ -76,7 +76,9 @@ std::string ArchiveName(const DemoHero& hero, int skin) {
 
 std::string MakeZip(const std::vector<std::pair<std::string, std::string>>& entries) {
     std::string out, directory;
-    for (const auto& [name, data] : entries) {
+    for (const auto& entry : entries) {
+        const std::string& name = entry.first;
+        const std::string& data = entry.second;
         const std::uint32_t crc = static_cast<std::uint32_t>(
             crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
         const std::uint32_t offset = static_cast<std::uint32_t>(out.size());
