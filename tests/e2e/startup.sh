@@ -16,7 +16,9 @@ rm -rf "$run" && mkdir -p "$run"
 trap '"$world" stop "$run"; [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null; true' EXIT
 
 [ -x "${DEMO_TOOL:-}" ] || fail "no demo tool at '${DEMO_TOOL:-}': build the native preset first"
-hosts=$("$world" start "$run" "$program") || fail "the demo world was not made"
+# No game directory: nothing here needs one, and the prefix's registry stays
+# as the other tests expect it.
+hosts=$(WINEPREFIX= "$world" start "$run" "$program") || fail "the demo world was not made"
 silent=${hosts#* }
 cp "$SKINHELPER_EXE" "$program/"
 exe="$program/skinhelper.exe"

@@ -3,6 +3,7 @@
 #include "app/Globals.h"
 #include "platform/CodePage.h"
 #include "platform/Dialogs.h"
+#include "remote/HeroDataRefresh.h"
 #include "ui/Handlers.h"
 #include "ui/MainWindow.h"
 #include "ui/MainWindowLayout.h"
@@ -42,6 +43,12 @@ struct MainWindowTest : ::testing::Test {
         host.reset();
         platform::SetDialogStandIn(nullptr);
         ui::SetAddressOpener(nullptr);
+    }
+    // The created handler, and the end of the start-up check it leaves
+    // running on a worker (it writes officialSite).
+    void Created() {
+        OnWindowCreated();
+        ASSERT_NE(WaitForHeroDataRefresh(60000).outcome, CatalogueOutcome::Pending);
     }
     int MarkerTop() { return mainWindow.Top(ui::MarkerName()); }
     int Page() { return mainWindow.CurrentPage(ui::TabName()); }
@@ -92,7 +99,7 @@ TEST_F(MainWindowTest, LayoutPlacesTheTableControls) {
 
 TEST_F(MainWindowTest, CreationSetsUpMenuMarkerAndDirectory) {
     mainWindow.SetTop(ui::MarkerName(), 1);
-    OnWindowCreated();
+    Created();
     EXPECT_EQ(MarkerTop(), 115);
     const auto items = mainMenu->Items();
     ASSERT_EQ(items.size(), 1u);
@@ -106,7 +113,7 @@ TEST_F(MainWindowTest, CreationSetsUpMenuMarkerAndDirectory) {
 }
 
 TEST_F(MainWindowTest, HeroPageIsRefusedWithoutAGameDirectory) {
-    OnWindowCreated();
+    Created();
     for (int round = 0; round < 2; ++round) {
         host->ChoosePage(ui::TabName(), 2);
         EXPECT_EQ(Page(), 1);
@@ -119,7 +126,7 @@ TEST_F(MainWindowTest, HeroPageIsRefusedWithoutAGameDirectory) {
 }
 
 TEST_F(MainWindowTest, PagesAlternateWithTheMarkerOnceADirectoryIsKnown) {
-    OnWindowCreated();
+    Created();
     GameDirectory.Set("D:\\LOL");
     const int expected[][2] = {{2, 160}, {1, 115}, {2, 160}, {1, 115}};
     for (const auto& step : expected) {
@@ -131,7 +138,7 @@ TEST_F(MainWindowTest, PagesAlternateWithTheMarkerOnceADirectoryIsKnown) {
 }
 
 TEST_F(MainWindowTest, MenuButtonPopsUpTheMenuAndItemOneOpensTheSite) {
-    OnWindowCreated();
+    Created();
     officialSite.Set("http://example.test/");
     host->SetMenuChoice(1);
     host->Click(Gbk("菜单按钮"));
