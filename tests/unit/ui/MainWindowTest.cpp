@@ -114,6 +114,9 @@ TEST_F(MainWindowTest, CreationSetsUpMenuMarkerAndDirectory) {
 
 TEST_F(MainWindowTest, HeroPageIsRefusedWithoutAGameDirectory) {
     Created();
+    // Whatever the machine's registry holds: under Wine another test may have
+    // named a demo game.
+    GameDirectory.Set("");
     for (int round = 0; round < 2; ++round) {
         host->ChoosePage(ui::TabName(), 2);
         EXPECT_EQ(Page(), 1);
