@@ -54,9 +54,13 @@ json Page(const std::string& path, const std::string& title) {
 bool DrawBanners(const fs::path& folder, const std::string& font) {
     std::string command = "convert -font '" + font + "' -gravity center";
     const char* colours[] = {"#1E5AA8-#0B1830", "#A8321E-#300B0B", "#2E8A4A-#0B2412", "#8A6A1E-#2A1E08"};
+    // The sizes of the home page's four banner slots.
+    const char* sizes[] = {"847x64", "504x250", "340x64", "503x64"};
+    const char* points[] = {"30", "44", "26", "26"};
     for (int n = 1; n <= 4; ++n)
-        command += " ( -size 380x150 gradient:" + std::string(colours[n - 1]) +
-                   " -fill white -pointsize 30 -annotate +0+0 '演示横幅 " + std::to_string(n) + "' -write '" +
+        command += " ( -size " + std::string(sizes[n - 1]) + " gradient:" + std::string(colours[n - 1]) +
+                   " -fill white -pointsize " + points[n - 1] + " -annotate +0+0 '演示横幅 " + std::to_string(n) +
+                   "' -write '" +
                    (folder / ("banner-" + std::to_string(n) + ".jpg")).string() + "' +delete )";
     command += " -size 1x1 xc:none null: >/dev/null 2>&1";
     // The parentheses of convert must reach it unquoted by the shell.
