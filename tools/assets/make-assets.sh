@@ -59,11 +59,6 @@ name=slide_tab save -size 36x63 xc:none -fill '#1f3a5c' -stroke '#3a8ec8' -draw 
   -stroke '#f0c86e' -strokewidth 3 -fill none -draw "polyline 13,20 22,31 13,42"
 name=panel_backdrop save -size 248x495 gradient:'#1a2438'-'#0e131e'
 
-# The applied badge: a purple slanted tag in the top-left corner with 已应用.
-name=badge save -size 48x24 xc:none -fill '#8a2be2' -draw "polygon 0,0 48,0 40,24 0,24" \
-  -fill '#b070ff' -draw "polygon 0,0 48,0 47,3 0,3" \
-  -fill white -font "$font" -pointsize 13 -gravity center -annotate -2+0 '已应用'
-
 # The banners shown until the advertisements arrive.
 banner() {  # $1 name, $2 size, $3 from, $4 to, $5 text, $6 size of text
   name=$1 save -size "$2" gradient:"$3"-"$4" -rotate 0 \
