@@ -179,7 +179,8 @@ void HeroPage(pack::Pack& p, const Text& tab) {
     SkinPanel(p, tab);
 
     Component& heroes = p.Add(tab, Gbk("英雄图标框"), Kind::IconList, 170, 70, 846, 505, 2);
-    Panel(heroes, Rgb(0x10, 0x15, 0x20), Rgb(0x22, 0x2D, 0x40));
+    // Light, because the names under the icons are black.
+    Panel(heroes, Rgb(0xDC, 0xE3, 0xEC), Rgb(0x3A, 0x8E, 0xC8));
     heroes.events.itemClick = [](int item) { ShowHeroSkins(item); };
 }
 
