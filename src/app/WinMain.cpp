@@ -64,6 +64,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
         if (!testing.folder.empty()) window.SetDumpPath(testing.folder + "\\model.txt");
         if (window.Create(instance, &OnWindowCreated)) window.RunMessageLoop();
     }
+    // At once, not at exit: by then static objects are already destroyed,
+    // and a download's end or the start-up worker must see the shutdown first.
+    ReleaseGlobals();
     // The renderer is gone; workers still running only change the model.
     Gdiplus::GdiplusShutdown(gdiplus);
     if (SUCCEEDED(com)) CoUninitialize();

@@ -137,8 +137,10 @@ std::vector<Text> HeroDatabase::LoadAdBlock() {
 }
 
 HeroDatabase& TheHeroDatabase() {
-    static HeroDatabase database;
-    return database;
+    // Never destroyed: a worker or a download's end may still use it while
+    // the process exits.
+    static auto* database = new HeroDatabase;
+    return *database;
 }
 
 bool OpenHeroDatabase() {
