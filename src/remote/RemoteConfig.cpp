@@ -80,7 +80,7 @@ std::thread StartRemoteConfigCheck(const ProgramPlace& place) {
         RunStartUpChecks(place, [](const RemoteConfig& config) {
             // The notice belongs to the window thread: task-modal there, it
             // holds the window until it is answered.
-            if (pack::Host* host = mainWindow.host()) host->Post([config] { ShowUpdateNotice(config); });
+            mainWindow.Post([config] { ShowUpdateNotice(config); });
         });
     });
 }

@@ -176,9 +176,7 @@ void SearchHeroes() {
 }
 
 void OnHeroCatalogueOpened() {
-    pack::Host* host = mainWindow.host();
-    if (!host) return;
-    host->Post([] {
+    mainWindow.Post([] {
         const Text list = ui::HeroListName();
         if (mainWindow.ListItemCount(list) == 1 && mainWindow.ListGetItemText(list, 1, 1) == ui::NoCatalogueText())
             BuildFullHeroList();

@@ -1,6 +1,7 @@
 #include "ui/pack/Pack.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace pack {
 
@@ -74,6 +75,13 @@ Text Pack::Title() const {
 void Pack::Attach(Host* host) {
     Lock lock(mutex_);
     host_ = host;
+}
+
+bool Pack::Post(std::function<void()> task) {
+    Lock lock(mutex_);
+    if (!host_) return false;
+    host_->Post(std::move(task));
+    return true;
 }
 
 Component* Pack::Find(const Text& name) const {

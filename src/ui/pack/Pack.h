@@ -101,6 +101,9 @@ public:
     // The user typed in an edit box: the text is taken without echoing it back.
     void TakeEditText(const Text& name, const Text& text);
     Host* host() const { return host_; }
+    // Hands `task` to the window thread; false when no window is attached.
+    // Any thread: the host cannot go away meanwhile.
+    bool Post(std::function<void()> task);
 
     // ---- Reading the whole tree (renderer, tests) ----
     // Runs `reader` with the lock held; it must not call the pack.
