@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <system_error>
 
 #include "app/Globals.h"
@@ -46,6 +47,16 @@ const char* const kDefaultArchives[] = {
     "ParticleTextrues4.zip",
     "Yasuo.zip",
 };
+
+bool SameAsciiName(const Text& a, const char* b) {
+    const Text other(b);
+    if (a.size() != other.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        if (lower(a[i]) != lower(other[i])) return false;
+    }
+    return true;
+}
 
 // The whole file, or false when there is no regular file to read.
 bool ReadWholeFile(const Text& path, Text& content) {
@@ -107,10 +118,23 @@ bool IsToolArchiveList(const Text& content) {
     return rest.size() > 2 && rest.compare(0, 2, "\r\n") == 0 && rest.find_first_of("\r\n", 2) == Text::npos;
 }
 
+bool IsSkinArchiveName(const Text& name) {
+    if (name.empty()) return false;
+    for (const char* own : {"ClientZips.txt", "ClientZips.txt.bak", "ClientZips.txt.tmp"})
+        if (SameAsciiName(name, own)) return false;
+    for (const char* archive : kDefaultArchives)
+        if (SameAsciiName(name, archive)) return false;
+    return true;
+}
+
 Text ArchiveListPath(const Text& gameDirectory) { return gameDirectory + "\\Game\\ClientZips.txt"; }
 Text ArchiveListBackupPath(const Text& gameDirectory) { return gameDirectory + "\\Game\\ClientZips.txt.bak"; }
 
 bool WriteArchiveListIn(const Text& gameDirectory, const Text& archiveName) {
+    // Clear-all on the window thread and an apply's end on another may write
+    // at once; they share the temporary file and the backup.
+    static std::mutex* writing = new std::mutex;
+    std::lock_guard<std::mutex> lock(*writing);
     const Text listPath = ArchiveListPath(gameDirectory);
     const Text backupPath = ArchiveListBackupPath(gameDirectory);
     Text onDisk;

@@ -155,11 +155,13 @@ void ApplySkinWorker(const SkinChoice& choice) {
 
     const ShareLinkResult resolved = ResolveShareLink(applied.shareLink, choice.apiHost);
     // A download named "sj.edb" ends in the catalogue's completion step, which
-    // would take the skin's file for the catalogue: such a share is refused.
-    const bool catalogueName = resolved.archiveName == "sj.edb";
-    if (!resolved.archiveName.empty() && !catalogueName) currentArchiveName.Set(resolved.archiveName);
+    // would take the skin's file for the catalogue; a game archive's or the
+    // list's own name would replace what the game needs: such shares are refused.
+    const bool refusedName = !resolved.archiveName.empty() &&
+                             (resolved.archiveName == "sj.edb" || !IsSkinArchiveName(resolved.archiveName));
+    if (!resolved.archiveName.empty() && !refusedName) currentArchiveName.Set(resolved.archiveName);
     downloadUrl.Set(resolved.address);
-    if (resolved.address.empty() || resolved.address == ShareLinkFailureText() || catalogueName || ShuttingDown()) {
+    if (resolved.address.empty() || resolved.address == ShareLinkFailureText() || refusedName || ShuttingDown()) {
         if (!ShuttingDown()) ShowStatus(ResolveFailedText());
         EndApply(false);
         return;

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "platform/CodePage.h"
 #include "skins/ArchiveList.h"
 #include "support/TempFolder.h"
 
@@ -95,6 +96,19 @@ TEST_F(ArchiveListTest, NoBackupOfTheToolsOwnLists) {
     ASSERT_TRUE(Write());
     EXPECT_FALSE(Exists("Game\\ClientZips.txt.bak"));
     EXPECT_EQ(List(), DefaultArchiveList());
+}
+
+TEST(ArchiveNames, ASkinMayNotTakeTheNameOfWhatTheGameNeeds) {
+    const struct {
+        const char* name;
+        bool allowed;
+    } cases[] = {
+        {"Skin_Ahri_2.zip", true},      {"皮肤.zip", true},          {"characters.zip.zip", true},
+        {"Characters.zip", false},      {"CHARACTERS.ZIP", false},   {"Yasuo.zip", false},
+        {"ClientZips.txt", false},      {"clientzips.txt.bak", false}, {"ClientZips.txt.tmp", false},
+        {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsSkinArchiveName(Gbk(c.name)), c.allowed) << c.name;
 }
 
 TEST_F(ArchiveListTest, ListsThatCannotBeWritten) {
