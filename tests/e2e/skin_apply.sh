@@ -28,6 +28,8 @@ trap cleanup EXIT
 
 [ -x "${DEMO_TOOL:-}" ] || fail "no demo tool at '${DEMO_TOOL:-}': build the native preset first"
 hosts=$("$world" start "$run" "$program") || fail "the demo world was not made"
+port=${hosts%% *}
+port=${port#*:}
 cp "$SKINHELPER_EXE" "$program/"
 exe="$program/skinhelper.exe"
 model="$run/model.txt"
@@ -44,6 +46,13 @@ start_program() {
 region() { convert "$1" -crop "$2" +repage -scale 8x8! -depth 4 txt:- | tail -n +2 | cut -d' ' -f4 | tr '\n' ' '; }
 
 click() { xdotool mousemove --window "$window" "$1" "$2" click 1; }
+
+# How many requests starting with the line $1 the demo server has answered.
+requests() {
+  hex=$(printf '%s' "$1" | od -An -tx1 | tr -d ' \n')
+  timeout 10 bash -c 'exec 3<>"/dev/tcp/127.0.0.1/$0"; printf "GET /_control/requests HTTP/1.0\r\n\r\n" >&3; cat <&3' \
+    "$port" | grep -o "\"headHex\":\"$hex" | wc -l
+}
 
 # Waits up to 15 s for the badge's corner of hero 1 to look ($1 =) like or
 # ($1 !=) unlike $2; the last screenshot is $3.
@@ -78,9 +87,23 @@ for _ in $(seq 30); do
   badge_before=$now
 done
 
+# Hero 1 chosen once and the panel out again: the grid with hero 1 selected
+# and no badge, to tell the badge from the selection later.
 click 224 236
 wait_model "$model" 30 '^英雄皮肤底部框架 .* left=172 ' || fail "the skin panel did not slide in"
 wait_model "$model" 5 '^标签EX1 .*text="赤焰剑客"' || fail "the panel does not name the hero"
+click 190 416
+wait_model "$model" 30 '^英雄皮肤底部框架 .* left=1036 ' || fail "the skin panel did not slide out"
+selected_before=none
+for _ in $(seq 30); do
+  sleep 0.5
+  import -window "$window" "$run/grid-selected.png"
+  now=$(region "$run/grid-selected.png" 36x16+228+198)
+  [ "$now" = "$selected_before" ] && break
+  selected_before=$now
+done
+click 224 236
+wait_model "$model" 30 '^英雄皮肤底部框架 .* left=172 ' || fail "the skin panel did not slide in"
 preview1=$(grep '^图片框EX2 ' "$model")
 click 332 338
 for _ in $(seq 50); do [ "$(grep '^图片框EX2 ' "$model")" != "$preview1" ] && break; sleep 0.1; done
@@ -103,17 +126,24 @@ unzip -tq "$game/Game/$archive" >/dev/null || fail "the archive is not a sound z
 # ---- The badge on the hero, once the panel is out ----
 click 190 416
 wait_model "$model" 30 '^英雄皮肤底部框架 .* left=1036 ' || fail "the skin panel did not slide out"
-wait_badge != "$badge_before" "$run/grid-applied.png" || fail "no badge on the applied hero"
+wait_badge != "$selected_before" "$run/grid-applied.png" || fail "no badge on the applied hero"
 
 # ---- A second apply: the archive is already there, nothing is downloaded ----
 before=$(stat -c '%i %Y %s' "$game/Game/$archive")
+outlinks=$(requests 'POST /newcgi/outlink.fcg')
+fetches=$(requests 'GET /ftn/skin.zip')
+[ "$fetches" -gt 0 ] || fail "the server saw no download of the archive"
 click 224 236
 wait_model "$model" 30 '^英雄皮肤底部框架 .* left=172 ' || fail "the skin panel did not slide in again"
 click 332 338
 sleep 0.5
 click 337 586
-wait_model "$model" 30 '^标签EX2 .*text="应用：赤焰剑客 成功!"' || fail "no success text for the archive already present"
-[ "$(stat -c '%i %Y %s' "$game/Game/$archive")" = "$before" ] || fail "the archive already present was fetched again"
+for _ in $(seq 300); do [ "$(requests 'POST /newcgi/outlink.fcg')" -gt "$outlinks" ] && break; sleep 0.1; done
+[ "$(requests 'POST /newcgi/outlink.fcg')" -gt "$outlinks" ] || fail "the second apply did not resolve its link"
+wait_model "$model" 30 '^按钮EX1 .* disabled=0 ' || fail "the second apply did not end"
+grep -q '^标签EX2 .*text="应用：赤焰剑客 成功!"' "$model" || fail "no success text for the archive already present"
+[ "$(requests 'GET /ftn/skin.zip')" -eq "$fetches" ] || fail "the archive already present was fetched again"
+[ "$(stat -c '%i %Y %s' "$game/Game/$archive")" = "$before" ] || fail "the archive already present was replaced"
 [ "$(tr -d '\r' <"$list" | tail -n 1)" = "$archive" ] || fail "the second apply changed the list"
 
 # ---- Clear all: the default list, no badges ----
@@ -149,6 +179,7 @@ for _ in $(seq 600); do [ -f "$program/sj.edb" ] && break; sleep 0.1; done
 cmp -s "$program/sj.edb" "$run/sj.edb" || fail "the downloaded catalogue differs from the server's"
 click 84 294
 wait_model "$model" 30 '^英雄图标框 .* items=129 ' || fail "the refreshed catalogue does not list 129 heroes"
+for _ in $(seq 300); do grep -q '^g=1' "$program/x.ini" && break; sleep 0.1; done
 grep -q '^g=1' "$program/x.ini" || fail "x.ini does not record the catalogue's version"
 click 1000 20
 wait_exit "$pid" 30 || fail "exit code $?"

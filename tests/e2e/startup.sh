@@ -49,7 +49,7 @@ import -window "$window" "$run/home-ads.png"
 close_program
 
 # ---- The maker's server never answers ----
-printf '[settings]\r\nmakerHost=127.0.0.1:%s\r\napiHost=127.0.0.1:%s\r\nrequestTimeoutMs=10000\r\n[gg]\r\ng=1\r\n' \
+printf '[settings]\r\nmakerHost=127.0.0.1:%s\r\napiHost=127.0.0.1:%s\r\nrequestTimeoutMs=30000\r\n[gg]\r\ng=1\r\n' \
   "$silent" "$silent" >"$program/x.ini"
 start_program
 xdotool mousemove --window "$window" "$slot_x" "$slot_y"
@@ -57,6 +57,6 @@ wait_model "$model" 5 '^广告位1 .* colour=0xFF0000 ' || fail "the pointer ove
 xdotool click 1
 wait_model "$model" 5 '^广告位1 .* colour=0x0000FF ' || fail "the press on a link was not handled"
 grep -q '^广告位1 .*text="\[广告位出租\]"' "$model" || fail "the start-up did not wait for the maker's server"
-wait_model "$model" 60 '^广告位1 .*text="演示广告位1"' || fail "the start-up did not complete after the timeout"
+wait_model "$model" 90 '^广告位1 .*text="演示广告位1"' || fail "the start-up did not complete after the timeout"
 close_program
 echo "advertisements shown; window answered while the maker's server hung; start-up completed after the timeout"

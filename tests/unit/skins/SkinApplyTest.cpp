@@ -265,6 +265,14 @@ TEST_F(SkinApplyTest, FailedResolutionEndsTheApplyVisibly) {
     EXPECT_EQ(FileRequests(), 0);
     EXPECT_FALSE(GameFileExists("sj.edb"));
 
+    // A share named like one of the game's own archives would replace it.
+    Share(12, 1, "Characters.zip", ziptest::SkinArchive("c"));
+    ChooseAndApply(12, 1);
+    EXPECT_EQ(Status(), ResolveFailedText());
+    EXPECT_TRUE(ButtonEnabled());
+    EXPECT_EQ(FileRequests(), 0);
+    EXPECT_FALSE(GameFileExists("Characters.zip"));
+
     // A reply without an address.
     Share(12, 3, "x.zip", ziptest::SkinArchive("x"));
     server.Route(kOutlinkPath, {{"method", "POST"}, {"body", "X_POST({\"ret\":-1})"}});
@@ -291,12 +299,18 @@ TEST_F(SkinApplyTest, RefusedDownloadEndsTheApplyVisibly) {
 
 TEST_F(SkinApplyTest, TheApplyKeepsTheHeroAndSkinOfItsClick) {
     const Bytes archive = ziptest::SkinArchive("Pyke");
-    // Slow enough that the user clicks elsewhere meanwhile.
     Share(14, 2, "Pyke.zip", archive, {{"bytesPerSecond", 60000}});
+    // The share page comes slowly (about two seconds), so the user clicks
+    // elsewhere while the apply is still running, however loaded the machine.
+    server.Route("/s/" + Tag(14, 2),
+                 {{"body", "<script>window.APPID = 30013;var d = {\"share_key\":\"sk\",\"pdir_key\":\"pd\","
+                           "\"share_name\":\"Pyke.zip\",\"file_id\":\"f1\"};</script>"},
+                  {"bytesPerSecond", 60}});
     Choose(14, 2);
     host->Click(ApplyButton());
     EXPECT_FALSE(ButtonEnabled());
     Choose(15, 4);
+    ASSERT_FALSE(ButtonEnabled());
     host->Click(ApplyButton());  // ignored: the button is disabled
     ASSERT_TRUE(WaitForAppliesToEnd(120000));
     EXPECT_EQ(Status(), AppliedText(Gbk("英雄14")));
