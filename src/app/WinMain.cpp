@@ -44,7 +44,8 @@ TestingMode ReadTestingMode() {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
-    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);  // the shell's folder browser
+    // The shell's folder browser and the web view's browser control.
+    const HRESULT com = OleInitialize(nullptr);
     Gdiplus::GdiplusStartupInput gdiplusInput;
     ULONG_PTR gdiplus = 0;
     Gdiplus::GdiplusStartup(&gdiplus, &gdiplusInput, nullptr);
@@ -69,6 +70,6 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     ReleaseGlobals();
     // The renderer is gone; workers still running only change the model.
     Gdiplus::GdiplusShutdown(gdiplus);
-    if (SUCCEEDED(com)) CoUninitialize();
+    if (SUCCEEDED(com)) OleUninitialize();
     return 0;
 }

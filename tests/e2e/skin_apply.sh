@@ -71,6 +71,9 @@ wait_model "$model" 60 '^广告位1 .*text="演示广告位1"' || fail "the adve
 for n in 1 2 3 4; do
   wait_model "$model" 30 "^图片广告$n .* picture=[1-9]" || fail "banner $n has no picture"
 done
+# The web view is the system's browser control, showing the statistics page.
+for _ in $(seq 300); do [ "$(requests 'GET /tongji/ ')" -gt 0 ] && break; sleep 0.1; done
+[ "$(requests 'GET /tongji/ ')" -gt 0 ] || fail "the web view did not ask for the statistics page"
 sleep 1
 import -window "$window" "$run/home.png"
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "net/Url.h"
 #include "platform/CodePage.h"
 
 using namespace Gdiplus;
@@ -51,6 +52,7 @@ HostWindow::HostWindow(Pack& pack) : pack_(pack) {}
 
 HostWindow::~HostWindow() {
     pack_.Attach(nullptr);  // after this no worker reaches us
+    webViews_.clear();      // the controls go before their window
     if (HWND window = window_.load()) DestroyWindow(window);
     for (auto& [name, edit] : edits_) {
         if (edit.font) DeleteObject(edit.font);
@@ -306,6 +308,7 @@ LRESULT HostWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case kInvalidateMessage:
         invalidatePending_ = false;
         SyncEdits(false);
+        SyncWebViews();
         InvalidateRect(window, nullptr, FALSE);
         WriteDump();
         return 0;
@@ -522,6 +525,42 @@ HFONT HostWindow::EditFont(const Component& c) {
     return CreateFontW(-static_cast<int>(std::lround(c.fontSize * scale_)), 0, 0, 0, c.bold ? FW_BOLD : FW_NORMAL,
                        FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
                        CLEARTYPE_QUALITY, DEFAULT_PITCH, family.c_str());
+}
+
+void HostWindow::SyncWebViews() {
+    HWND window = window_.load();
+    if (!window) return;
+    struct Wanted {
+        RECT rect;
+        bool visible;
+        Text address;
+    };
+    std::map<Text, Wanted> wanted;
+    pack_.Read([&](const Component& root) {
+        ForEach(root, [&](const Component& c) {
+            if (c.kind != Kind::WebView) return;
+            Wanted w;
+            w.visible = Painter::ShownRect(c, w.rect);
+            // Only web addresses: the address comes from a setting and a
+            // remote document.
+            w.address = BrowserAddress(c.text);
+            wanted[c.name] = w;
+        });
+    });
+    for (auto& [name, w] : wanted) {
+        WebView& view = webViews_[name];
+        if (!view.browser && (view.unavailable || w.address.empty() || !w.visible)) continue;
+        const RECT shown = {static_cast<int>(w.rect.left * scale_), static_cast<int>(w.rect.top * scale_),
+                            static_cast<int>(w.rect.right * scale_), static_cast<int>(w.rect.bottom * scale_)};
+        if (!view.browser) {
+            view.browser = WebBrowser::Create(window, shown);
+            view.unavailable = !view.browser;
+            if (!view.browser) continue;
+        }
+        view.browser->Place(shown, w.visible);
+        if (w.address != view.address && !w.address.empty()) view.browser->Navigate(platform::Cp936ToWide(w.address));
+        view.address = w.address;
+    }
 }
 
 void HostWindow::SyncEdits(bool texts) {

@@ -15,6 +15,7 @@
 #include "ui/pack/Pack.h"
 #include "ui/pack/win32/FrameBuffer.h"
 #include "ui/pack/win32/Painter.h"
+#include "ui/pack/win32/WebBrowser.h"
 
 namespace pack::win32 {
 
@@ -58,6 +59,7 @@ private:
     Hit HitAt(int x, int y, Text& name);
     void SyncTimers();
     void SyncEdits(bool texts);
+    void SyncWebViews();
     void SyncFocus();
     void RunPostedTasks();
     void WriteDump();
@@ -90,6 +92,15 @@ private:
     };
     std::map<Text, Edit> edits_;
     std::map<HWND, Text> editNames_;
+
+    // Web views: the system's browser control, made when a view first has
+    // an address to show; without one the painter's empty panel stays.
+    struct WebView {
+        std::unique_ptr<WebBrowser> browser;
+        Text address;
+        bool unavailable = false;
+    };
+    std::map<Text, WebView> webViews_;
     WNDPROC editProcedure_ = nullptr;
 
     std::atomic<bool> invalidatePending_{false}, timersPending_{false}, editsPending_{false}, focusPending_{false};

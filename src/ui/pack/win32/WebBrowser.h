@@ -1,0 +1,40 @@
+// The system's web browser control inside a child window of ours, for the
+// pack's web views. A minimal in-place container: the control gets a site
+// that answers the questions in-place activation asks, and nothing more.
+#pragma once
+
+#include <windows.h>
+#include <exdisp.h>
+
+#include <memory>
+#include <string>
+
+namespace pack::win32 {
+
+class WebBrowser {
+public:
+    // The control in a child window of `parent` at `rect` (client pixels);
+    // null when the system has no browser control or it would not start.
+    static std::unique_ptr<WebBrowser> Create(HWND parent, const RECT& rect);
+    ~WebBrowser();
+    WebBrowser(const WebBrowser&) = delete;
+    WebBrowser& operator=(const WebBrowser&) = delete;
+
+    void Place(const RECT& rect, bool visible);
+    // Shows `address` (a checked http:// or https:// address).
+    void Navigate(const std::wstring& address);
+
+    struct Site;
+
+private:
+    WebBrowser() = default;
+
+    HWND window_ = nullptr;
+    std::unique_ptr<Site> site_;
+    IOleObject* object_ = nullptr;
+    IWebBrowser2* browser_ = nullptr;
+    RECT rect_ = {};
+    bool visible_ = true;
+};
+
+}  // namespace pack::win32
