@@ -54,6 +54,19 @@ requests() {
     "$port" | grep -o "\"headHex\":\"$hex" | wc -l
 }
 
+# The badge's corner of hero 1 once two screenshots in a row (into $1) agree.
+settled_badge() {
+  last=none
+  for _ in $(seq 30); do
+    sleep 0.5
+    import -window "$window" "$1"
+    now=$(region "$1" 36x16+228+198)
+    [ "$now" = "$last" ] && break
+    last=$now
+  done
+  echo "$last"
+}
+
 # Waits up to 15 s for the badge's corner of hero 1 to look ($1 =) like or
 # ($1 !=) unlike $2; the last screenshot is $3.
 wait_badge() {
@@ -80,15 +93,7 @@ import -window "$window" "$run/home.png"
 # ---- The hero page, a hero, its skin 2 ----
 click 84 294
 wait_model "$model" 20 '^英雄图标框 .* items=129 ' || fail "the hero page does not list 129 heroes"
-# The grid as painted, once two screenshots in a row agree.
-badge_before=none
-for _ in $(seq 30); do
-  sleep 0.5
-  import -window "$window" "$run/grid-before.png"
-  now=$(region "$run/grid-before.png" 36x16+228+198)
-  [ "$now" = "$badge_before" ] && break
-  badge_before=$now
-done
+badge_before=$(settled_badge "$run/grid-before.png")
 
 # Hero 1 chosen once and the panel out again: the grid with hero 1 selected
 # and no badge, to tell the badge from the selection later.
@@ -97,14 +102,7 @@ wait_model "$model" 30 '^英雄皮肤底部框架 .* left=172 ' || fail "the ski
 wait_model "$model" 5 '^标签EX1 .*text="赤焰剑客"' || fail "the panel does not name the hero"
 click 190 416
 wait_model "$model" 30 '^英雄皮肤底部框架 .* left=1036 ' || fail "the skin panel did not slide out"
-selected_before=none
-for _ in $(seq 30); do
-  sleep 0.5
-  import -window "$window" "$run/grid-selected.png"
-  now=$(region "$run/grid-selected.png" 36x16+228+198)
-  [ "$now" = "$selected_before" ] && break
-  selected_before=$now
-done
+selected_before=$(settled_badge "$run/grid-selected.png")
 click 224 236
 wait_model "$model" 30 '^英雄皮肤底部框架 .* left=172 ' || fail "the skin panel did not slide in"
 preview1=$(grep '^图片框EX2 ' "$model")
