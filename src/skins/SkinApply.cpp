@@ -16,7 +16,6 @@
 #include "skins/ArchiveList.h"
 #include "skins/ShareLink.h"
 #include "skins/ZipCheck.h"
-#include "ui/AppliedBadge.h"
 #include "ui/Handlers.h"
 #include "ui/HeroList.h"
 #include "ui/SkinPanel.h"
@@ -89,15 +88,7 @@ void MarkApplied(const SkinChoice& choice) {
     // The panel may show another hero by now: its skins are not marked then.
     if (ui::SelectedHeroRecord() == choice.record) {
         const Text skins = ui::SkinListName();
-        if (mainWindow.ListElementCount(skins) < 2) {
-            pack::ListElement badge;
-            badge.kind = 1;
-            badge.left = 33;
-            badge.top = 3;
-            badge.width = 40;
-            badge.height = 20;
-            mainWindow.ListAddElement(skins, badge);
-        }
+        if (mainWindow.ListElementCount(skins) < 2) mainWindow.ListAddElement(skins, ui::PictureElement(33, 3, 40, 20, 0));
         mainWindow.ListSetItemImage(skins, choice.skin, 2, BadgeImage());
         mainWindow.ListSelectItem(skins, choice.skin);
     }
@@ -105,10 +96,7 @@ void MarkApplied(const SkinChoice& choice) {
     const Text heroes = ui::HeroListName();
     for (int item = 1; item <= mainWindow.ListItemCount(heroes); ++item) {
         if (TextToInteger(mainWindow.ListGetItemText(heroes, item, 3)) != choice.record) continue;
-        if (heroIconImages) {
-            const int badge = heroIconImages->AddImage(ui::AppliedBadge());
-            mainWindow.ListSetItemImage(heroes, item, 4, heroIconImages->GetImage(badge));
-        }
+        ui::ShowHeroBadge(item);
         break;
     }
     mainWindow.ListRefresh(ui::SkinListName());

@@ -56,17 +56,6 @@ pack::ListElement TextElement(int left, int top, int width, int height, std::uin
     return e;
 }
 
-pack::ListElement PictureElement(int left, int top, int width, int height) {
-    pack::ListElement e;
-    e.kind = 1;
-    e.left = left;
-    e.top = top;
-    e.width = width;
-    e.height = height;
-    e.drawMode = 1;
-    return e;
-}
-
 // Empties the grid and its pictures and lays out the items of a build.
 void StartList(bool fullList) {
     const Text list = HeroListName();
@@ -114,6 +103,23 @@ Bytes ReadGamePicture(const Text& relative) {
     return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+pack::ListElement PictureElement(int left, int top, int width, int height, int drawMode) {
+    pack::ListElement e;
+    e.kind = 1;
+    e.left = left;
+    e.top = top;
+    e.width = width;
+    e.height = height;
+    e.drawMode = drawMode;
+    return e;
+}
+
+void ShowHeroBadge(int item) {
+    if (!heroIconImages) return;
+    const int badge = heroIconImages->AddImage(AppliedBadge());
+    mainWindow.ListSetItemImage(HeroListName(), item, 4, heroIconImages->GetImage(badge));
+}
+
 Text HeroIconPath(const Text& iconKey) { return "\\Air\\assets\\images\\champions\\" + iconKey + "_Square_0.png"; }
 
 bool HeroNameMatches(const Text& name, const Text& wanted) { return FindTextReverse(name, wanted) != -1; }
@@ -131,10 +137,7 @@ void BuildFullHeroList() {
     const Text list = ui::HeroListName();
     for (const HeroListEntry& hero : database.BuildFullHeroList()) {
         const int item = ui::AddHero(hero);
-        if (hero.applied) {
-            const int badge = heroIconImages->AddImage(ui::AppliedBadge());
-            mainWindow.ListSetItemImage(list, item, 4, heroIconImages->GetImage(badge));
-        }
+        if (hero.applied) ui::ShowHeroBadge(item);
     }
     mainWindow.ListRefresh(list);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "net/Text.h"
+#include "ui/pack/Component.h"
 
 namespace ui {
 
@@ -23,6 +24,12 @@ Bytes ReadGamePicture(const Text& relative);
 
 // The square icon of a hero, relative to the game folder.
 Text HeroIconPath(const Text& iconKey);
+
+// A picture element of an icon list; drawMode 1 stretches the picture to it.
+pack::ListElement PictureElement(int left, int top, int width, int height, int drawMode = 1);
+
+// The applied badge on item `item` of the hero grid.
+void ShowHeroBadge(int item);
 
 // The search's rule: `wanted` occurs in the hero's name, case as typed.
 bool HeroNameMatches(const Text& name, const Text& wanted);

@@ -52,14 +52,7 @@ void ShowHeroSkins(int item) {
     const Text skins = ui::SkinListName();
     skinImages->Clear();
     mainWindow.ListClear(skins);
-    pack::ListElement thumbnail;
-    thumbnail.kind = 1;
-    thumbnail.left = 3;
-    thumbnail.top = 3;
-    thumbnail.width = 70;
-    thumbnail.height = 120;
-    thumbnail.drawMode = 1;
-    mainWindow.ListAddElement(skins, thumbnail);
+    mainWindow.ListAddElement(skins, ui::PictureElement(3, 3, 70, 120));
     mainWindow.SetText(Gbk("标签EX1"), hero.name);
     for (const Text& path : hero.thumbnails) {
         const int k = mainWindow.ListAddItem(skins);
