@@ -26,6 +26,13 @@ int ReadMs(const Text& path, const char* key, int fallback) {
     return ms > 0 && ms <= 600000 ? static_cast<int>(ms) : fallback;
 }
 
+std::int64_t ReadBytes(const Text& path, const char* key, std::int64_t fallback) {
+    const Text value = Read(path, key, Text());
+    if (value.empty()) return fallback;
+    const std::int64_t bytes = TextToInteger(value);
+    return bytes > 0 ? bytes : fallback;
+}
+
 }  // namespace
 
 Text SettingsFilePath() { return platform::ProgramDirectory() + "\\x.ini"; }
@@ -40,6 +47,9 @@ Settings LoadSettings(const Text& path) {
     if (!password.empty()) settings.cataloguePassword = password;
     settings.connectTimeoutMs = ReadMs(file, "connectTimeoutMs", settings.connectTimeoutMs);
     settings.requestTimeoutMs = ReadMs(file, "requestTimeoutMs", settings.requestTimeoutMs);
+    settings.requestDeadlineMs = ReadMs(file, "requestDeadlineMs", settings.requestDeadlineMs);
     settings.retryPauseMs = ReadMs(file, "retryPauseMs", settings.retryPauseMs);
+    settings.stallGiveUpMs = ReadMs(file, "stallGiveUpMs", settings.stallGiveUpMs);
+    settings.maxArchiveBytes = ReadBytes(file, "maxArchiveBytes", settings.maxArchiveBytes);
     return settings;
 }

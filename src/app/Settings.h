@@ -3,6 +3,8 @@
 // no request is ever made to it.
 #pragma once
 
+#include <cstdint>
+
 #include "net/Text.h"
 
 struct Settings {
@@ -10,9 +12,15 @@ struct Settings {
     Text apiHost;                    // host[:port] of the cloud service's API host
     Text cataloguePassword = "205179";
     int connectTimeoutMs = 10000;    // HTTP: connecting
-    int requestTimeoutMs = 30000;    // HTTP: a whole request to a server that stops answering
+    int requestTimeoutMs = 30000;    // HTTP: a server that sends nothing for this long
+    int requestDeadlineMs = 60000;   // HTTP: a whole request, however slowly it trickles
     int retryPauseMs = 5000;         // downloader: pause before a retry
+    int stallGiveUpMs = 120000;      // downloader: a task that receives nothing for this long fails
+    std::int64_t maxArchiveBytes = std::int64_t{2} << 30;  // downloader: largest skin archive
 };
+
+// The largest catalogue the refresh downloads.
+constexpr std::int64_t kMaxCatalogueBytes = std::int64_t{64} << 20;
 
 // "x.ini" in the program's directory.
 Text SettingsFilePath();

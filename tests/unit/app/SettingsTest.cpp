@@ -14,6 +14,9 @@ TEST(Settings, DefaultsWhenTheFileIsMissingOrEmpty) {
     EXPECT_EQ(missing.cataloguePassword, "205179");
     EXPECT_EQ(missing.requestTimeoutMs, 30000);
     EXPECT_EQ(missing.connectTimeoutMs, 10000);
+    EXPECT_EQ(missing.requestDeadlineMs, 60000);
+    EXPECT_EQ(missing.stallGiveUpMs, 120000);
+    EXPECT_EQ(missing.maxArchiveBytes, std::int64_t{2147483648});
     folder.Write("x.ini", "[settings]\r\ncataloguePassword=\r\nrequestTimeoutMs=abc\r\nretryPauseMs=-5\r\n");
     const Settings empty = LoadSettings(folder.File("x.ini"));
     EXPECT_EQ(empty.cataloguePassword, "205179");
@@ -27,12 +30,15 @@ TEST(Settings, ReadsValuesAndDropsInlineComments) {
                  "[gg]\r\ng=3\r\n[settings]\r\n"
                  "makerHost=            ; host[:port] of the maker's web server\r\n"
                  "apiHost=127.0.0.1:9000 ; the API host\r\n"
-                 "cataloguePassword=p@ss\r\nrequestTimeoutMs=2000\r\n");
+                 "cataloguePassword=p@ss\r\nrequestTimeoutMs=2000\r\n"
+                 "maxArchiveBytes=5000000000\r\nstallGiveUpMs=700\r\n");
     const Settings s = LoadSettings(folder.File("x.ini"));
     EXPECT_EQ(s.makerHost, "");
     EXPECT_EQ(s.apiHost, "127.0.0.1:9000");
     EXPECT_EQ(s.cataloguePassword, "p@ss");
     EXPECT_EQ(s.requestTimeoutMs, 2000);
+    EXPECT_EQ(s.maxArchiveBytes, std::int64_t{5000000000});
+    EXPECT_EQ(s.stallGiveUpMs, 700);
 }
 
 TEST(Settings, FileLivesInTheProgramsDirectory) {
