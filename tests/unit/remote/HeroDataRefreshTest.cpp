@@ -240,6 +240,8 @@ TEST_F(RefreshOutcomeTest, ACatalogueHeldByAnotherCopyIsLeftAlone) {
     ASSERT_EQ(otherCopy.Open(program.File("sj.edb")), platform::FileOpenResult::Opened);
     const CatalogueReport report = Refresh(3);
     EXPECT_EQ(report.outcome, CatalogueOutcome::Failed);
+    EXPECT_TRUE(Boxes().empty());  // the worker is never held by the box: the window shows it
+    host->RunPosted();
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Boxes()[0].text, Gbk("可能您多运行了一个界面！"));
     EXPECT_EQ(Boxes()[0].title, Gbk("提示"));
