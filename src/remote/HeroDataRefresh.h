@@ -7,9 +7,9 @@
 // temporary name beside it and replaces "sj.edb" only once it opens with the
 // access password as it is, whole: a file that opening would have to mend
 // (cut short, or with bytes after its records) is refused, since mending it
-// would keep only the records that arrived. When the refresh fails, the old catalogue is opened and its
-// advertisement block loaded, but x.ini keeps the old version, so the next
-// start tries again.
+// would keep only the records that arrived. When the refresh fails, the old
+// catalogue is opened and its advertisement block loaded, but x.ini keeps the
+// old version, so the next start tries again.
 #pragma once
 
 #include <cstdint>
