@@ -3,6 +3,8 @@
 // default list plus one skin archive, and replaces it whole.
 #pragma once
 
+#include <cstdint>
+
 #include "net/Text.h"
 
 // The 34 archive names of the game's default list, CR LF between them and
@@ -24,12 +26,22 @@ bool IsSkinArchiveName(const Text& name);
 Text ArchiveListPath(const Text& gameDirectory);
 Text ArchiveListBackupPath(const Text& gameDirectory);
 
+// Whether `content` may be kept as the backup of the game's own list: a text
+// list of at most 64 KiB, no zero byte, every line a plain file name. A share
+// that replaced the list with a zip must not become what clear-all restores.
+bool IsTextArchiveList(const Text& content);
+
 // Writes the list of `gameDirectory` for `archiveName`, or, for an empty name,
 // the list that clear-all restores: the backup when there is one, else the
-// default list. The file is written beside the list and moved over it, so a
-// crash never leaves half a list; a list on disk that is neither of the
-// tool's forms is first kept as the backup. False when the list could not be
-// written (no Game folder, a folder in the list's place...).
-bool WriteArchiveListIn(const Text& gameDirectory, const Text& archiveName);
+// default list. A list on disk that the record does not describe as the
+// tool's (without a record: anything but the default list) is the game's and
+// is first kept as the backup, when it is a text list. The record notes the
+// line and, when `share` is given, that the archive came from `share` with
+// `size` bytes (-1: its size on disk). Every file is written to a fresh
+// temporary file and moved over its target, under a lock in Game that other
+// processes honour too. False when the list could not be written (no Game
+// folder, a folder in the list's place, the lock held elsewhere for 5 s...).
+bool WriteArchiveListIn(const Text& gameDirectory, const Text& archiveName, const Text& share = Text(),
+                        std::int64_t size = -1);
 // The same in GameDirectory.
 bool WriteArchiveList(const Text& archiveName = Text());
