@@ -3,7 +3,10 @@
 // default list plus one skin archive, and replaces it whole.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <set>
+#include <vector>
 
 #include "net/Text.h"
 
@@ -13,18 +16,30 @@ const Text& DefaultArchiveList();
 
 // The list in the form for `archiveName`; the default list for an empty name.
 Text ArchiveListContent(const Text& archiveName);
-// Whether `content` is one of the tool's two forms.
-bool IsToolArchiveList(const Text& content);
+// Whether `content` is a list the tool wrote: the default list, or the
+// default list plus one line that the record says the tool added (`listed`).
+// A game update that adds one archive makes a list of the second shape too,
+// and it is the game's.
+bool IsToolArchiveList(const Text& content, const std::set<Text>& listed);
+
+// A name that can stand on a line of the list and name a file in Game: not
+// empty, not "." or "..", no path separator, no ':', no control byte.
+bool IsListedFileName(const Text& name);
+// The names of a list: its lines without line ends, empty lines skipped.
+std::vector<Text> ArchiveListNames(const Text& list);
+constexpr std::size_t kTextListLimit = 64 * 1024;
 
 // Whether a shared file may be saved into the Game folder under `name` and
 // listed: not one of the game's own archives, not the list or its backup or
 // temporary file. A share could otherwise replace what the game needs.
 bool IsSkinArchiveName(const Text& name);
 
-// Paths under `gameDirectory`: the list, and the backup of a list the tool did
-// not write (the game's own, after an update of the game).
+// Paths under `gameDirectory`: the list, the backup of a list the tool did
+// not write (the game's own, after an update of the game), and the lock file
+// that writers of the list, the backup and the record take first.
 Text ArchiveListPath(const Text& gameDirectory);
 Text ArchiveListBackupPath(const Text& gameDirectory);
+Text ArchiveListLockPath(const Text& gameDirectory);
 
 // Whether `content` may be kept as the backup of the game's own list: a text
 // list of at most 64 KiB, no zero byte, every line a plain file name. A share

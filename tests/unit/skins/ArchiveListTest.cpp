@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 
 #include "platform/CodePage.h"
 #include "skins/ArchiveList.h"
@@ -36,7 +37,8 @@ TEST_F(ArchiveListTest, DefaultListIsThe34GameArchives) {
 }
 
 TEST_F(ArchiveListTest, WritesTheTwoFormsWhole) {
-    game.Write("Game\\ClientZips.txt", ArchiveListContent(std::string(5000, 'x')));  // longer than either form
+    // Longer than either form, and no list the game could have written: it is not kept.
+    game.Write("Game\\ClientZips.txt", ArchiveListContent(std::string(70000, 'x')));
     ASSERT_TRUE(Write("Skin A.zip"));
     EXPECT_EQ(List(), DefaultArchiveList() + "\r\nSkin A.zip");
     EXPECT_EQ(Lines(List()), 35);
@@ -45,22 +47,62 @@ TEST_F(ArchiveListTest, WritesTheTwoFormsWhole) {
     EXPECT_FALSE(Exists("Game\\ClientZips.txt.tmp"));
 }
 
-TEST_F(ArchiveListTest, TheNewListIsWrittenBesideTheOldOneFirst) {
-    // A write that cannot finish leaves the old list whole: here the file
-    // beside it cannot be made.
-    game.Write("Game\\ClientZips.txt", ArchiveListContent("Old.zip"));
-    std::filesystem::create_directories(platform::NativePath(game.File("Game\\ClientZips.txt.tmp")));
-    EXPECT_FALSE(Write("New.zip"));
-    EXPECT_EQ(List(), DefaultArchiveList() + "\r\nOld.zip");
+TEST_F(ArchiveListTest, AnotherWritersTemporaryFileIsNeverTouched) {
+    // Fixed temporary names were shared by two processes: one moved the
+    // other's half-written list into place. Each write makes its own.
+    game.Write("Game\\ClientZips.txt.tmp", "another writer's");
+    game.Write("Game\\ClientZips.txt.bak.tmp", "another writer's");
+    game.Write("Game\\ClientZips.txt", DefaultArchiveList() + "\r\nNewHero.zip");
+    ASSERT_TRUE(Write("New.zip"));
+    ASSERT_TRUE(Write());
+    EXPECT_EQ(game.Read("Game\\ClientZips.txt.tmp"), "another writer's");
+    EXPECT_EQ(game.Read("Game\\ClientZips.txt.bak.tmp"), "another writer's");
+    EXPECT_EQ(List(), DefaultArchiveList() + "\r\nNewHero.zip");
+    // Nothing else is left behind.
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(platform::NativePath(game.File("Game"))))
+        files += entry.path().extension() == ".tmp" ? 1 : 0;
+    EXPECT_EQ(files, 2);
 }
 
 TEST_F(ArchiveListTest, ToolFormsAreTold) {
-    EXPECT_TRUE(IsToolArchiveList(DefaultArchiveList()));
-    EXPECT_TRUE(IsToolArchiveList(ArchiveListContent("x.zip")));
-    EXPECT_FALSE(IsToolArchiveList(DefaultArchiveList() + "\r\n"));
-    EXPECT_FALSE(IsToolArchiveList(DefaultArchiveList() + "\r\na.zip\r\nb.zip"));
-    EXPECT_FALSE(IsToolArchiveList(DefaultArchiveList().substr(1)));
-    EXPECT_FALSE(IsToolArchiveList(""));
+    const std::set<Text> listed{"x.zip"};
+    EXPECT_TRUE(IsToolArchiveList(DefaultArchiveList(), {}));
+    EXPECT_TRUE(IsToolArchiveList(ArchiveListContent("x.zip"), listed));
+    // The same shape with a line the tool did not add is a game update.
+    EXPECT_FALSE(IsToolArchiveList(ArchiveListContent("x.zip"), {}));
+    EXPECT_FALSE(IsToolArchiveList(ArchiveListContent("y.zip"), listed));
+    EXPECT_FALSE(IsToolArchiveList(DefaultArchiveList() + "\r\n", listed));
+    EXPECT_FALSE(IsToolArchiveList(DefaultArchiveList() + "\r\nx.zip\r\n", listed));
+    EXPECT_FALSE(IsToolArchiveList(DefaultArchiveList() + "\r\na.zip\r\nx.zip", listed));
+    EXPECT_FALSE(IsToolArchiveList(DefaultArchiveList().substr(1), listed));
+    EXPECT_FALSE(IsToolArchiveList("", listed));
+}
+
+TEST(ArchiveListText, WhatMayBeKeptAsTheBackup) {
+    const std::string zip("PK\x03\x04\x14\0\0\0", 8);
+    const struct {
+        std::string content;
+        bool list;
+    } cases[] = {
+        {DefaultArchiveList(), true},
+        {"Only.zip", true},
+        {"A.zip\r\nB.zip\r\n", true},     // a line end after the last line
+        {"A.zip\n\nB.zip", true},           // LF only, an empty line
+        {Gbk("皮肤.zip\r\n表.zip"), true},   // 0x5C as a second byte is no separator
+        {"", false},
+        {"\r\n\r\n", false},
+        {zip + "Aatrox.zip", false},
+        {"A.zip\r\n..\\..\\x.zip", false},
+        {"A.zip\r\nsub/x.zip", false},
+        {"A.zip\r\nC:x.zip", false},
+        {"A.zip\r\nx.zip:stream", false},
+        {"A.zip\r\nB\x01.zip", false},
+        {"A.zip\r\n..", false},
+        {"A.zip\r\n" + std::string(64 * 1024, 'a'), false},
+        {std::string(64 * 1024 - 4, 'a') + ".zip", true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsTextArchiveList(c.content), c.list) << c.content.substr(0, 40);
 }
 
 TEST_F(ArchiveListTest, TheGamesOwnListIsKeptAndRestoredByClearAll) {
