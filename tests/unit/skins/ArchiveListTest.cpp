@@ -4,8 +4,11 @@
 
 #include <filesystem>
 #include <set>
+#include <thread>
 
 #include "platform/CodePage.h"
+#include "platform/FileLock.h"
+#include "platform/SharedFile.h"
 #include "skins/ArchiveList.h"
 #include "support/TempFolder.h"
 
@@ -167,3 +170,96 @@ TEST_F(ArchiveListTest, ListsThatCannotBeWritten) {
 }
 
 }  // namespace
+
+namespace {
+
+// What is on disk before an apply of "Skin.zip" and a clear-all, and what
+// the backup and the restored list must be. "-" is no file.
+struct Hostile {
+    const char* what;
+    std::string list, backup, record;
+    std::string backupAfter, restored;
+};
+
+const std::string kNone = "-";
+
+std::string Zip() { return std::string("PK\x03\x04\x14\0\0\0\x08\0", 10) + "Aatrox.zip\r\n" + std::string(100, '\0'); }
+
+}  // namespace
+
+TEST_F(ArchiveListTest, HostileAndForeignListsNeverBecomeTheBackup) {
+    const std::string d = DefaultArchiveList();
+    const std::string game1 = d + "\r\nNewHero.zip";  // a game update that adds one archive
+    const std::string ours = "skinhelper archive record 1\r\nlisted\tOld.zip\r\n";
+    const Hostile cases[] = {
+        {"a zip in the list's place", Zip(), kNone, kNone, kNone, d},
+        {"a zip in the list's place, the game's list kept", Zip(), game1, kNone, game1, game1},
+        {"a zip in the backup's place", d + "\r\nOld.zip", Zip(), ours, Zip(), d},
+        {"a zip in the backup's place, the game's list on disk", game1, Zip(), kNone, game1, game1},
+        {"the game added one archive", game1, kNone, kNone, game1, game1},
+        {"the game added one archive, a record of ours", game1, kNone, ours, game1, game1},
+        {"an earlier version's list, no record", d + "\r\nOld.zip", kNone, kNone, d + "\r\nOld.zip", d + "\r\nOld.zip"},
+        {"our own list", d + "\r\nOld.zip", kNone, ours, kNone, d},
+        {"a list over 64 KiB", d + "\r\n" + std::string(70000, 'a'), kNone, kNone, kNone, d},
+        {"a list naming a path", d + "\r\n..\\..\\evil.zip", kNone, kNone, kNone, d},
+        {"a list naming a stream", d + "\r\nClientZips.txt:x", kNone, kNone, kNone, d},
+        {"an empty list", "", kNone, kNone, kNone, d},
+        {"a damaged record", game1, kNone, "skinhelper archive record 1\r\nlisted\t", game1, game1},
+        {"a record of a later version", d + "\r\nOld.zip", kNone, "skinhelper archive record 2\r\nlisted\tOld.zip\r\n",
+         d + "\r\nOld.zip", d + "\r\nOld.zip"},
+    };
+    for (const Hostile& c : cases) {
+        TempFolder folder;
+        std::filesystem::create_directories(platform::NativePath(folder.File("Game")));
+        const auto put = [&](const char* name, const std::string& content) {
+            if (content != kNone) folder.Write(name, content);
+        };
+        const auto read = [&](const char* name) {
+            return std::filesystem::exists(platform::NativePath(folder.File(name))) ? folder.Read(name) : kNone;
+        };
+        put("Game\\ClientZips.txt", c.list);
+        put("Game\\ClientZips.txt.bak", c.backup);
+        put("Game\\ClientZips.txt.skinhelper", c.record);
+        ASSERT_TRUE(WriteArchiveListIn(folder.Path(), "Skin.zip")) << c.what;
+        EXPECT_EQ(read("Game\\ClientZips.txt"), d + "\r\nSkin.zip") << c.what;
+        EXPECT_EQ(read("Game\\ClientZips.txt.bak"), c.backupAfter) << c.what;
+        ASSERT_TRUE(WriteArchiveListIn(folder.Path(), "Other.zip")) << c.what;
+        EXPECT_EQ(read("Game\\ClientZips.txt.bak"), c.backupAfter) << c.what;
+        ASSERT_TRUE(WriteArchiveListIn(folder.Path(), Text())) << c.what;
+        EXPECT_EQ(read("Game\\ClientZips.txt"), c.restored) << c.what;
+        EXPECT_EQ(read("Game\\ClientZips.txt.bak"), c.backupAfter) << c.what;
+        // Clear-all again changes nothing.
+        ASSERT_TRUE(WriteArchiveListIn(folder.Path(), Text())) << c.what;
+        EXPECT_EQ(read("Game\\ClientZips.txt"), c.restored) << c.what;
+    }
+}
+
+TEST_F(ArchiveListTest, NamesThatAreNoPlainFileNameAreNeverListed) {
+    game.Write("Game\\ClientZips.txt", ArchiveListContent("Old.zip"));
+    for (const char* name : {"a\r\nb.zip", "..\\x.zip", "sub/x.zip", "x.zip:stream", ".."}) {
+        EXPECT_FALSE(Write(name)) << name;
+        EXPECT_EQ(List(), ArchiveListContent("Old.zip")) << name;
+    }
+}
+
+TEST_F(ArchiveListTest, TheListWaitsForAnotherWriterAndFailsAfterFiveSeconds) {
+    game.Write("Game\\ClientZips.txt", DefaultArchiveList());
+    platform::FileLock other;
+    ASSERT_TRUE(other.Acquire(ArchiveListLockPath(game.Path()), 0));
+    // Another holder that lets go while the write waits: the write goes through.
+    std::thread release([&] {
+        platform::SleepMs(200);
+        other.Release();
+    });
+    EXPECT_TRUE(Write("New.zip"));
+    release.join();
+    EXPECT_EQ(List(), ArchiveListContent("New.zip"));
+
+    // One that keeps it: nothing changes and the write reports its failure.
+    ASSERT_TRUE(other.Acquire(ArchiveListLockPath(game.Path()), 0));
+    EXPECT_FALSE(Write());
+    EXPECT_EQ(List(), ArchiveListContent("New.zip"));
+    other.Release();
+    EXPECT_TRUE(Write());
+    EXPECT_EQ(List(), DefaultArchiveList());
+}
