@@ -108,10 +108,15 @@ bool IsToolArchiveList(const Text& content, const std::set<Text>& listed) {
 bool IsListedFileName(const Text& name) {
     if (name.empty() || name == "." || name == "..") return false;
     for (std::size_t i = 0; i < name.size();) {
+        // '/', ':' and control bytes are never the second byte of a
+        // double-byte character; a backslash can be, and counts only where a
+        // character starts.
+        const unsigned char c = static_cast<unsigned char>(name[i]);
         const int width = CharWidthAt(name, i);
-        if (width == 1) {
-            const unsigned char c = static_cast<unsigned char>(name[i]);
-            if (c < 0x20 || c == 0x7F || c == '/' || c == '\\' || c == ':') return false;
+        if (c == '\\') return false;
+        for (int k = 0; k < width; ++k) {
+            const unsigned char b = static_cast<unsigned char>(name[i + static_cast<std::size_t>(k)]);
+            if (b < 0x20 || b == 0x7F || b == '/' || b == ':') return false;
         }
         i += static_cast<std::size_t>(width);
     }

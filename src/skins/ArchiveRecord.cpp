@@ -111,7 +111,9 @@ std::set<Text> ProtectedNames(const Text& gameDirectory, const ArchiveRecord& re
 }
 
 bool IsProtectedName(const std::set<Text>& protectedNames, const Text& name) {
-    const Text lower = ToLowerAscii(name);
+    // Windows drops trailing dots and spaces: "Aatrox.zip " opens Aatrox.zip.
+    Text lower = ToLowerAscii(name);
+    while (!lower.empty() && (lower.back() == '.' || lower.back() == ' ')) lower.pop_back();
     return lower.compare(0, 14, "clientzips.txt") == 0 || protectedNames.count(lower) != 0;
 }
 

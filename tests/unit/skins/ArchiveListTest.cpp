@@ -102,6 +102,8 @@ TEST(ArchiveListText, WhatMayBeKeptAsTheBackup) {
         {"A.zip\r\nx.zip:stream", false},
         {"A.zip\r\nB\x01.zip", false},
         {"A.zip\r\n..", false},
+        {"A.zip\r\n\x80/x.zip", false},                      // whatever counts as a lead byte
+        {"A.zip\r\n\xB1:x.zip", false},
         {"A.zip\r\n" + std::string(64 * 1024, 'a'), false},
         {std::string(64 * 1024 - 4, 'a') + ".zip", true},
     };

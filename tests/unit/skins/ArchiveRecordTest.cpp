@@ -122,6 +122,8 @@ TEST_F(ArchiveRecordTest, ANewArchiveNeverTakesTheNameOfAFileTheToolDoesNotOwn) 
         {"Characters.zip", "share-a", "Characters(1).zip"},
         {"CHARACTERS.ZIP", "share-a", "CHARACTERS(1).ZIP"},
         {"NewHero.zip", "share-a", "NewHero(1).zip"},
+        {"Aatrox.zip ", "share-a", "Aatrox(1).zip "},
+        {"ClientZips.txt.", "share-a", ""},
         {"kept2.zip", "share-a", "kept2(1).zip"},
         {"ClientZips.txt", "share-a", "ClientZips(1).txt"},
         {"ClientZips.txt.skinhelper", "share-a", ""},
