@@ -1,5 +1,6 @@
 #include "platform/FileReplace.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
@@ -48,11 +49,18 @@ ReadResult ReadFileUpTo(const Text& path, std::size_t limit, Text& content) {
     std::ifstream in(native, std::ios::binary);
     if (!in) return ReadResult::Failed;
     // One byte past the limit tells a file that is too large, whatever its
-    // size said a moment ago.
-    content.resize(limit + 1);
-    in.read(&content[0], static_cast<std::streamsize>(content.size()));
-    if (in.bad()) return ReadResult::Failed;
-    content.resize(static_cast<std::size_t>(in.gcount()));
+    // size said a moment ago; the size only spares a large buffer for a small file.
+    const std::uintmax_t size = std::filesystem::file_size(native, error);
+    content.resize(static_cast<std::size_t>(error ? limit : std::min<std::uintmax_t>(size, limit)) + 1);
+    std::size_t got = 0;
+    for (;;) {
+        in.read(&content[got], static_cast<std::streamsize>(content.size() - got));
+        if (in.bad()) return ReadResult::Failed;
+        got += static_cast<std::size_t>(in.gcount());
+        if (got < content.size() || content.size() > limit) break;  // the end, or past the limit
+        content.resize(limit + 1);  // the file grew since its size was asked
+    }
+    content.resize(got);
     if (content.size() > limit) {
         content.clear();
         return ReadResult::TooLarge;
