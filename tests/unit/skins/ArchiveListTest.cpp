@@ -92,7 +92,7 @@ TEST(ArchiveListText, WhatMayBeKeptAsTheBackup) {
         {"Only.zip", true},
         {"A.zip\r\nB.zip\r\n", true},     // a line end after the last line
         {"A.zip\n\nB.zip", true},           // LF only, an empty line
-        {Gbk("皮肤.zip\r\n表.zip"), true},   // 0x5C as a second byte is no separator
+        {Gbk("皮肤.zip\r\n淺.zip"), true},   // 淺 is 9C 5C: a second byte of 0x5C is no separator
         {"", false},
         {"\r\n\r\n", false},
         {zip + "Aatrox.zip", false},
