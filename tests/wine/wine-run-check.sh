@@ -10,6 +10,7 @@
 #   echo       copies its input to stdout, says "to stderr" on stderr, status 0
 #   pid        prints its own process id
 #   stream     prints "ready", waits for the file $FAKE_WINE_GO, prints "done"
+#   mixed      one line on stdout, one on stderr, one on stdout again
 set -euo pipefail
 wrapper=$1 root=$2
 work=$(mktemp -d)
@@ -32,6 +33,7 @@ case $part in
   out) echo "a result"; exit "$value" ;;
   echo) cat; echo "to stderr" >&2 ;;
   pid) echo $$ ;;
+  mixed) echo 1; echo 2 >&2; echo 3 ;;
   stream)
     echo ready
     for _ in $(seq 300); do [ -e "$FAKE_WINE_GO" ] && { echo done; exit 0; }; sleep 0.1; done
@@ -75,6 +77,14 @@ done
   fail "the two streams were mixed"
 run succeeds "echo"
 [ "$status" = 0 ] && [ "$starts" = 1 ] || fail "a plain run: status $status, $starts starts"
+
+# Both streams into one place keep the program's order.
+for _ in 1 2 3; do
+  printf 'mixed\n' >"$work/mixed.plan"
+  rm -f "$work/mixed.plan.count"
+  FAKE_WINE_PLAN="$work/mixed.plan" "$wrapper" program.exe </dev/null >"$work/mixed.out" 2>&1
+  [ "$(cat "$work/mixed.out")" = $'1\n2\n3' ] || fail "the streams were reordered: $(cat "$work/mixed.out")"
+done
 
 # Output reaches the caller while the program runs.
 export FAKE_WINE_GO="$work/go"
