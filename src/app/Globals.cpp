@@ -1,6 +1,7 @@
 #include "app/Globals.h"
 
 #include "app/Downloads.h"
+#include "remote/RemoteConfig.h"
 
 // Each global is a reference to an object that is never destroyed (see the
 // header): static destructors would otherwise run while a worker still reads.
@@ -58,6 +59,8 @@ bool ShuttingDown() { return shuttingDown; }
 
 void ReleaseGlobals() {
     if (shuttingDown.exchange(true)) return;
+    // Seeing the shutdown, the start-up worker starts no new step.
+    JoinStartUpWorker();
     // First, while the texts still hold their values: a stopped task's end
     // event sees ShuttingDown and registers nothing.
     StopDownloads();

@@ -3,11 +3,12 @@
 #include <cstring>
 #include <set>
 
+#include "platform/FailPoint.h"
+
 namespace {
 
 constexpr std::int64_t kWholeFile = 0x7FFFFFFF;
 constexpr std::int64_t kRecordCountOffset = 16;
-constexpr int kCountLockPatienceMs = 2000;
 
 std::int32_t LoadInt32(const std::uint8_t* p) {
     std::int32_t value;
@@ -45,21 +46,22 @@ const char* DescribeCatalogueError(CatalogueError error) {
     case CatalogueError::VersionTooHigh: return "version too high";
     case CatalogueError::DamagedDescriptor: return "damaged descriptor";
     case CatalogueError::CompanionFile: return "fields kept in a companion file are not supported";
+    case CatalogueError::NeedsRepair: return "damaged: its length does not match its record count";
     }
     return "unknown error";
 }
 
 CatalogueFile::~CatalogueFile() { Close(); }
 
-bool CatalogueFile::Open(const Text& path, const Text& password) {
+bool CatalogueFile::Open(const Text& path, const Text& password, CatalogueAccess access) {
     const auto hold = Hold();
     Close();
-    lastError_ = OpenLocked(path, password);
+    lastError_ = OpenLocked(path, password, access);
     if (lastError_ != CatalogueError::None) Close();
     return lastError_ == CatalogueError::None;
 }
 
-CatalogueError CatalogueFile::OpenLocked(const Text& givenPath, const Text& password) {
+CatalogueError CatalogueFile::OpenLocked(const Text& givenPath, const Text& password, CatalogueAccess access) {
     if (givenPath.empty()) return CatalogueError::EmptyPath;
     const Text path = HasExtension(givenPath) ? givenPath : givenPath + ".EDB";
     const Text key = ToLowerAscii(platform::FullPathOf(path));
@@ -75,7 +77,8 @@ CatalogueError CatalogueFile::OpenLocked(const Text& givenPath, const Text& pass
     case platform::FileOpenResult::InUse: return CatalogueError::Locked;
     default: return CatalogueError::CannotOpen;
     }
-    switch (file_.TryLock(0, kWholeFile)) {
+    access_ = access;
+    switch (LockPatiently(0, kWholeFile)) {
     case platform::LockResult::Locked: break;
     case platform::LockResult::Conflict: return CatalogueError::Locked;
     case platform::LockResult::Failed: return CatalogueError::CannotOpen;
@@ -117,20 +120,8 @@ CatalogueError CatalogueFile::OpenLocked(const Text& givenPath, const Text& pass
     Bytes descriptors(static_cast<std::size_t>(kDescriptorSize * fieldCount));
     if (!ReadAt(kHeaderSize + 4, descriptors.data(), descriptors.size())) return CatalogueError::NotCatalogue;
 
-    // Repair: the header never claims records that are not all there, and
-    // nothing follows the last record.
-    const std::uint64_t present = static_cast<std::uint64_t>(length - firstRecord_) / static_cast<std::uint64_t>(recordSize_);
-    std::int64_t count = recordCount;
-    if (present < static_cast<std::uint64_t>(recordCount)) {
-        count = static_cast<std::int64_t>(present);
-        const std::int32_t repaired = static_cast<std::int32_t>(count);
-        std::uint8_t bytes[4];
-        std::memcpy(bytes, &repaired, 4);
-        if (!WriteAt(kRecordCountOffset, bytes, 4)) return CatalogueError::CannotOpen;
-        std::memcpy(header_ + kRecordCountOffset, bytes, 4);
-    }
-    const std::int64_t wanted = firstRecord_ + count * recordSize_;
-    if (wanted != length && !file_.SetLength(wanted)) return CatalogueError::CannotOpen;
+    const CatalogueError lengthError = CheckLength(recordCount, length, access);
+    if (lengthError != CatalogueError::None) return lengthError;
 
     fields_.clear();
     bool companion = false;
@@ -155,6 +146,33 @@ CatalogueError CatalogueFile::OpenLocked(const Text& givenPath, const Text& pass
     return CatalogueError::None;
 }
 
+// The header never claims records that are not all there, and nothing
+// follows the last record. Only an open for writing mends the file; a
+// read-only open sees the whole records alone (ReadRecordCount caps the
+// count), and a candidate that would need mending is refused.
+CatalogueError CatalogueFile::CheckLength(std::int32_t recordCount, std::int64_t length, CatalogueAccess access) {
+    const std::uint64_t present = static_cast<std::uint64_t>(length - firstRecord_) / static_cast<std::uint64_t>(recordSize_);
+    const bool shortData = present < static_cast<std::uint64_t>(recordCount);
+    const std::int64_t count = shortData ? static_cast<std::int64_t>(present) : recordCount;
+    const std::int64_t wanted = firstRecord_ + count * recordSize_;
+    if (!shortData && wanted == length) return CatalogueError::None;
+    if (access == CatalogueAccess::Candidate) return CatalogueError::NeedsRepair;
+    if (access == CatalogueAccess::ReadOnly) return CatalogueError::None;
+    if (shortData) {
+        const std::int32_t repaired = static_cast<std::int32_t>(count);
+        std::uint8_t bytes[4];
+        std::memcpy(bytes, &repaired, 4);
+        platform::FailPoint();
+        if (!WriteAt(kRecordCountOffset, bytes, 4)) return CatalogueError::CannotOpen;
+        std::memcpy(header_ + kRecordCountOffset, bytes, 4);
+    }
+    if (wanted != length) {
+        platform::FailPoint();
+        if (!file_.SetLength(wanted)) return CatalogueError::CannotOpen;
+    }
+    return CatalogueError::None;
+}
+
 void CatalogueFile::Close() {
     const auto hold = Hold();
     for (const auto& held : heldBytes_) file_.Unlock(held.first, 1);
@@ -165,6 +183,7 @@ void CatalogueFile::Close() {
     cursor_ = 0;
     recordSize_ = 0;
     firstRecord_ = 0;
+    access_ = CatalogueAccess::Write;
     if (!fullPath_.empty()) {
         const std::lock_guard<std::mutex> guard(openPathsMutex);
         OpenPaths().erase(fullPath_);
@@ -195,9 +214,27 @@ bool CatalogueFile::WriteAt(std::int64_t offset, const std::uint8_t* data, std::
     return file_.WriteAt(offset, copy.data(), copy.size());
 }
 
+void CatalogueFile::SetLockPatience(int milliseconds) {
+    const auto hold = Hold();
+    lockPatienceMs_ = milliseconds;
+}
+
+// Another copy of the program holds a lock only for one access: while the
+// refusal is a lock conflict, try again after 20 to 39 ms, for at most the
+// patience. Any other refusal ends at once.
+platform::LockResult CatalogueFile::LockPatiently(std::int64_t offset, std::int64_t length) {
+    const std::uint64_t start = platform::TickCountMs();
+    for (;;) {
+        const platform::LockResult result = file_.TryLock(offset, length);
+        if (result != platform::LockResult::Conflict) return result;
+        if (platform::TickCountMs() - start >= static_cast<std::uint64_t>(lockPatienceMs_)) return result;
+        platform::SleepMs(20 + static_cast<int>(platform::TickCountMs() % 20));
+    }
+}
+
 bool CatalogueFile::LockByte(std::int64_t offset) {
     int& count = heldBytes_[offset];
-    if (count == 0 && file_.TryLock(offset, 1) != platform::LockResult::Locked) {
+    if (count == 0 && LockPatiently(offset, 1) != platform::LockResult::Locked) {
         heldBytes_.erase(offset);
         return false;
     }
@@ -215,30 +252,17 @@ void CatalogueFile::UnlockByte(std::int64_t offset) {
 }
 
 bool CatalogueFile::ReadRecordCount(std::int32_t& count) {
-    // Another copy of the program may hold the byte for a moment: wait for it,
-    // but not for ever.
-    const std::uint64_t start = platform::TickCountMs();
-    for (;;) {
-        int& held = heldBytes_[kRecordCountOffset];
-        if (held > 0) {
-            ++held;
-            break;
-        }
-        const platform::LockResult result = file_.TryLock(kRecordCountOffset, 1);
-        if (result == platform::LockResult::Locked) {
-            held = 1;
-            break;
-        }
-        heldBytes_.erase(kRecordCountOffset);
-        if (result != platform::LockResult::Conflict || platform::TickCountMs() - start >= kCountLockPatienceMs)
-            return false;
-        platform::SleepMs(20 + static_cast<int>(platform::TickCountMs() % 20));
-    }
+    if (!LockByte(kRecordCountOffset)) return false;
     std::uint8_t bytes[4];
     const bool read = ReadAt(kRecordCountOffset, bytes, 4);
     UnlockByte(kRecordCountOffset);
-    if (!read) return false;
+    const std::int64_t length = file_.Length();
+    if (!read || length < firstRecord_) return false;
     count = std::max(LoadInt32(bytes), 0);
+    // A read-only open leaves a count that claims missing records in the
+    // file: the cursor still stays on the whole records.
+    const std::int64_t present = (length - firstRecord_) / recordSize_;
+    if (count > present) count = static_cast<std::int32_t>(present);
     return true;
 }
 
@@ -293,7 +317,7 @@ bool CatalogueFile::WriteField(std::int32_t field, const FieldValue& value) {
     const auto hold = Hold();
     std::int64_t position = 0;
     std::int64_t width = 0;
-    if (!IsOpen() || !FieldPosition(field, position, width)) return false;
+    if (!IsOpen() || access_ != CatalogueAccess::Write || !FieldPosition(field, position, width)) return false;
     // The whole field must lie inside the file: a write never adds a record
     // nor lengthens the file. Checked first, so a damaged text width never
     // asks for more memory than the file holds.
@@ -304,6 +328,7 @@ bool CatalogueFile::WriteField(std::int32_t field, const FieldValue& value) {
     if (!EncodeField(f.kind, f.width, value, bytes)) return false;
     const std::int64_t recordStart = firstRecord_ + static_cast<std::int64_t>(cursor_) * recordSize_;
     if (!LockByte(recordStart)) return false;
+    platform::FailPoint();
     const bool written = WriteAt(position, bytes.data(), bytes.size());
     UnlockByte(recordStart);
     return written;

@@ -7,6 +7,10 @@
 // Every operation is one unit under the object's mutex. The mutex is
 // recursive, so a caller may hold it (Hold) across a sequence of operations
 // that must all see the record that the sequence moved to.
+//
+// Locks against other processes (the whole file during Open, a record's first
+// byte during a field access, the record count during GoTo) are waited for:
+// another copy of the program holds them only for the length of one access.
 #pragma once
 
 #include <cstdint>
@@ -39,14 +43,30 @@ enum class CatalogueError {
     VersionTooHigh,
     DamagedDescriptor,
     CompanionFile,
+    NeedsRepair,
 };
 const char* DescribeCatalogueError(CatalogueError error);
+
+// What Open may do to a file whose header claims records that are not all
+// there, or that has bytes after its last record.
+enum class CatalogueAccess {
+    // The program will write: the header's count is cut and the file ends
+    // after its last whole record.
+    Write,
+    // Nothing is ever written: the whole records are read as if repaired,
+    // the file's bytes stay as they are, and WriteField fails.
+    ReadOnly,
+    // A file about to replace the catalogue: refused (NeedsRepair) unless its
+    // length is exactly that of the records its header claims.
+    Candidate,
+};
 
 class CatalogueFile {
 public:
     static constexpr std::int64_t kHeaderSize = 112;
     static constexpr std::int64_t kDescriptorSize = 72;
     static constexpr std::int32_t kMaxVersion = 0x00010000;
+    static constexpr int kDefaultLockPatienceMs = 2000;
 
     CatalogueFile() = default;
     ~CatalogueFile();
@@ -54,7 +74,7 @@ public:
     CatalogueFile& operator=(const CatalogueFile&) = delete;
 
     // An empty password means none. A name without an extension gets ".EDB".
-    bool Open(const Text& path, const Text& password);
+    bool Open(const Text& path, const Text& password, CatalogueAccess access = CatalogueAccess::Write);
     void Close();
     bool IsOpen() const;
     CatalogueError LastError() const;
@@ -74,11 +94,17 @@ public:
     std::int32_t RecordCount();  // 0 when closed or unreadable
     std::vector<CatalogueField> Fields() const;
 
+    // How long a lock held by another process is waited for before the
+    // operation gives up; tests change it.
+    void SetLockPatience(int milliseconds);
+
     // Holds the object's mutex for a sequence of operations.
     std::unique_lock<std::recursive_mutex> Hold() const { return std::unique_lock<std::recursive_mutex>(mutex_); }
 
 private:
-    CatalogueError OpenLocked(const Text& path, const Text& password);
+    CatalogueError OpenLocked(const Text& path, const Text& password, CatalogueAccess access);
+    CatalogueError CheckLength(std::int32_t recordCount, std::int64_t length, CatalogueAccess access);
+    platform::LockResult LockPatiently(std::int64_t offset, std::int64_t length);
     bool ReadAt(std::int64_t offset, std::uint8_t* data, std::size_t size);
     bool WriteAt(std::int64_t offset, const std::uint8_t* data, std::size_t size);
     bool LockByte(std::int64_t offset);
@@ -96,5 +122,7 @@ private:
     std::int64_t firstRecord_ = 0;
     std::int32_t recordSize_ = 0;
     std::int32_t cursor_ = 0;
+    CatalogueAccess access_ = CatalogueAccess::Write;
+    int lockPatienceMs_ = kDefaultLockPatienceMs;
     std::map<std::int64_t, int> heldBytes_;  // lock counts of single bytes this file holds
 };

@@ -40,7 +40,9 @@ HeroListEntry ListedHero(HeroCursor& c) {
 
 }  // namespace
 
-bool HeroDatabase::Open(const Text& path, const Text& password) { return file_.Open(path, password); }
+bool HeroDatabase::Open(const Text& path, const Text& password, CatalogueAccess access) {
+    return file_.Open(path, password, access);
+}
 
 std::vector<HeroListEntry> HeroDatabase::BuildFullHeroList() {
     return Use([](HeroCursor& c) {

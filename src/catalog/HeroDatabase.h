@@ -96,7 +96,7 @@ struct AppliedSkin {
 
 class HeroDatabase {
 public:
-    bool Open(const Text& path, const Text& password);
+    bool Open(const Text& path, const Text& password, CatalogueAccess access = CatalogueAccess::Write);
     bool IsOpen() const { return file_.IsOpen(); }
     CatalogueError LastError() const { return file_.LastError(); }
     void Close() { file_.Close(); }

@@ -1,5 +1,6 @@
 // skinhelper-cli catalogue dump|make|heroes: catalogue files as JSON, opened
-// through CatalogueFile exactly as the program opens them.
+// through CatalogueFile as the program opens them, but read-only: a damaged
+// file is shown as the program would see it and its bytes are left alone.
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -72,7 +73,7 @@ json ValueJson(const FieldValue& value) {
 int Dump(const CommandLine& line) {
     const Text& path = line.positionals[2];
     CatalogueFile file;
-    if (!file.Open(path, PasswordFor(line, path)) && Refused(path, file.LastError())) return 1;
+    if (!file.Open(path, PasswordFor(line, path), CatalogueAccess::ReadOnly) && Refused(path, file.LastError())) return 1;
     json fields = json::array();
     for (const CatalogueField& field : file.Fields())
         fields.push_back({{"name", Utf8(field.name)}, {"kind", static_cast<int>(field.kind)}, {"offset", field.offset},
@@ -183,7 +184,8 @@ json HeroJson(HeroCursor& c) {
 int Heroes(const CommandLine& line) {
     const Text& path = line.positionals[2];
     HeroDatabase database;
-    if (!database.Open(path, PasswordFor(line, path)) && Refused(path, database.LastError())) return 1;
+    if (!database.Open(path, PasswordFor(line, path), CatalogueAccess::ReadOnly) && Refused(path, database.LastError()))
+        return 1;
     const json heroes = database.Use([](HeroCursor& c) {
         json list = json::array();
         const int count = c.RecordCount();

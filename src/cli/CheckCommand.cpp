@@ -1,8 +1,10 @@
 // skinhelper-cli check [--dir DIR]: the program's start-up from a terminal.
 // The remote configuration check and the catalogue refresh run as the window
-// runs them, with DIR as the program's directory (sj.edb, x.ini); the
-// advertisement block is loaded in full, a catalogue download is waited for,
-// and what was decided is printed as one JSON object.
+// runs them, on the same start-up worker, with DIR as the program's directory
+// (sj.edb, x.ini); the advertisement block is loaded in full, a catalogue
+// download is waited for, and what was decided is printed as one JSON object.
+// The program's shutdown routine then ends the run, so no thread of the
+// start-up is left running at exit.
 #include <nlohmann/json.hpp>
 
 #include "app/Globals.h"
@@ -43,9 +45,11 @@ int RunCheck(const CommandLine& line) {
     };
     platform::SetDialogStandIn(&dialogs);
 
-    StartUpReport report = RunStartUpChecks(place, nullptr);
+    StartStartUpWorker(place, nullptr);
+    StartUpReport report = JoinStartUpWorker();
     while (!report.updateNotice && report.catalogue.outcome == CatalogueOutcome::Pending)
         report.catalogue = WaitForHeroDataRefresh(60000);
+    ReleaseGlobals();
     platform::SetDialogStandIn(nullptr);
 
     nlohmann::ordered_json out;

@@ -13,6 +13,7 @@
 #include "platform/CodePage.h"
 #include "platform/Console.h"
 #include "platform/Dialogs.h"
+#include "platform/FailPoint.h"
 #include "platform/FileInUse.h"
 #include "platform/IniFile.h"
 #include "skins/ShareLink.h"
@@ -58,12 +59,21 @@ void RemoveFile(const Text& path) {
 }
 
 bool ReplaceFile(const Text& target, const Text& replacement) {
+    platform::FailPoint();
     std::error_code error;
     std::filesystem::rename(platform::NativePath(replacement), platform::NativePath(target), error);
     return !error;
 }
 
 void ShowHeldMessage() { platform::ShowMessageBox(Gbk("可能您多运行了一个界面！"), Gbk("提示"), platform::kMbIconInformation); }
+
+// From the start-up worker the box goes to the window thread, so that a box
+// waiting for its answer never holds the worker that shutdown joins. Without
+// a window (the CLI) it is shown here; once shutdown has begun, not at all.
+void TellHeldFromWorker() {
+    if (ShuttingDown()) return;
+    if (!mainWindow.Post(&ShowHeldMessage)) ShowHeldMessage();
+}
 
 // The catalogue has opened: the hero page leaves its waiting text, and the
 // advertisement block is loaded.
@@ -83,10 +93,11 @@ CatalogueReport KeepOldCatalogue(const ProgramPlace& place, const Text& reason) 
 CatalogueReport RefreshStale(const ProgramPlace& place) {
     const Text catalogue = place.folder + "\\" + kCatalogueName;
     if (FileExists(catalogue) && platform::FileHeldOpenElsewhere(catalogue)) {
-        ShowHeldMessage();
+        TellHeldFromWorker();
         return {CatalogueOutcome::Failed, "sj.edb is held by another running copy of the program"};
     }
     const ShareLinkResult resolved = ResolveShareLink(adDataLink.Get(), place.apiHost);
+    if (ShuttingDown()) return {CatalogueOutcome::Failed, "the program ended during the refresh"};
     if (resolved.address.empty() || resolved.address == ShareLinkFailureText())
         return KeepOldCatalogue(place, "the catalogue's share link did not resolve");
     // Saved as the catalogue whatever the share calls its file: another name
@@ -109,11 +120,14 @@ CatalogueReport RefreshCurrent(const ProgramPlace& place) {
 CatalogueReport FinishDownload(const ProgramPlace& place, const Text& downloaded, bool complete) {
     const Text catalogue = place.folder + "\\" + kCatalogueName;
     const Text failed = Gbk("加载广告数据失败！");
-    if (!complete || !CatalogueOpens(downloaded, place.password)) {
+    const CatalogueError refused = complete ? CheckCandidateCatalogue(downloaded, place.password) : CatalogueError::None;
+    if (!complete || refused != CatalogueError::None) {
         RemoveFile(downloaded);
         platform::ShowMessageBox(failed, Gbk("提示"), platform::kMbOk);
-        return KeepOldCatalogue(place, complete ? "the downloaded catalogue does not open"
-                                                : "the catalogue's download did not complete");
+        if (!complete) return KeepOldCatalogue(place, "the catalogue's download did not complete");
+        return KeepOldCatalogue(place, refused == CatalogueError::NeedsRepair
+                                           ? "the downloaded catalogue is cut short or has bytes after its records"
+                                           : "the downloaded catalogue does not open");
     }
     if (!ReplaceFile(catalogue, downloaded)) {
         RemoveFile(downloaded);
@@ -168,11 +182,10 @@ bool OpenLocalHeroData(const Text& folder, const Text& password) {
     return database.Open(folder + "\\" + kCatalogueName, password);
 }
 
-bool CatalogueOpens(const Text& path, const Text& password) {
-    HeroDatabase probe;
-    const bool opens = probe.Open(path, password);
-    probe.Close();
-    return opens;
+CatalogueError CheckCandidateCatalogue(const Text& path, const Text& password) {
+    CatalogueFile candidate;
+    candidate.Open(path, password, CatalogueAccess::Candidate);
+    return candidate.LastError();
 }
 
 CatalogueReport RefreshHeroData(const ProgramPlace& place) {
@@ -208,6 +221,8 @@ void FinishHeroDataDownload(const Text& downloaded, bool complete) {
 }
 
 void ResetHeroDataRefresh() { Publish(CatalogueReport()); }
+
+void AbandonHeroDataRefresh(const Text& reason) { Publish({CatalogueOutcome::Failed, reason}); }
 
 CatalogueReport WaitForHeroDataRefresh(int timeoutMs) {
     RefreshState& state = State();

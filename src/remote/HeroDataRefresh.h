@@ -4,14 +4,17 @@
 // replaces it.
 //
 // A refresh never loses the working catalogue: the download arrives under a
-// temporary name and replaces "sj.edb" only once it opens with the access
-// password. When the refresh fails, the old catalogue is opened and its
-// advertisement block loaded, but x.ini keeps the old version, so the next
-// start tries again.
+// temporary name beside it and replaces "sj.edb" only once it opens with the
+// access password as it is, whole: a file that opening would have to mend
+// (cut short, or with bytes after its records) is refused, since mending it
+// would keep only the records that arrived. When the refresh fails, the old
+// catalogue is opened and its advertisement block loaded, but x.ini keeps the
+// old version, so the next start tries again.
 #pragma once
 
 #include <cstdint>
 
+#include "catalog/CatalogueFile.h"
 #include "net/Text.h"
 
 // The program's directory (sj.edb, x.ini) and the settings the start-up uses.
@@ -50,6 +53,9 @@ void RefreshHeroData();
 CatalogueReport WaitForHeroDataRefresh(int timeoutMs);
 // Forgets the outcome of an earlier refresh: Pending until the next one ends.
 void ResetHeroDataRefresh();
+// Ends this run's refresh without running it (the program is ending), so
+// that nobody waits for it.
+void AbandonHeroDataRefresh(const Text& reason);
 
 // The version of the local catalogue: x.ini section "gg" key "g" in `folder`, 0 when absent.
 std::int32_t StoredHeroDataVersion(const Text& folder);
@@ -59,5 +65,6 @@ bool HeroDataIsStale(const Text& folder, std::int32_t published);
 // hero catalogue; false when it is absent or does not open.
 bool OpenLocalHeroData(const Text& folder);
 bool OpenLocalHeroData(const Text& folder, const Text& password);
-// Whether the file at `path` is a catalogue that opens with `password`.
-bool CatalogueOpens(const Text& path, const Text& password);
+// Why the file at `path` cannot replace the catalogue: None when it opens
+// with `password` and needs no repair. Its bytes are never changed.
+CatalogueError CheckCandidateCatalogue(const Text& path, const Text& password);

@@ -1,6 +1,8 @@
 #include "remote/RemoteConfig.h"
 
 #include <climits>
+#include <mutex>
+#include <thread>
 
 #include "app/Globals.h"
 #include "net/Http.h"
@@ -26,6 +28,26 @@ std::int32_t ToVersion(const Text& value) {
 }
 
 Text Value(const Text& document, const char* key) { return ExtractBetween(document, Gbk(key), "||"); }
+
+struct StartUpWorker {
+    std::mutex mutex;
+    std::thread thread;
+    StartUpReport report;
+};
+
+// Never destroyed: shutdown joins the thread before the process exits.
+StartUpWorker& Worker() {
+    static auto* worker = new StartUpWorker;
+    return *worker;
+}
+
+// Shutdown has begun: the rest of start-up is given up, and anyone waiting
+// for the catalogue hears so.
+StartUpReport Abandoned(StartUpReport report) {
+    report.catalogue = {CatalogueOutcome::Failed, "the program ended during start-up"};
+    AbandonHeroDataRefresh(report.catalogue.reason);
+    return report;
+}
 
 }  // namespace
 
@@ -55,6 +77,7 @@ StartUpReport RunStartUpChecks(const ProgramPlace& place,
                                const std::function<void(const RemoteConfig&)>& announceUpdate) {
     StartUpReport report;
     localVersion = kProgramVersion;
+    if (ShuttingDown()) return Abandoned(report);
     report.config = FetchRemoteConfig(place.makerHost);
     officialSite.Set(report.config.officialSite);
     adDataVersion = report.config.adDataVersion;
@@ -64,8 +87,35 @@ StartUpReport RunStartUpChecks(const ProgramPlace& place,
         if (announceUpdate) announceUpdate(report.config);
         return report;
     }
+    if (ShuttingDown()) return Abandoned(report);
     report.catalogue = RefreshHeroData(place);
     return report;
+}
+
+void StartStartUpWorker(const ProgramPlace& place, std::function<void(const RemoteConfig&)> announceUpdate) {
+    JoinStartUpWorker();
+    ResetHeroDataRefresh();
+    StartUpWorker& worker = Worker();
+    std::lock_guard<std::mutex> lock(worker.mutex);
+    worker.report = StartUpReport();
+    worker.thread = std::thread([place, announceUpdate = std::move(announceUpdate), &worker] {
+        StartUpReport report = RunStartUpChecks(place, announceUpdate);
+        std::lock_guard<std::mutex> done(worker.mutex);
+        worker.report = std::move(report);
+    });
+}
+
+StartUpReport JoinStartUpWorker() {
+    StartUpWorker& worker = Worker();
+    std::thread thread;
+    {
+        std::lock_guard<std::mutex> lock(worker.mutex);
+        thread = std::move(worker.thread);
+    }
+    // Outside the lock: the worker takes it to leave its report.
+    if (thread.joinable()) thread.join();
+    std::lock_guard<std::mutex> lock(worker.mutex);
+    return worker.report;
 }
 
 void ShowUpdateNotice(const RemoteConfig& config) {
@@ -74,14 +124,11 @@ void ShowUpdateNotice(const RemoteConfig& config) {
     if (pack::Host* host = mainWindow.host()) host->Close();
 }
 
-std::thread StartRemoteConfigCheck(const ProgramPlace& place) {
-    ResetHeroDataRefresh();
-    return std::thread([place] {
-        RunStartUpChecks(place, [](const RemoteConfig& config) {
-            // The notice belongs to the window thread: task-modal there, it
-            // holds the window until it is answered.
-            mainWindow.Post([config] { ShowUpdateNotice(config); });
-        });
+void StartRemoteConfigCheck(const ProgramPlace& place) {
+    StartStartUpWorker(place, [](const RemoteConfig& config) {
+        // The notice belongs to the window thread: task-modal there, it
+        // holds the window until it is answered.
+        mainWindow.Post([config] { ShowUpdateNotice(config); });
     });
 }
 
@@ -91,5 +138,6 @@ void CheckRemoteConfig() {
     const ProgramPlace place = ProgramPlaceFromSettings();
     ui::SetMakerHost(place.makerHost);
     mainWindow.SetText(ui::WebViewName(), ui::StatisticsPageAddress(place.makerHost));
-    StartRemoteConfigCheck(place).detach();
+    // Joined by the shutdown routine (ReleaseGlobals).
+    StartRemoteConfigCheck(place);
 }

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <thread>
 
 #include "net/Text.h"
 #include "remote/HeroDataRefresh.h"
@@ -41,14 +40,25 @@ struct StartUpReport {
 
 // The check followed, when no newer version is announced, by the catalogue
 // refresh; blocking, on the calling thread. `announceUpdate` is called
-// instead of the refresh when a newer version is announced.
+// instead of the refresh when a newer version is announced. Once shutdown has
+// begun (ShuttingDown) no further step starts, so no new request is made.
 StartUpReport RunStartUpChecks(const ProgramPlace& place,
                                const std::function<void(const RemoteConfig&)>& announceUpdate);
 
-// The start-up of the window: the requests run on a worker thread so that the
-// window paints and answers meanwhile; the update notice is shown on the
-// window thread and then ends the program. The thread is returned for tests.
-std::thread StartRemoteConfigCheck(const ProgramPlace& place);
+// The process's start-up worker: RunStartUpChecks on a thread of its own,
+// owned here so that shutdown can wait for it. A worker still running is
+// joined first.
+void StartStartUpWorker(const ProgramPlace& place, std::function<void(const RemoteConfig&)> announceUpdate);
+// Waits for the start-up worker and gives its report (the default one when
+// none ran). Shutdown calls it after ShuttingDown has become true: the worker
+// then starts nothing new and its request in flight ends within the HTTP
+// timeouts, so the wait is bounded. Never called on the worker itself.
+StartUpReport JoinStartUpWorker();
+
+// The start-up of the window: the requests run on the start-up worker so that
+// the window paints and answers meanwhile; the update notice is shown on the
+// window thread and then ends the program.
+void StartRemoteConfigCheck(const ProgramPlace& place);
 // The box "发现更新" on the window thread: Yes opens the official site; either
 // answer ends the program through the window's normal close.
 void ShowUpdateNotice(const RemoteConfig& config);

@@ -7,6 +7,7 @@
 #include "catalog/HeroDatabase.h"
 #include "net/Http.h"
 #include "platform/CodePage.h"
+#include "platform/FailPoint.h"
 #include "platform/IniFile.h"
 #include "ui/Handlers.h"
 #include "ui/MainWindow.h"
@@ -52,9 +53,15 @@ bool LoadAdBlock(const Text& folder, bool recordVersion) {
     }
     for (int n = 1; n <= 4; ++n) pictureAdUrl[static_cast<std::size_t>(n - 1)].Set(field(HeroRecord::AdBannerAddress(n)));
     // An unreachable picture leaves its banner empty; the others still follow.
-    for (int n = 1; n <= 4; ++n) mainWindow.SetPicture(ui::AdBannerName(n), HttpGetBytes(field(HeroRecord::AdBannerPicture(n))));
+    for (int n = 1; n <= 4; ++n) {
+        if (ShuttingDown()) return false;  // no new request once shutdown has begun
+        mainWindow.SetPicture(ui::AdBannerName(n), HttpGetBytes(field(HeroRecord::AdBannerPicture(n))));
+    }
 
-    if (recordVersion) platform::WriteIniText(folder + "\\x.ini", "gg", "g", std::to_string(adDataVersion.load()));
+    if (recordVersion) {
+        platform::FailPoint();
+        platform::WriteIniText(folder + "\\x.ini", "gg", "g", std::to_string(adDataVersion.load()));
+    }
     return true;
 }
 

@@ -35,5 +35,6 @@ void SetMakerHost(const Text& makerHost);
 // four pictures fetched one after another, each shown as it arrives. Then,
 // when `recordVersion`, x.ini in `folder` records the published catalogue
 // version (section "gg", key "g"). Runs off the window thread. False, with
-// nothing changed, when no catalogue is open.
+// nothing changed, when no catalogue is open; false too when shutdown began
+// before the pictures were all fetched (x.ini is then left alone).
 bool LoadAdBlock(const Text& folder, bool recordVersion);

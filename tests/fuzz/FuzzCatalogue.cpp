@@ -1,12 +1,15 @@
 // Arbitrary bytes opened as a plain catalogue and, enciphered, as a "WCDB"
 // one; every field of every record is read and written back. Nothing may
-// crash, and no write may reach outside the file.
+// crash, and no write may reach outside the file. Read-only and candidate
+// opens read everything and never change a byte, and a file accepted as a
+// candidate is one that an open for writing leaves at its length.
 #include <cstdint>
 #include <cstdlib>
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <unistd.h>
 
@@ -25,15 +28,50 @@ Text FuzzPath() {
     return path;
 }
 
+Bytes ReadImage() {
+    std::ifstream in(platform::NativePath(FuzzPath()), std::ios::binary);
+    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Every field of the first records, and the kinds they carry.
+void ReadAll(CatalogueFile& file) {
+    const int fields = static_cast<int>(std::min<std::size_t>(file.Fields().size(), 64));
+    const int records = std::min(file.RecordCount(), 64);
+    for (int r = 0; r <= records + 1; ++r) {
+        Check(file.GoTo(r));
+        for (int f = 1; f <= fields; ++f)
+            Check(file.ReadField(f).kind == ValueKindOf(file.Fields()[static_cast<std::size_t>(f) - 1].kind));
+    }
+}
+
 void Walk(const Bytes& image, const Text& password) {
     {
         std::ofstream out(platform::NativePath(FuzzPath()), std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
     }
+    bool candidate = false;
+    {
+        CatalogueFile file;
+        candidate = file.Open(FuzzPath(), password, CatalogueAccess::Candidate);
+        if (candidate) ReadAll(file);
+    }
+    {
+        CatalogueFile file;
+        if (file.Open(FuzzPath(), password, CatalogueAccess::ReadOnly)) {
+            ReadAll(file);
+            Check(!file.WriteField(1, FieldValue::OfDouble(1)));
+        }
+    }
+    Check(ReadImage() == image);
+
     CatalogueFile file;
-    if (!file.Open(FuzzPath(), password)) return;
+    if (!file.Open(FuzzPath(), password)) {
+        Check(!candidate);
+        return;
+    }
     const std::uintmax_t length = std::filesystem::file_size(platform::NativePath(FuzzPath()));
     Check(length <= image.size());
+    if (candidate) Check(length == image.size());
     const int fields = static_cast<int>(std::min<std::size_t>(file.Fields().size(), 64));
     const int records = std::min(file.RecordCount(), 64);
     for (int r = 0; r <= records + 1; ++r) {

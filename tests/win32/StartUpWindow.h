@@ -65,10 +65,9 @@ inline Times Run(const ProgramPlace& place, int limitMs) {
     HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROCRET, &AfterSent, nullptr, GetCurrentThreadId());
 
     Start() = Clock::now();
-    std::thread check;
     {
         pack::win32::HostWindow window(mainWindow);
-        if (window.Create(GetModuleHandleW(nullptr), [&] { check = StartRemoteConfigCheck(place); })) {
+        if (window.Create(GetModuleHandleW(nullptr), [&] { StartRemoteConfigCheck(place); })) {
             HWND handle = window.handle();
             // Inside 广告位1: at 8, 8 in 外形框EX3 (8, 37) in 外形框EX1 (168, 0) on the tab (0, 112).
             const POINT at = {168 + 8 + 8 + 20, 112 + 37 + 8 + 10};
@@ -105,7 +104,7 @@ inline Times Run(const ProgramPlace& place, int limitMs) {
         }
     }
     if (hook) UnhookWindowsHookEx(hook);
-    if (check.joinable()) check.join();
+    JoinStartUpWorker();
     ui::SetAddressOpener(nullptr);
     return times;
 }

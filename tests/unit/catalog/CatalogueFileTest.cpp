@@ -137,6 +137,56 @@ TEST_P(CatalogueFileTest, OpenCutsOffBytesAfterTheLastRecord) {
     EXPECT_EQ(GetInt32(after, 16), 2);
 }
 
+// Files that an open for writing would mend: a header claiming 12 records
+// over 10 and a half, and two whole records followed by 500 bytes.
+struct Damaged {
+    const char* what;
+    Bytes plain;
+    std::int32_t wholeRecords;
+};
+std::vector<Damaged> DamagedImages() {
+    CatalogueDescription d;
+    d.fields = {Field("n", FieldKind::Integer), Field("t", FieldKind::Text, -1, 12)};
+    for (int r = 1; r <= 10; ++r) d.records.push_back({FieldValue::OfInteger(r), FieldValue::OfText("r")});
+    Bytes cut = BuildCatalogue(d, "");
+    PutInt32(cut, 16, 12);
+    cut.insert(cut.end(), 8, 0x77);
+    d.records.resize(2);
+    Bytes trailing = BuildCatalogue(d, "");
+    trailing.insert(trailing.end(), 500, 0x41);
+    return {{"cut short", cut, 10}, {"bytes after the last record", trailing, 2}};
+}
+
+TEST_P(CatalogueFileTest, AReadOnlyOpenSeesTheWholeRecordsAndLeavesTheBytesAlone) {
+    for (const Damaged& damaged : DamagedImages()) {
+        SCOPED_TRACE(damaged.what);
+        const Text path = MakeImage(damaged.plain);
+        const Bytes before = ReadWholeFile(path);
+        ASSERT_TRUE(file.Open(path, password(), CatalogueAccess::ReadOnly));
+        EXPECT_EQ(file.RecordCount(), damaged.wholeRecords);
+        ASSERT_TRUE(file.GoTo(damaged.wholeRecords + 5));
+        EXPECT_EQ(file.CurrentRecordNumber(), damaged.wholeRecords);
+        EXPECT_EQ(file.ReadField(1).integer, damaged.wholeRecords);
+        EXPECT_FALSE(file.WriteField(1, FieldValue::OfInteger(99)));  // never writes
+        file.Close();
+        EXPECT_EQ(ReadWholeFile(path), before);
+    }
+}
+
+TEST_P(CatalogueFileTest, ACandidateIsRefusedWhenItWouldNeedARepair) {
+    for (const Damaged& damaged : DamagedImages()) {
+        SCOPED_TRACE(damaged.what);
+        const Text path = MakeImage(damaged.plain);
+        const Bytes before = ReadWholeFile(path);
+        EXPECT_FALSE(file.Open(path, password(), CatalogueAccess::Candidate));
+        EXPECT_EQ(file.LastError(), CatalogueError::NeedsRepair);
+        EXPECT_FALSE(file.IsOpen());
+        EXPECT_EQ(ReadWholeFile(path), before);
+    }
+    EXPECT_TRUE(file.Open(Make(AllKinds(), "whole.edb"), password(), CatalogueAccess::Candidate));
+    EXPECT_EQ(file.RecordCount(), 2);
+}
+
 TEST_P(CatalogueFileTest, TextEndsAtItsFirstZeroByte) {
     CatalogueDescription d;
     d.fields = {Field("t", FieldKind::Text, -1, 6), Field("after", FieldKind::Byte)};

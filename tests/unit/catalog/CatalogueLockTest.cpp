@@ -3,6 +3,7 @@
 // environment variable, to hold a lock or to read and write the file.
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -182,7 +183,8 @@ TEST_F(CatalogueLockTest, AWriteByOneProcessIsReadByTheOther) {
     EXPECT_EQ(Helper("read|" + path + "|205179|4").Wait(), 77);
 }
 
-TEST_F(CatalogueLockTest, ARecordHeldElsewhereReadsEmptyAndRefusesWrites) {
+TEST_F(CatalogueLockTest, ARecordHeldBeyondThePatienceReadsEmptyAndRefusesWrites) {
+    file.SetLockPatience(100);
     auto helper = Hold(kRecord2, 1);
     ASSERT_TRUE(file.GoTo(2));
     EXPECT_EQ(file.ReadField(1).integer, 0);
@@ -196,8 +198,9 @@ TEST_F(CatalogueLockTest, ARecordHeldElsewhereReadsEmptyAndRefusesWrites) {
     EXPECT_TRUE(file.WriteField(1, FieldValue::OfInteger(9)));
 }
 
-TEST_F(CatalogueLockTest, OpenIsRefusedWhileAnotherProcessHoldsTheFile) {
+TEST_F(CatalogueLockTest, OpenIsRefusedWhileAnotherProcessHoldsTheFileBeyondThePatience) {
     file.Close();
+    file.SetLockPatience(100);
     auto helper = Hold(0, 0x7FFFFFFF);
     EXPECT_FALSE(file.Open(path, "205179"));
     EXPECT_EQ(file.LastError(), CatalogueError::Locked);
@@ -205,7 +208,40 @@ TEST_F(CatalogueLockTest, OpenIsRefusedWhileAnotherProcessHoldsTheFile) {
     EXPECT_TRUE(file.Open(path, "205179"));
 }
 
+// Another owner of a lock (a second open of the file: the operating system
+// keeps their locks apart as it does between processes) holds it for a while;
+// the open, a write and a read wait for it and succeed once it lets go.
+TEST_F(CatalogueLockTest, OpenAndFieldAccessWaitForALockHeldForAWhile) {
+    struct Case {
+        const char* what;
+        std::int64_t offset, length;
+        std::function<bool(CatalogueFile&)> operation;
+    };
+    const Case cases[] = {
+        {"open, a record held", kRecord2, 1, [this](CatalogueFile& f) { return f.Open(path, "205179"); }},
+        {"open, the whole file held", 0, 0x7FFFFFFF, [this](CatalogueFile& f) { return f.Open(path, "205179"); }},
+        {"write", kRecord2, 1,
+         [](CatalogueFile& f) { return f.GoTo(2) && f.WriteField(1, FieldValue::OfInteger(22)); }},
+        {"read", kRecord2, 1, [](CatalogueFile& f) { return f.GoTo(2) && f.ReadField(1).integer == 22; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (std::string(c.what).rfind("open", 0) == 0) file.Close();
+        // Long enough that only the release can end the wait.
+        file.SetLockPatience(60000);
+        platform::SharedFile other;
+        ASSERT_EQ(other.Open(path), platform::FileOpenResult::Opened);
+        ASSERT_EQ(other.TryLock(c.offset, c.length), platform::LockResult::Locked);
+        auto done = std::async(std::launch::async, [&] { return c.operation(file); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        EXPECT_EQ(done.wait_for(std::chrono::seconds(0)), std::future_status::timeout);  // still waiting
+        other.Unlock(c.offset, c.length);
+        EXPECT_TRUE(done.get());
+    }
+}
+
 TEST_F(CatalogueLockTest, GoToWaitsForTheRecordCountAWhileThenGivesUp) {
+    file.SetLockPatience(60000);  // only the release ends the first wait
     auto helper = Hold(16, 1);
     auto moved = std::async(std::launch::async, [this] { return file.GoTo(3); });
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -214,7 +250,8 @@ TEST_F(CatalogueLockTest, GoToWaitsForTheRecordCountAWhileThenGivesUp) {
     EXPECT_EQ(file.CurrentRecordNumber(), 3);
 
     helper = Hold(16, 1);
-    EXPECT_FALSE(file.GoTo(5));  // after about two seconds
+    file.SetLockPatience(100);
+    EXPECT_FALSE(file.GoTo(5));
     EXPECT_EQ(file.CurrentRecordNumber(), 3);
     EXPECT_EQ(Release(*helper), 0);
 }

@@ -122,7 +122,7 @@ struct RefreshOutcomeTest : remotetest::StartUpTest {
 
 TEST_F(RefreshOutcomeTest, AStaleCatalogueIsReplacedOnlyByOneThatOpens) {
     if (!server.Ready()) GTEST_SKIP() << "no loopback server";
-    enum ShareKind { kGood, kUnresolvable, kNotFound, kNotACatalogue, kCut };
+    enum ShareKind { kGood, kUnresolvable, kNotFound, kNotACatalogue, kCut, kTruncated, kTrailing };
     struct Case {
         const char* name;
         bool old;
@@ -141,6 +141,12 @@ TEST_F(RefreshOutcomeTest, AStaleCatalogueIsReplacedOnlyByOneThatOpens) {
         {"present, not a catalogue", true, kNotACatalogue, CatalogueOutcome::Kept, "old", "加载广告数据失败！", "none"},
         {"absent, not a catalogue", false, kNotACatalogue, CatalogueOutcome::Failed, "", "加载广告数据失败！", "none"},
         {"present, download cut short", true, kCut, CatalogueOutcome::Kept, "old", "加载广告数据失败！", "none"},
+        // Published damaged: whole as downloaded, but opening would mend it
+        // into fewer records (or cut its tail); it never replaces the old one.
+        {"present, published cut short", true, kTruncated, CatalogueOutcome::Kept, "old", "加载广告数据失败！", "none"},
+        {"present, published with trailing bytes", true, kTrailing, CatalogueOutcome::Kept, "old", "加载广告数据失败！",
+         "none"},
+        {"absent, published cut short", false, kTruncated, CatalogueOutcome::Failed, "", "加载广告数据失败！", "none"},
     };
     // A cut connection is retried by the downloader: once, at once.
     ReplaceDownloader(DownloaderSettings{1, 10});
@@ -154,6 +160,13 @@ TEST_F(RefreshOutcomeTest, AStaleCatalogueIsReplacedOnlyByOneThatOpens) {
         case kNotFound: Share(newCatalogue, 404); break;
         case kNotACatalogue: Share(remotetest::AdCatalogue(AdBlock("x"), "wrong password")); break;
         case kCut: Share(newCatalogue, 200, "sj.edb", 100); break;
+        case kTruncated: Share(Bytes(newCatalogue.begin(), newCatalogue.end() - 100)); break;
+        case kTrailing: {
+            Bytes longer = newCatalogue;
+            longer.insert(longer.end(), 300, 0x5A);
+            Share(longer);
+            break;
+        }
         }
 
         const CatalogueReport report = Refresh(3);
@@ -227,6 +240,8 @@ TEST_F(RefreshOutcomeTest, ACatalogueHeldByAnotherCopyIsLeftAlone) {
     ASSERT_EQ(otherCopy.Open(program.File("sj.edb")), platform::FileOpenResult::Opened);
     const CatalogueReport report = Refresh(3);
     EXPECT_EQ(report.outcome, CatalogueOutcome::Failed);
+    EXPECT_TRUE(Boxes().empty());  // the worker is never held by the box: the window shows it
+    host->RunPosted();
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Boxes()[0].text, Gbk("可能您多运行了一个界面！"));
     EXPECT_EQ(Boxes()[0].title, Gbk("提示"));

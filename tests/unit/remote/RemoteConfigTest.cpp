@@ -106,8 +106,8 @@ TEST_F(StartUpTest, AnEmptyMakersHostMakesNoRequest) {
 // Runs the window's start-up check to its end, then the window thread's tasks.
 struct NoticeTest : StartUpTest {
     void RunCheck() {
-        std::thread check = StartRemoteConfigCheck(Place());
-        check.join();
+        StartRemoteConfigCheck(Place());
+        JoinStartUpWorker();
         host->RunPosted();
     }
 };
@@ -180,7 +180,7 @@ TEST_F(StartUpTest, ASilentServerDoesNotHoldTheWindowThread) {
     PutCatalogue(remotetest::AdCatalogue(remotetest::AdBlock("c")));
     ProgramPlace place = Place();
     place.makerHost = "127.0.0.1:" + std::to_string(server.SilentPort());
-    std::thread check = StartRemoteConfigCheck(place);
+    StartRemoteConfigCheck(place);
     // The request cannot have been answered: the catalogue waits for it.
     EXPECT_EQ(WaitForHeroDataRefresh(0).outcome, CatalogueOutcome::Pending);
     host->Click(ui::AdSlotName(2));
@@ -188,10 +188,40 @@ TEST_F(StartUpTest, ASilentServerDoesNotHoldTheWindowThread) {
     EXPECT_EQ(opened, std::vector<Text>{""});
     mainWindow.RaiseMouseEnter(ui::AdSlotName(3));
     EXPECT_EQ(mainWindow.TextColour(ui::AdSlotName(3)), ui::kAdHoverColour);
-    check.join();
+    JoinStartUpWorker();
     const CatalogueReport report = WaitForHeroDataRefresh(0);
     EXPECT_EQ(report.outcome, CatalogueOutcome::Opened);
     EXPECT_EQ(Slot(1), Gbk("c链接1"));
+}
+
+}  // namespace
+
+namespace {
+
+// Shutdown waits for the start-up worker, and the worker starts nothing once
+// shutdown has begun: the document's request is in flight when the window
+// closes; when it has timed out, the worker neither opens the catalogue nor
+// asks for its banner pictures, and x.ini stays as it was.
+TEST_F(StartUpTest, ShutdownJoinsTheStartUpWorkerWhichStartsNoNewRequest) {
+    if (!server.Ready()) GTEST_SKIP() << "no loopback server";
+    SetHttpTimeouts(HttpTimeouts{5000, 1000});
+    server.Route("/guanggaowei/gengxin.txt", {{"hang", true}});
+    server.Route("/banner.png", {{"body", "not a picture"}});
+    PutCatalogue(remotetest::AdCatalogue(remotetest::AdBlock("e", {server.Url("/banner.png")})));
+    StartRemoteConfigCheck(Place());
+    for (int i = 0; i < 3000 && server.Requests().empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(server.Requests().size(), 1u);
+
+    ReleaseGlobals();
+    // The worker has ended before the shutdown routine returned.
+    const CatalogueReport report = WaitForHeroDataRefresh(0);
+    EXPECT_EQ(report.outcome, CatalogueOutcome::Failed);
+    EXPECT_EQ(report.reason, "the program ended during start-up");
+    EXPECT_FALSE(TheHeroDatabase().IsOpen());
+    EXPECT_EQ(server.Requests().size(), 1u);
+    EXPECT_EQ(StoredVersion(), "none");
+    EXPECT_EQ(JoinStartUpWorker().catalogue.outcome, CatalogueOutcome::Failed);
 }
 
 }  // namespace
