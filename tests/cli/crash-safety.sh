@@ -50,7 +50,7 @@ run_command() {
 # command again uncut and checks FINISHED. The first run that is not cut must
 # finish as well.
 cut_through() {
-  local name=$1 whole=$2 finished=$3 n status
+  local name=$1 whole=$2 finished=$3 n status points
   run="$dir/run"
   for ((n = 1; n <= max_points; n++)); do
     rm -rf "$run" && cp -a "$start" "$run"
@@ -60,7 +60,8 @@ cut_through() {
     if [ "$status" -ne "$cut_status" ]; then
       [ "$status" -eq 0 ] || fail "$name: the uncut run (point $n not reached) ended with status $status"
       "$finished" || fail "$name: the uncut run did not finish the job"
-      echo "crash-safety: $name: $((n - 1)) cut points"
+      [ "$n" -eq 2 ] && points="1 cut point" || points="$((n - 1)) cut points"
+      echo "crash-safety: $name: $points"
       return 0
     fi
     "$whole" || fail "$name: cut at point $n"
