@@ -76,14 +76,17 @@ constexpr std::size_t kMaxComment = 0xFFFF;
 constexpr std::size_t kPiece = 64 * 1024;
 
 struct Entry {
-    std::uint32_t flags, method, crc, packedSize, size, localOffset;
+    std::uint32_t method, crc, packedSize, size, localOffset;
+    std::uint64_t dataOffset = 0;  // known once the local header is read
 };
 
-// Reads `packedSize` bytes at `offset` and checks that they give `size` bytes
-// with CRC `crc`, stored (method 0) or deflated (method 8).
-bool EntryReadsBack(Source& source, std::uint64_t offset, const Entry& entry) {
-    std::vector<std::uint8_t> in(kPiece);
+// Reads `packedSize` bytes at the entry's data and checks that they give
+// `size` bytes with CRC `crc`, stored (method 0) or deflated (method 8).
+// `in` and `out` are buffers of kPiece bytes, shared by all entries.
+bool EntryReadsBack(Source& source, const Entry& entry, std::vector<std::uint8_t>& in,
+                    std::vector<std::uint8_t>& out) {
     uLong crc = crc32(0L, Z_NULL, 0);
+    std::uint64_t offset = entry.dataOffset;
     std::uint64_t produced = 0;
     std::uint64_t left = entry.packedSize;
     if (entry.method == 0) {
@@ -97,11 +100,9 @@ bool EntryReadsBack(Source& source, std::uint64_t offset, const Entry& entry) {
         }
         return crc == entry.crc;
     }
-    if (entry.method != 8) return false;  // the game's archives are stored or deflated
 
     z_stream stream{};
     if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) return false;
-    std::vector<std::uint8_t> out(kPiece);
     int status = Z_OK;
     while (status != Z_STREAM_END) {
         // With no input left, inflate still gives out what it holds and then
@@ -128,70 +129,105 @@ bool EntryReadsBack(Source& source, std::uint64_t offset, const Entry& entry) {
     return status == Z_STREAM_END && produced == entry.size && crc == entry.crc;
 }
 
-bool Check(Source& source) {
+struct Directory {
+    std::uint64_t offset = 0;
+    std::uint32_t size = 0;
+    std::uint32_t entries = 0;
+};
+
+// The end record: the last one whose comment reaches exactly to the end.
+bool ReadEndRecord(Source& source, Directory& directory) {
     const std::uint64_t size = source.Size();
     if (size < kEndSize) return false;
-
-    // The end record: the last one whose comment reaches exactly to the end.
     const std::size_t tailSize = static_cast<std::size_t>(std::min<std::uint64_t>(size, kEndSize + kMaxComment));
     std::vector<std::uint8_t> tail(tailSize);
     const std::uint64_t tailStart = size - tailSize;
     if (!source.Read(tailStart, tail.data(), tailSize)) return false;
-    std::size_t at = tailSize;
-    bool found = false;
     for (std::size_t i = tailSize - kEndSize + 1; i-- > 0;) {
-        if (U32(&tail[i]) == kEndSignature && i + kEndSize + U16(&tail[i + 20]) == tailSize) {
-            at = i;
-            found = true;
-            break;
-        }
+        if (U32(&tail[i]) != kEndSignature || i + kEndSize + U16(&tail[i + 20]) != tailSize) continue;
+        const std::uint8_t* end = &tail[i];
+        const std::uint32_t disk = U16(end + 4), directoryDisk = U16(end + 6);
+        const std::uint32_t entriesHere = U16(end + 8);
+        directory.entries = U16(end + 10);
+        directory.size = U32(end + 12);
+        directory.offset = U32(end + 16);
+        // One disk only; the 64-bit extension (marked by all-ones offsets) is
+        // not read. An entry count of 0xFFFF may be a real 65,535: the walk of
+        // the directory decides.
+        if (disk != 0 || directoryDisk != 0 || entriesHere != directory.entries) return false;
+        if (directory.size == 0xFFFFFFFF || directory.offset == 0xFFFFFFFF) return false;
+        return directory.offset + directory.size <= tailStart + i;
     }
-    if (!found) return false;
-    const std::uint8_t* end = &tail[at];
-    const std::uint64_t endOffset = tailStart + at;
-    const std::uint32_t disk = U16(end + 4), directoryDisk = U16(end + 6);
-    const std::uint32_t entriesHere = U16(end + 8), entries = U16(end + 10);
-    const std::uint32_t directorySize = U32(end + 12), directoryOffset = U32(end + 16);
-    // One disk only; the 64-bit extension (marked by all-ones fields) is not read.
-    if (disk != 0 || directoryDisk != 0 || entriesHere != entries) return false;
-    if (entries == 0xFFFF || directorySize == 0xFFFFFFFF || directoryOffset == 0xFFFFFFFF) return false;
-    if (static_cast<std::uint64_t>(directoryOffset) + directorySize > endOffset) return false;
+    return false;
+}
 
-    std::vector<std::uint8_t> directory(directorySize);
-    if (!source.Read(directoryOffset, directory.data(), directorySize)) return false;
-    std::size_t pos = 0;
-    for (std::uint32_t i = 0; i < entries; ++i) {
-        if (directorySize - pos < kCentralSize) return false;
-        const std::uint8_t* h = &directory[pos];
-        if (U32(h) != kCentralSignature) return false;
-        Entry entry{U16(h + 8), U16(h + 10), U32(h + 16), U32(h + 20), U32(h + 24), U32(h + 42)};
-        const std::size_t headerSize = kCentralSize + U16(h + 28) + U16(h + 30) + U16(h + 32);
-        if (directorySize - pos < headerSize) return false;
+// Walks the central directory by its size, not by the end record's 16-bit
+// count, which a directory of 65,536 entries wraps to 0.
+ZipVerdict ReadDirectory(Source& source, const Directory& directory, std::vector<Entry>& entries) {
+    std::uint64_t declared = 0;
+    std::uint64_t pos = directory.offset;
+    const std::uint64_t end = directory.offset + directory.size;
+    while (pos < end) {
+        if (entries.size() == kMaxZipEntries) return ZipVerdict::TooManyEntries;
+        std::uint8_t h[kCentralSize];
+        if (end - pos < kCentralSize || !source.Read(pos, h, kCentralSize) || U32(h) != kCentralSignature)
+            return ZipVerdict::NotAZip;
+        const std::uint64_t headerSize = kCentralSize + U16(h + 28) + U16(h + 30) + U16(h + 32);
+        if (end - pos < headerSize) return ZipVerdict::NotAZip;
         pos += headerSize;
-        if (entry.flags & 1) return false;  // enciphered: the game cannot read it
+        const Entry entry{U16(h + 10), U32(h + 16), U32(h + 20), U32(h + 24), U32(h + 42)};
         if (entry.size == 0xFFFFFFFF || entry.packedSize == 0xFFFFFFFF || entry.localOffset == 0xFFFFFFFF)
-            return false;
-
-        std::uint8_t local[kLocalSize];
-        if (!source.Read(entry.localOffset, local, kLocalSize) || U32(local) != kLocalSignature) return false;
-        const std::uint64_t dataOffset = static_cast<std::uint64_t>(entry.localOffset) + kLocalSize + U16(local + 26) +
-                                         U16(local + 28);
-        if (dataOffset + entry.packedSize > directoryOffset) return false;
-        if (!EntryReadsBack(source, dataOffset, entry)) return false;
+            return ZipVerdict::NotAZip;
+        // Enciphered, or compressed in a way the game does not read.
+        if ((U16(h + 8) & 1) || (entry.method != 0 && entry.method != 8)) return ZipVerdict::Unsupported;
+        declared += entry.size;
+        if (declared > kMaxZipInflatedBytes) return ZipVerdict::TooLarge;
+        entries.push_back(entry);
     }
-    return pos == directorySize;
+    return entries.size() == directory.entries ? ZipVerdict::Readable : ZipVerdict::NotAZip;
+}
+
+// Each entry, in the order of its bytes, must end before the next one begins
+// and before the directory: a byte of the file belongs to one entry at most,
+// so what is inflated is bounded by the file and the declared sizes.
+ZipVerdict PlaceEntries(Source& source, const Directory& directory, std::vector<Entry>& entries) {
+    std::sort(entries.begin(), entries.end(),
+              [](const Entry& a, const Entry& b) { return a.localOffset < b.localOffset; });
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        Entry& entry = entries[i];
+        std::uint8_t local[kLocalSize];
+        if (!source.Read(entry.localOffset, local, kLocalSize) || U32(local) != kLocalSignature)
+            return ZipVerdict::NotAZip;
+        entry.dataOffset = std::uint64_t{entry.localOffset} + kLocalSize + U16(local + 26) + U16(local + 28);
+        const std::uint64_t limit = i + 1 < entries.size() ? entries[i + 1].localOffset : directory.offset;
+        if (entry.dataOffset + entry.packedSize > limit) return ZipVerdict::Overlapping;
+    }
+    return ZipVerdict::Readable;
+}
+
+ZipVerdict Check(Source& source) {
+    Directory directory;
+    if (!ReadEndRecord(source, directory)) return ZipVerdict::NotAZip;
+    std::vector<Entry> entries;
+    ZipVerdict verdict = ReadDirectory(source, directory, entries);
+    if (verdict == ZipVerdict::Readable) verdict = PlaceEntries(source, directory, entries);
+    if (verdict != ZipVerdict::Readable) return verdict;
+    std::vector<std::uint8_t> in(kPiece), out(kPiece);
+    for (const Entry& entry : entries)
+        if (!EntryReadsBack(source, entry, in, out)) return ZipVerdict::Damaged;
+    return ZipVerdict::Readable;
 }
 
 }  // namespace
 
-bool IsReadableZipFile(const Text& path) {
+ZipVerdict CheckZipFile(const Text& path) {
     std::error_code error;
-    if (!std::filesystem::is_regular_file(platform::NativePath(path), error)) return false;
+    if (!std::filesystem::is_regular_file(platform::NativePath(path), error)) return ZipVerdict::NotAZip;
     FileSource source(path);
-    return source.Open() && Check(source);
+    return source.Open() ? Check(source) : ZipVerdict::NotAZip;
 }
 
-bool IsReadableZip(const std::uint8_t* data, std::size_t size) {
+ZipVerdict CheckZip(const std::uint8_t* data, std::size_t size) {
     MemorySource source(data, size);
     return Check(source);
 }

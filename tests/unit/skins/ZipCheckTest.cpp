@@ -2,13 +2,22 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 
 #include "skins/ZipCheck.h"
 #include "support/TempFolder.h"
 #include "unit/skins/ZipTestKit.h"
 
+// Verdicts by name in failure messages.
+void PrintTo(ZipVerdict verdict, std::ostream* out) {
+    static const char* const names[] = {"Readable", "NotAZip", "Unsupported", "TooManyEntries",
+                                        "TooLarge", "Overlapping", "Damaged"};
+    *out << names[static_cast<int>(verdict)];
+}
+
 namespace {
 
+using ziptest::DirectoryEntry;
 using ziptest::MakeZip;
 
 bool Readable(const Bytes& zip) { return IsReadableZip(zip.data(), zip.size()); }
@@ -27,6 +36,15 @@ TEST(ZipCheck, WholeArchivesRead) {
     commented[commented.size() - 2] = 3;
     commented.insert(commented.end(), {'a', 'b', 'c'});
     EXPECT_TRUE(Readable(commented));
+}
+
+TEST(ZipCheck, EntriesAreTakenInTheOrderOfTheirBytes) {
+    // A directory may list entries in any order; only their bytes must not overlap.
+    Bytes zip;
+    const DirectoryEntry a = ziptest::PutLocal(zip, "a.txt", 0, ziptest::Crc("first"), "first", 5);
+    const DirectoryEntry b = ziptest::PutLocal(zip, "b.txt", 8, ziptest::Crc("second"), ziptest::RawDeflate("second"), 6);
+    ziptest::PutDirectory(zip, {b, a});
+    EXPECT_EQ(CheckZip(zip.data(), zip.size()), ZipVerdict::Readable);
 }
 
 TEST(ZipCheck, DamagedArchivesAreRefused) {
@@ -57,6 +75,77 @@ TEST(ZipCheck, DamagedArchivesAreRefused) {
         {"garbage after the end record", [&] { Bytes z = good; z.push_back('!'); return z; }()},
     };
     for (const Case& c : cases) EXPECT_FALSE(Readable(c.zip)) << c.what;
+}
+
+// An entry whose data fails its CRC-32 when inflated: a limit's verdict on an
+// archive holding it shows that nothing was inflated before the verdict.
+DirectoryEntry PutBadEntry(Bytes& zip, const std::string& name, const std::string& data) {
+    return ziptest::PutLocal(zip, name, 8, ziptest::Crc(data) ^ 1, ziptest::RawDeflate(data),
+                             static_cast<std::uint32_t>(data.size()));
+}
+
+ZipVerdict Verdict(const Bytes& zip) { return CheckZip(zip.data(), zip.size()); }
+
+TEST(ZipCheck, EntriesSharingBytesAreRefusedBeforeInflating) {
+    const std::string zeros(1 << 20, '\0');
+    // Twenty entries over one megabyte of deflated zeros.
+    Bytes bomb;
+    const DirectoryEntry shared = PutBadEntry(bomb, "zeros.bin", zeros);
+    Bytes single = bomb;
+    ziptest::PutDirectory(bomb, std::vector<DirectoryEntry>(20, shared));
+    ziptest::PutDirectory(single, {shared});
+    EXPECT_EQ(Verdict(single), ZipVerdict::Damaged);  // its data fails when it is inflated
+    EXPECT_EQ(Verdict(bomb), ZipVerdict::Overlapping);
+
+    // An entry one byte into the next one's header; an entry one byte into the directory.
+    Bytes inside;
+    DirectoryEntry outer = PutBadEntry(inside, "outer.bin", zeros);
+    const DirectoryEntry inner = PutBadEntry(inside, "inner.bin", "x");
+    ++outer.packedSize;
+    ziptest::PutDirectory(inside, {outer, inner});
+    EXPECT_EQ(Verdict(inside), ZipVerdict::Overlapping);
+    Bytes last;
+    DirectoryEntry longer = PutBadEntry(last, "a.bin", zeros);
+    ++longer.packedSize;
+    ziptest::PutDirectory(last, {longer});
+    EXPECT_EQ(Verdict(last), ZipVerdict::Overlapping);
+}
+
+// `count` empty stored entries; the first one's CRC-32 is wrong when `badFirst`.
+Bytes ManyEntries(std::size_t count, bool badFirst) {
+    Bytes zip;
+    std::vector<DirectoryEntry> entries;
+    for (std::size_t i = 0; i < count; ++i)
+        entries.push_back(ziptest::PutLocal(zip, std::to_string(i), 0, i == 0 && badFirst ? 1 : 0, "", 0));
+    ziptest::PutDirectory(zip, entries);
+    return zip;
+}
+
+TEST(ZipCheck, AtMost65535Entries) {
+    EXPECT_EQ(Verdict(ManyEntries(65535, false)), ZipVerdict::Readable);
+    EXPECT_EQ(Verdict(ManyEntries(65535, true)), ZipVerdict::Damaged);
+    // The end record's 16-bit count says 0 for 65,536 entries.
+    EXPECT_EQ(Verdict(ManyEntries(65536, true)), ZipVerdict::TooManyEntries);
+}
+
+TEST(ZipCheck, DeclaredSizesTogetherAtMost4GiB) {
+    struct Case {
+        std::uint32_t first, second;
+        ZipVerdict verdict;
+    } cases[] = {
+        {0x80000000u, 0x80000000u, ZipVerdict::Damaged},  // exactly 4 GiB: the limit holds, the data does not
+        {0x80000000u, 0x80000001u, ZipVerdict::TooLarge},
+        {0xFFFFFFFEu, 3, ZipVerdict::TooLarge},
+    };
+    for (const Case& c : cases) {
+        Bytes zip;
+        DirectoryEntry a = PutBadEntry(zip, "a.dds", "tiny");
+        DirectoryEntry b = PutBadEntry(zip, "b.dds", "tiny");
+        a.size = c.first;
+        b.size = c.second;
+        ziptest::PutDirectory(zip, {a, b});
+        EXPECT_EQ(Verdict(zip), c.verdict) << c.first << " + " << c.second;
+    }
 }
 
 TEST(ZipCheck, FilesAreReadInPieces) {

@@ -42,39 +42,69 @@ inline std::string RawDeflate(const std::string& data) {
     return out;
 }
 
-inline Bytes MakeZip(const std::vector<ZipEntry>& entries) {
-    Bytes out, directory;
-    for (const ZipEntry& e : entries) {
-        const std::string packed = e.deflate ? RawDeflate(e.data) : e.data;
-        const std::uint32_t crc = static_cast<std::uint32_t>(
-            crc32(0L, reinterpret_cast<const Bytef*>(e.data.data()), static_cast<uInt>(e.data.size())));
-        const std::uint32_t offset = static_cast<std::uint32_t>(out.size());
-        const std::uint32_t method = e.deflate ? 8 : 0;
-        Put32(out, 0x04034b50);
-        Put16(out, 20), Put16(out, 0), Put16(out, method), Put16(out, 0), Put16(out, 0);
-        Put32(out, crc), Put32(out, static_cast<std::uint32_t>(packed.size()));
-        Put32(out, static_cast<std::uint32_t>(e.data.size()));
-        Put16(out, static_cast<std::uint32_t>(e.name.size())), Put16(out, 0);
-        PutText(out, e.name);
-        PutText(out, packed);
+inline std::uint32_t Crc(const std::string& data) {
+    return static_cast<std::uint32_t>(
+        crc32(0L, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
+}
 
+// One entry as the central directory describes it; hand-made archives may
+// point several entries at one local header or declare sizes their data
+// does not have.
+struct DirectoryEntry {
+    std::string name;
+    std::uint32_t method = 8;
+    std::uint32_t crc = 0;
+    std::uint32_t packedSize = 0;
+    std::uint32_t size = 0;
+    std::uint32_t localOffset = 0;
+};
+
+// A local header, its name and `packed` appended to `out`; the entry that
+// describes it.
+inline DirectoryEntry PutLocal(Bytes& out, const std::string& name, std::uint32_t method, std::uint32_t crc,
+                               const std::string& packed, std::uint32_t size) {
+    const DirectoryEntry entry{name, method, crc, static_cast<std::uint32_t>(packed.size()), size,
+                               static_cast<std::uint32_t>(out.size())};
+    Put32(out, 0x04034b50);
+    Put16(out, 20), Put16(out, 0), Put16(out, method), Put16(out, 0), Put16(out, 0);
+    Put32(out, crc), Put32(out, entry.packedSize), Put32(out, size);
+    Put16(out, static_cast<std::uint32_t>(name.size())), Put16(out, 0);
+    PutText(out, name);
+    PutText(out, packed);
+    return entry;
+}
+
+// The central directory of `entries` and the end record, appended to `out`.
+// The end record's entry count is 16 bits: 65,536 entries write 0.
+inline void PutDirectory(Bytes& out, const std::vector<DirectoryEntry>& entries) {
+    Bytes directory;
+    for (const DirectoryEntry& e : entries) {
         Put32(directory, 0x02014b50);
-        Put16(directory, 20), Put16(directory, 20), Put16(directory, 0), Put16(directory, method);
+        Put16(directory, 20), Put16(directory, 20), Put16(directory, 0), Put16(directory, e.method);
         Put16(directory, 0), Put16(directory, 0);
-        Put32(directory, crc), Put32(directory, static_cast<std::uint32_t>(packed.size()));
-        Put32(directory, static_cast<std::uint32_t>(e.data.size()));
+        Put32(directory, e.crc), Put32(directory, e.packedSize), Put32(directory, e.size);
         Put16(directory, static_cast<std::uint32_t>(e.name.size()));
         Put16(directory, 0), Put16(directory, 0), Put16(directory, 0), Put16(directory, 0);
-        Put32(directory, 0), Put32(directory, offset);
+        Put32(directory, 0), Put32(directory, e.localOffset);
         PutText(directory, e.name);
     }
     const std::uint32_t directoryOffset = static_cast<std::uint32_t>(out.size());
     out.insert(out.end(), directory.begin(), directory.end());
     Put32(out, 0x06054b50);
     Put16(out, 0), Put16(out, 0);
-    Put16(out, static_cast<std::uint32_t>(entries.size())), Put16(out, static_cast<std::uint32_t>(entries.size()));
+    Put16(out, static_cast<std::uint32_t>(entries.size() & 0xFFFF));
+    Put16(out, static_cast<std::uint32_t>(entries.size() & 0xFFFF));
     Put32(out, static_cast<std::uint32_t>(directory.size())), Put32(out, directoryOffset);
     Put16(out, 0);
+}
+
+inline Bytes MakeZip(const std::vector<ZipEntry>& entries) {
+    Bytes out;
+    std::vector<DirectoryEntry> directory;
+    for (const ZipEntry& e : entries)
+        directory.push_back(PutLocal(out, e.name, e.deflate ? 8 : 0, Crc(e.data), e.deflate ? RawDeflate(e.data) : e.data,
+                                     static_cast<std::uint32_t>(e.data.size())));
+    PutDirectory(out, directory);
     return out;
 }
 
