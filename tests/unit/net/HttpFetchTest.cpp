@@ -278,7 +278,7 @@ TEST_F(HttpLimitsTest, PageOverItsCapLooksLikeAnUnreachableServer) {
     server.Set("/page", resource);
     HttpCall call;
     call.cookies = "a=1";
-    EXPECT_EQ(HttpFetchText(server.Url("/page"), call), "");
+    EXPECT_TRUE(HttpFetchText(server.Url("/page"), call).empty());
     EXPECT_EQ(call.responseHeaders, Text(5000, ' '));
     EXPECT_EQ(call.location, call.responseHeaders);
     EXPECT_EQ(call.cookies, "a=1");
