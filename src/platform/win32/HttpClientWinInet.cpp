@@ -254,12 +254,18 @@ HttpResponse SendHttpRequest(const HttpRequest& request) {
         // read; an unannounced one when the cap is passed, one byte later.
         const std::int64_t declared = DeclaredLength(handle);
         if (declared > static_cast<std::int64_t>(request.maxBodyBytes)) return Failed(response);
+        // A synchronous read waits until its buffer is full: only what has
+        // arrived is read, so that a server dripping its body meets the
+        // deadline here too (under Wine, closing the handle does not end a
+        // blocked read).
         Bytes chunk(ChunkSize(handle, request.chunkSize));
-        DWORD read = 0;
+        DWORD available = 0, read = 0;
         for (;;) {
+            if (Clock::now() >= end) return Failed(response);
+            if (watchdog.Cancelled() || !InternetQueryDataAvailable(handle, &available, 0, 0) || available == 0) break;
             const std::size_t room = request.maxBodyBytes + 1 - response.body.size();
-            const DWORD wanted = static_cast<DWORD>(std::min(chunk.size(), room));
-            if (watchdog.Cancelled() || !InternetReadFile(handle, chunk.data(), wanted, &read) || read == 0) break;
+            const DWORD wanted = static_cast<DWORD>(std::min({chunk.size(), room, std::size_t{available}}));
+            if (!InternetReadFile(handle, chunk.data(), wanted, &read) || read == 0) break;
             response.body.insert(response.body.end(), chunk.begin(), chunk.begin() + read);
             if (response.body.size() > request.maxBodyBytes) return Failed(response);
             watchdog.Progress();
