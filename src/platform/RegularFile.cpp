@@ -1,5 +1,7 @@
 #include "platform/RegularFile.h"
 
+#include <algorithm>
+
 #include "net/Text.h"
 
 namespace platform {
@@ -30,6 +32,24 @@ bool NamesWindowsDevice(const Text& path) {
         begin = end + 1;
     }
     return false;
+}
+
+Bytes ReadOpenFile(std::size_t size, std::size_t maxBytes,
+                   const std::function<std::int64_t(std::uint8_t* data, std::size_t count)>& read) {
+    Bytes bytes(size + 1);
+    std::size_t done = 0;
+    for (;;) {
+        if (done == bytes.size()) {
+            if (bytes.size() > maxBytes) return Bytes();
+            bytes.resize(std::min(bytes.size() * 2, maxBytes + 1));
+        }
+        const std::int64_t n = read(bytes.data() + done, bytes.size() - done);
+        if (n < 0) return Bytes();
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    bytes.resize(done);
+    return bytes;
 }
 
 }  // namespace platform

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 
 #include "net/Text.h"
 
@@ -19,5 +21,12 @@ Bytes ReadRegularFile(const Text& path, std::size_t maxBytes);
 // follows a dot or colon and trailing spaces), or the "\\.\" and "\\?\"
 // namespaces, which reach disks and devices by name.
 bool NamesWindowsDevice(const Text& path);
+
+// For the twins: the rest of ReadRegularFile once a file of `size` bytes
+// (at most `maxBytes`) is open. `read` fills up to `count` bytes at `data`
+// and answers how many, 0 at the end, -1 on failure. The file may grow
+// meanwhile: reading stops one byte past the cap, and the result is empty.
+Bytes ReadOpenFile(std::size_t size, std::size_t maxBytes,
+                   const std::function<std::int64_t(std::uint8_t* data, std::size_t count)>& read);
 
 }  // namespace platform

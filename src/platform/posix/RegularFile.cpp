@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 
@@ -34,22 +33,13 @@ Bytes ReadRegularFile(const Text& path, std::size_t maxBytes) {
     if (file.fd < 0 || ::fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0 ||
         static_cast<std::uint64_t>(info.st_size) > maxBytes)
         return Bytes();
-    // The file may grow while it is read: never past one byte over the cap.
-    Bytes bytes(static_cast<std::size_t>(info.st_size) + 1);
-    std::size_t done = 0;
-    for (;;) {
-        if (done == bytes.size()) {
-            if (bytes.size() > maxBytes) return Bytes();
-            bytes.resize(std::min(bytes.size() * 2, maxBytes + 1));
-        }
-        const ssize_t n = ::read(file.fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return Bytes();
-        if (n == 0) break;
-        done += static_cast<std::size_t>(n);
-    }
-    bytes.resize(done);
-    return bytes;
+    return ReadOpenFile(static_cast<std::size_t>(info.st_size), maxBytes,
+                        [&file](std::uint8_t* data, std::size_t count) {
+                            for (;;) {
+                                const ssize_t n = ::read(file.fd, data, count);
+                                if (n >= 0 || errno != EINTR) return static_cast<std::int64_t>(n);
+                            }
+                        });
 }
 
 }  // namespace platform

@@ -32,25 +32,14 @@ Bytes ReadRegularFile(const Text& path, std::size_t maxBytes) {
     LARGE_INTEGER size{};
     if (file.handle == INVALID_HANDLE_VALUE || GetFileType(file.handle) != FILE_TYPE_DISK ||
         !GetFileInformationByHandle(file.handle, &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
-        !GetFileSizeEx(file.handle, &size) || size.QuadPart < 0 ||
-        static_cast<ULONGLONG>(size.QuadPart) > maxBytes)
+        !GetFileSizeEx(file.handle, &size) || size.QuadPart < 0 || static_cast<ULONGLONG>(size.QuadPart) > maxBytes)
         return Bytes();
-    // The file may grow while it is read: never past one byte over the cap.
-    Bytes bytes(static_cast<std::size_t>(size.QuadPart) + 1);
-    std::size_t done = 0;
-    for (;;) {
-        if (done == bytes.size()) {
-            if (bytes.size() > maxBytes) return Bytes();
-            bytes.resize(std::min(bytes.size() * 2, maxBytes + 1));
-        }
-        DWORD read = 0;
-        const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 20));
-        if (!ReadFile(file.handle, bytes.data() + done, wanted, &read, nullptr)) return Bytes();
-        if (read == 0) break;
-        done += read;
-    }
-    bytes.resize(done);
-    return bytes;
+    return ReadOpenFile(
+        static_cast<std::size_t>(size.QuadPart), maxBytes, [&file](std::uint8_t* data, std::size_t count) {
+            DWORD read = 0;
+            const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(count, 1u << 20));
+            return ReadFile(file.handle, data, wanted, &read, nullptr) ? static_cast<std::int64_t>(read) : -1;
+        });
 }
 
 }  // namespace platform

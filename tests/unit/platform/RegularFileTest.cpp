@@ -73,8 +73,9 @@ TEST(RegularFile, DevicesAreRefused) {
     TempFolder folder;
 #ifdef _WIN32
     folder.Write("real.png", "x");
-    for (const Text& device : {Text("NUL"), Text("CON"), Text("CONIN$"), folder.File("nul.png"), folder.File("CON"),
-                               Text("\\\\.\\PhysicalDrive0"), Text("\\\\.\\C:"), Text("\\\\?\\") + folder.File("real.png")})
+    for (const Text& device :
+         {Text("NUL"), Text("CON"), Text("CONIN$"), folder.File("nul.png"), folder.File("CON"),
+          Text("\\\\.\\PhysicalDrive0"), Text("\\\\.\\C:"), Text("\\\\?\\") + folder.File("real.png")})
         EXPECT_TRUE(platform::ReadRegularFile(device, kCap).empty()) << device;
 #else
     ASSERT_EQ(::mkfifo(platform::NativePath(folder.File("pipe.png")).c_str(), 0600), 0);
