@@ -55,7 +55,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     // The start-up requests run on a worker; these bound how long they can
     // hang on a server that accepts and never answers.
     const Settings settings = LoadSettings();
-    SetHttpTimeouts(HttpTimeouts{settings.connectTimeoutMs, settings.requestTimeoutMs});
+    SetHttpTimeouts(HttpTimeouts{settings.connectTimeoutMs, settings.requestTimeoutMs, settings.requestDeadlineMs});
 
     CreateGlobals();
     std::atexit(&ReleaseGlobals);

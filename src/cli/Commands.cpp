@@ -53,7 +53,8 @@ void ApplyCliSettings(const CommandLine& line) {
     cliSettings.apiHost = line.Option("api-host", cliSettings.apiHost);
     // An empty password opens no catalogue: the setting stays then.
     if (!line.Option("password").empty()) cliSettings.cataloguePassword = line.Option("password");
-    SetHttpTimeouts(HttpTimeouts{cliSettings.connectTimeoutMs, cliSettings.requestTimeoutMs});
+    SetHttpTimeouts(
+        HttpTimeouts{cliSettings.connectTimeoutMs, cliSettings.requestTimeoutMs, cliSettings.requestDeadlineMs});
 }
 
 void PrintOut(const Text& text) { platform::WriteText(stdout, text); }

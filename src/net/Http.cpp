@@ -17,11 +17,14 @@ constexpr std::size_t kHeaderBuffer = 5000;
 
 std::atomic<int> connectTimeoutMs{HttpTimeouts{}.connectMs};
 std::atomic<int> requestTimeoutMs{HttpTimeouts{}.requestMs};
+std::atomic<int> requestDeadlineMs{HttpTimeouts{}.deadlineMs};
 
-void ApplyTimeouts(platform::HttpRequest& request) {
+void ApplyLimits(platform::HttpRequest& request, std::size_t maxBodyBytes) {
     request.connectTimeoutMs = connectTimeoutMs.load();
     request.requestTimeoutMs = requestTimeoutMs.load();
+    request.deadlineMs = requestDeadlineMs.load();
     request.maxRedirects = kMaxRedirects;
+    request.maxBodyBytes = maxBodyBytes;
 }
 
 }  // namespace
@@ -29,9 +32,12 @@ void ApplyTimeouts(platform::HttpRequest& request) {
 void SetHttpTimeouts(const HttpTimeouts& timeouts) {
     connectTimeoutMs = timeouts.connectMs;
     requestTimeoutMs = timeouts.requestMs;
+    requestDeadlineMs = timeouts.deadlineMs;
 }
 
-HttpTimeouts GetHttpTimeouts() { return HttpTimeouts{connectTimeoutMs.load(), requestTimeoutMs.load()}; }
+HttpTimeouts GetHttpTimeouts() {
+    return HttpTimeouts{connectTimeoutMs.load(), requestTimeoutMs.load(), requestDeadlineMs.load()};
+}
 
 Text RequestAgent(const Text& extraHeaders) {
     const int at = FindText(extraHeaders, "User-Agent:", 1, true);
@@ -100,7 +106,7 @@ Bytes HttpFetch(const Text& url, HttpCall& call) {
     request.path = UrlPath(url);
     request.secure = UrlIsHttps(url);
     request.noRedirect = call.noRedirect;
-    ApplyTimeouts(request);
+    ApplyLimits(request, kMaxDocumentBytes);
     // No host (an empty setting) means no request, as with an unreachable server.
     if (request.host.empty()) return Bytes();
 
@@ -135,7 +141,7 @@ Text HttpFetchText(const Text& url, int method, const Text& postText) {
     return Utf8ToGbk(HttpFetch(url, method, postText));
 }
 
-Bytes HttpGetBytes(const Text& address) {
+Bytes HttpGetBytes(const Text& address, std::size_t maxBytes) {
     if (address.empty()) return Bytes();
     const UrlParts parts = CrackUrl(address);
     if (!parts.valid) return Bytes();
@@ -151,6 +157,6 @@ Bytes HttpGetBytes(const Text& address) {
     request.http10 = true;
     request.needFile = false;
     request.chunkSize = 0;
-    ApplyTimeouts(request);
+    ApplyLimits(request, maxBytes);
     return platform::SendHttpRequest(request).body;
 }

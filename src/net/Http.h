@@ -4,6 +4,8 @@
 // error page's body is returned like any other.
 #pragma once
 
+#include <cstddef>
+
 #include "net/Text.h"
 
 // Arguments 2 to 11 of a fetch. Every field left at its default is an absent
@@ -27,16 +29,27 @@ Bytes HttpFetch(const Text& url, int method = 0, const Text& postText = Text());
 Text HttpFetchText(const Text& url, HttpCall& call);
 Text HttpFetchText(const Text& url, int method = 0, const Text& postText = Text());
 
-// A plain GET of a whole body (HTTP/1.0, "Accept: */*", never from a cache);
-// empty on any failure, and for an empty address without any request.
-Bytes HttpGetBytes(const Text& address);
+// The largest bodies taken, in bytes. A fetched text costs several times its
+// size once converted, and every caller holds it whole: a body over its cap
+// ends the request as a failure (empty, as from an unreachable server), and
+// the transfer stops there instead of reading the rest.
+constexpr std::size_t kMaxDocumentBytes = std::size_t{1} << 20;  // pages, replies, documents
+constexpr std::size_t kMaxPictureBytes = std::size_t{8} << 20;   // pictures
 
-// Timeouts of every request of the process, in milliseconds: connecting, and
-// a whole exchange with a server that stops answering. Set once at start-up
-// from the settings; tests shorten them.
+// A plain GET of a whole body (HTTP/1.0, "Accept: */*", never from a cache);
+// empty on any failure, and for an empty address without any request. The
+// configuration document passes kMaxDocumentBytes.
+Bytes HttpGetBytes(const Text& address, std::size_t maxBytes = kMaxPictureBytes);
+
+// Timeouts of every request of the process, in milliseconds: connecting, a
+// server that sends nothing for `requestMs`, and the whole request however
+// slowly it trickles in (`deadlineMs`, redirects included); a request past
+// its deadline is a failure. Set once at start-up from the settings; tests
+// shorten them.
 struct HttpTimeouts {
     int connectMs = 10000;
     int requestMs = 30000;
+    int deadlineMs = 60000;
 };
 void SetHttpTimeouts(const HttpTimeouts& timeouts);
 HttpTimeouts GetHttpTimeouts();

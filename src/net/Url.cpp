@@ -1,6 +1,7 @@
 #include "net/Url.h"
 
 #include "net/TextHelpers.h"
+#include "platform/CodePage.h"
 
 Text UrlHost(const Text& url, bool keepPort) {
     Text work = ToLowerAscii(url);
@@ -43,12 +44,35 @@ Text UrlPath(const Text& url) {
     return MidText(url, slash, static_cast<int>(url.size()) - slash + 1);
 }
 
+namespace {
+
+bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+// Reserved characters keep their meaning; an existing escape stays one.
+Text PercentEncoded(const Text& address) {
+    static const char kHex[] = "0123456789ABCDEF";
+    const std::string utf8 = platform::Cp936ToUtf8(address);
+    Text encoded;
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(utf8[i]);
+        const bool escape = c == '%' && i + 2 < utf8.size() && IsHexDigit(utf8[i + 1]) && IsHexDigit(utf8[i + 2]);
+        if (c <= 0x20 || c >= 0x7F || c == '"' || c == '<' || c == '>' || c == '`' || (c == '%' && !escape)) {
+            encoded += '%';
+            encoded += kHex[c >> 4];
+            encoded += kHex[c & 15];
+        } else {
+            encoded += static_cast<char>(c);
+        }
+    }
+    return encoded;
+}
+
+}  // namespace
+
 Text BrowserAddress(const Text& address) {
-    for (unsigned char c : address)
-        if (c < 0x20 || c == 0x7F) return Text();
     const Text lower = ToLowerAscii(address);
     if (FindText(lower, "://") != -1)
-        return FindText(lower, "http://") == 1 || FindText(lower, "https://") == 1 ? address : Text();
+        return FindText(lower, "http://") == 1 || FindText(lower, "https://") == 1 ? PercentEncoded(address) : Text();
     // No scheme: a host name, perhaps with a port and a path. Anything the
     // shell would take for a local path ("C:\x", "\\server\x", "/x", ".\x")
     // or for another scheme ("file:x", "mailto:x") is refused.
@@ -61,7 +85,16 @@ Text BrowserAddress(const Text& address) {
                                  address[static_cast<std::size_t>(colon)] <= '9';
         if (colon <= 2 || !portFollows) return Text();
     }
-    return "http://" + address;
+    return "http://" + PercentEncoded(address);
+}
+
+bool WebViewMayShow(const Text& address, const Text& page) {
+    const UrlParts target = CrackUrl(address);
+    const UrlParts home = CrackUrl(page);
+    if (!target.valid || !home.valid || target.host != home.host) return false;
+    if (!target.user.empty() || !target.password.empty()) return false;
+    auto standardPort = [](const UrlParts& parts) { return parts.port == (parts.secure ? 443 : 80); };
+    return target.port == home.port || (standardPort(target) && standardPort(home));
 }
 
 UrlParts CrackUrl(const Text& url) {

@@ -19,8 +19,16 @@ bool UrlIsHttps(const Text& url);
 // opened: addresses come from remote documents and the catalogue, and the
 // shell would also run programs or open local files for them. http:// and
 // https:// addresses pass; one without "://" gets "http://" in front; any
-// other scheme, a local path or a control character is refused.
+// other scheme or a local path is refused. What passes is plain ASCII: the
+// text goes to UTF-8, and spaces, quotes, angle brackets, backquotes, control
+// bytes, bytes from 0x80 and a "%" that starts no "%XX" are percent-encoded
+// (a quote or a space would end the address on the browser's command line).
 Text BrowserAddress(const Text& address);
+
+// Whether the web view may show `address` while its page is `page` (the
+// maker's statistics page): only http and https pages of the page's host, on
+// its port, or on the standard ports when it names none; no credentials.
+bool WebViewMayShow(const Text& address, const Text& page);
 
 // An absolute http:// or https:// address split as the client needs it;
 // `valid` is false for any other address.

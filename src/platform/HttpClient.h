@@ -22,14 +22,21 @@ struct HttpRequest {
     bool http10 = false;      // "HTTP/1.0" instead of "HTTP/1.1"
     bool needFile = true;     // WinInet: keep a file of the body; else never cache
     int connectTimeoutMs = 10000;
-    int requestTimeoutMs = 30000;
+    int requestTimeoutMs = 30000;  // nothing moved for this long: give up
+    int deadlineMs = 60000;        // the whole exchange, redirects included
     int maxRedirects = 20;
+    // A longer body fails the exchange (see HttpResponse); reading stops
+    // as soon as it is known to be longer.
+    std::size_t maxBodyBytes = std::size_t{1} << 20;
     Text user, password;      // credentials of the address, if any
     // Size of each read of the body: fixed, or (0) the declared length plus 1
     // up to 100 KiB, and 10 KiB when no length is declared.
     std::size_t chunkSize = 1024;
 };
 
+// A body over its cap, a redirect loop or a missed deadline leave `body` and
+// `rawHeaders` empty: the exchange looks like one with a server that never
+// answered.
 struct HttpResponse {
     bool opened = false;  // false: nothing was sent and nothing is known
     Bytes body;           // what was read, whatever the status

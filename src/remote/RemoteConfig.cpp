@@ -68,7 +68,7 @@ Text RemoteConfigAddress(const Text& makerHost) {
 
 RemoteConfig FetchRemoteConfig(const Text& makerHost) {
     // BytesToText ends the document at its first zero byte.
-    return ParseRemoteConfig(BytesToText(HttpGetBytes(RemoteConfigAddress(makerHost))));
+    return ParseRemoteConfig(BytesToText(HttpGetBytes(RemoteConfigAddress(makerHost), kMaxDocumentBytes)));
 }
 
 bool AnnouncesNewerVersion(const RemoteConfig& config) { return config.announcedVersion > kProgramVersion; }

@@ -5,14 +5,14 @@
 // icon files are read afterwards, outside the catalogue's lock.
 #include "ui/HeroList.h"
 
-#include <fstream>
 #include <vector>
 
 #include "app/Globals.h"
 #include "catalog/HeroDatabase.h"
+#include "net/Http.h"
 #include "platform/CodePage.h"
-#include "platform/Console.h"
 #include "platform/Dialogs.h"
+#include "platform/RegularFile.h"
 #include "ui/AppliedBadge.h"
 #include "ui/Handlers.h"
 #include "ui/SkinPanel.h"
@@ -98,9 +98,7 @@ void ShowNoCatalogue() {
 
 Bytes ReadGamePicture(const Text& relative) {
     if (relative.empty() || !StaysInGameFolder(relative)) return Bytes();
-    std::ifstream in(platform::NativePath(GameDirectory.Get() + relative), std::ios::binary);
-    if (!in) return Bytes();
-    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return platform::ReadRegularFile(GameDirectory.Get() + relative, kMaxPictureBytes);
 }
 
 pack::ListElement PictureElement(int left, int top, int width, int height, int drawMode) {

@@ -18,8 +18,10 @@ Text SearchBoxHint();
 Text NoCatalogueText();
 
 // The bytes of a picture of the game: GameDirectory followed by `relative`
-// (backslash-led). Empty when the file cannot be read, and for a relative
-// path that would climb out of the game folder (it comes from the catalogue).
+// (backslash-led). Empty when the file cannot be read, for a relative path
+// that would climb out of the game folder (it comes from the catalogue), and
+// for anything but a regular file of at most kMaxPictureBytes (the window
+// thread reads it: a device or an archive of gigabytes must not stall it).
 Bytes ReadGamePicture(const Text& relative);
 
 // The square icon of a hero, relative to the game folder.

@@ -32,6 +32,7 @@ struct Resource {
     std::vector<std::int64_t> dropAt;   // file offsets: the first response to reach one is cut there (once each)
     std::vector<std::int64_t> stallAt;  // the same, but the connection stays open and silent
     std::int64_t bytesPerSecond = 0;    // per response, 0 = as fast as possible
+    std::int64_t generated = 0;         // when set, `body` is ignored: this many 'x' bytes, made while sent
 };
 
 inline Resource FileResource(std::string body) {
@@ -76,6 +77,9 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         return heads_;
     }
+    // Body bytes handed to the system so far, all responses together: how
+    // much of a body a client took before it hung up (plus socket buffers).
+    std::int64_t BodyBytesSent() const { return bodyBytesSent_; }
 
 private:
     std::vector<std::thread> TakeHandlers() {
@@ -149,7 +153,8 @@ private:
             return;
         }
 
-        const std::int64_t total = static_cast<std::int64_t>(resource.body.size());
+        const std::int64_t total =
+            resource.generated > 0 ? resource.generated : static_cast<std::int64_t>(resource.body.size());
         std::int64_t start = 0;
         const std::string range = HeaderValue(head, "range");
         if (resource.ranges && range.compare(0, 6, "bytes=") == 0) start = std::stoll(range.substr(6));
@@ -188,10 +193,12 @@ private:
         const std::size_t piece =
             resource.bytesPerSecond > 0 ? static_cast<std::size_t>(std::max<std::int64_t>(resource.bytesPerSecond / 20, 1))
                                         : 256 * 1024;
+        const std::string filler(resource.generated > 0 ? piece : 0, 'x');
         for (std::int64_t at = start; at < end && !stopping_;) {
             const std::size_t n = static_cast<std::size_t>(std::min<std::int64_t>(end - at, static_cast<std::int64_t>(piece)));
-            if (!socket.SendAll(resource.body.data() + at, n, 5000)) return;
+            if (!socket.SendAll(resource.generated > 0 ? filler.data() : resource.body.data() + at, n, 5000)) return;
             at += static_cast<std::int64_t>(n);
+            bodyBytesSent_ += static_cast<std::int64_t>(n);
             if (resource.bytesPerSecond > 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         while (stall && !stopping_) std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -200,6 +207,7 @@ private:
     platform::Socket listener_;
     int port_ = 0;
     std::atomic<bool> stopping_{false};
+    std::atomic<std::int64_t> bodyBytesSent_{0};
     std::thread acceptor_;
     mutable std::mutex mutex_;
     std::map<std::string, std::shared_ptr<Resource>> resources_;

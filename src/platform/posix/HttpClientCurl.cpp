@@ -22,6 +22,8 @@ struct CurlGlobal {
 
 struct Exchange {
     HttpResponse response;
+    std::size_t maxBodyBytes = 0;
+    bool tooLarge = false;
     int requestTimeoutMs = 0;
     Clock::time_point lastProgress = Clock::now();
     curl_off_t lastNow = 0;
@@ -29,6 +31,11 @@ struct Exchange {
 
 std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) {
     auto* exchange = static_cast<Exchange*>(user);
+    // Past the cap the transfer stops here: a short count makes curl abort.
+    if (size * count > exchange->maxBodyBytes - exchange->response.body.size()) {
+        exchange->tooLarge = true;
+        return 0;
+    }
     exchange->response.body.insert(exchange->response.body.end(), data, data + size * count);
     return size * count;
 }
@@ -130,6 +137,10 @@ HttpResponse SendHttpRequest(const HttpRequest& request) {
 
     exchange.requestTimeoutMs = std::max(1, request.requestTimeoutMs);
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::max(1, request.connectTimeoutMs)));
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max(1, request.deadlineMs)));
+    exchange.maxBodyBytes = request.maxBodyBytes;
+    // An announced length over the cap ends the exchange before its body.
+    curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxBodyBytes));
     curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, OnProgress);
     curl_easy_setopt(c, CURLOPT_XFERINFODATA, &exchange);
@@ -140,8 +151,11 @@ HttpResponse SendHttpRequest(const HttpRequest& request) {
 
     exchange.response.opened = true;
     const CURLcode result = curl_easy_perform(c);
-    if (result == CURLE_TOO_MANY_REDIRECTS) {
-        // WinInet's exchange is cut off the same way: nothing to show.
+    // A missed deadline (or connect timeout), a body over the cap and a
+    // redirect loop end as a failure; WinInet's exchange shows nothing then
+    // either. A part of a body is no document.
+    if (result == CURLE_TOO_MANY_REDIRECTS || result == CURLE_OPERATION_TIMEDOUT ||
+        result == CURLE_FILESIZE_EXCEEDED || exchange.tooLarge) {
         exchange.response.body.clear();
         exchange.response.rawHeaders.clear();
     }

@@ -1,14 +1,16 @@
 // WinInet backend of the HTTP client. WinInet ignores its connect timeout and
 // may wait for ever on a server that never answers: the request handle gets
 // send and receive timeouts, and a watchdog thread of ours closes it when
-// nothing has moved for the timeout (how a blocked synchronous call is
-// cancelled on Windows). Redirects are followed by us, up to a limit.
+// nothing has moved for the timeout or the whole request's deadline has come
+// (how a blocked synchronous call is cancelled on Windows). Redirects are
+// followed by us, up to a limit.
 #include <windows.h>
 #include <wininet.h>
 
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <thread>
 
@@ -51,12 +53,14 @@ private:
 using Clock = std::chrono::steady_clock;
 
 // Owns the request handle while the exchange runs: either the exchange
-// closes it at the end, or the watchdog closes it first to cancel.
+// closes it at the end, or the watchdog closes it first to cancel, when
+// nothing moved for the idle time or at `end`, the whole request's deadline,
+// whichever comes first.
 class Watchdog {
 public:
-    Watchdog(HINTERNET request, int firstMs, int idleMs)
-        : request_(request), idle_(idleMs),
-          deadline_(Clock::now() + std::chrono::milliseconds(firstMs)), thread_([this] { Run(); }) {}
+    Watchdog(HINTERNET request, int firstMs, int idleMs, Clock::time_point end)
+        : request_(request), idle_(idleMs), end_(end),
+          deadline_(std::min(Clock::now() + std::chrono::milliseconds(firstMs), end)), thread_([this] { Run(); }) {}
     ~Watchdog() {
         {
             std::lock_guard<std::mutex> lock(mutex_);
@@ -71,11 +75,16 @@ public:
 
     void Progress() {
         std::lock_guard<std::mutex> lock(mutex_);
-        deadline_ = Clock::now() + idle_;
+        deadline_ = std::min(Clock::now() + idle_, end_);
     }
     bool Cancelled() {
         std::lock_guard<std::mutex> lock(mutex_);
         return request_ == nullptr;
+    }
+    // Cancelled because the whole request took too long.
+    bool Expired() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return expired_;
     }
 
 private:
@@ -85,6 +94,7 @@ private:
             if (Clock::now() >= deadline_) {
                 HINTERNET request = request_;
                 request_ = nullptr;
+                expired_ = deadline_ >= end_;
                 // Closed outside our lock, which the exchange's thread takes.
                 lock.unlock();
                 InternetCloseHandle(request);
@@ -96,8 +106,10 @@ private:
 
     HINTERNET request_;
     const std::chrono::milliseconds idle_;
+    const Clock::time_point end_;
     Clock::time_point deadline_;
     bool done_ = false;
+    bool expired_ = false;
     std::mutex mutex_;
     std::condition_variable changed_;
     std::thread thread_;
@@ -148,6 +160,21 @@ Text QueryText(HINTERNET request, DWORD query) {
     return WideToCp936(buffer);
 }
 
+// The length the response announces; -1 when it names none.
+std::int64_t DeclaredLength(HINTERNET request) {
+    const Text length = QueryText(request, HTTP_QUERY_CONTENT_LENGTH);
+    if (length.empty() || length.size() > 18 || length.find_first_not_of("0123456789") != Text::npos) return -1;
+    return std::stoll(length);
+}
+
+// What the caller sees of an exchange that failed on our limits: nothing, as
+// from a server that never answered.
+HttpResponse& Failed(HttpResponse& response) {
+    response.body.clear();
+    response.rawHeaders.clear();
+    return response;
+}
+
 // The redirects WinInet itself would follow: 301, 302 and 303 go on as a GET
 // without a body, 307 repeats the request; 308 is not followed.
 bool NextHop(HINTERNET request, Hop& hop) {
@@ -188,7 +215,9 @@ HttpResponse SendHttpRequest(const HttpRequest& request) {
     // ever and cannot be stopped from outside while it does.
     Hop hop{request.host, request.port, request.secure, request.verb, request.path, request.sendBody};
     const std::wstring headers = Cp936ToWide(request.headers);
+    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(std::max(1, request.deadlineMs));
     for (int redirects = 0;; ++redirects) {
+        if (Clock::now() >= end) return Failed(response);
         const std::wstring host = Cp936ToWide(hop.host);
         const std::wstring user = Cp936ToWide(request.user);
         const std::wstring password = Cp936ToWide(request.password);
@@ -209,27 +238,39 @@ HttpResponse SendHttpRequest(const HttpRequest& request) {
         SetTimeout(handle, INTERNET_OPTION_SEND_TIMEOUT, request.requestTimeoutMs);
         SetTimeout(handle, INTERNET_OPTION_RECEIVE_TIMEOUT, request.requestTimeoutMs);
 
-        Watchdog watchdog(handle, request.connectTimeoutMs + request.requestTimeoutMs, request.requestTimeoutMs);
+        Watchdog watchdog(handle, request.connectTimeoutMs + request.requestTimeoutMs, request.requestTimeoutMs, end);
         HttpSendRequestW(handle, headers.empty() ? nullptr : headers.c_str(), static_cast<DWORD>(headers.size()),
                          hop.sendBody && !request.body.empty() ? const_cast<std::uint8_t*>(request.body.data())
                                                                : nullptr,
                          hop.sendBody ? static_cast<DWORD>(request.body.size()) : 0);
         watchdog.Progress();
+        if (watchdog.Expired()) return Failed(response);
         if (watchdog.Cancelled()) return response;
         if (!request.noRedirect && NextHop(handle, hop)) {
-            if (redirects >= request.maxRedirects) {
-                response.body.clear();
-                return response;  // no headers either, as with a failed send
-            }
+            if (redirects >= request.maxRedirects) return Failed(response);
             continue;
         }
+        // An announced length over the cap fails before any of the body is
+        // read; an unannounced one when the cap is passed, one byte later.
+        const std::int64_t declared = DeclaredLength(handle);
+        if (declared > static_cast<std::int64_t>(request.maxBodyBytes)) return Failed(response);
+        // A synchronous read waits until its buffer is full: only what has
+        // arrived is read, so that a server dripping its body meets the
+        // deadline here too (under Wine, closing the handle does not end a
+        // blocked read).
         Bytes chunk(ChunkSize(handle, request.chunkSize));
-        DWORD read = 0;
-        while (!watchdog.Cancelled() &&
-               InternetReadFile(handle, chunk.data(), static_cast<DWORD>(chunk.size()), &read) && read > 0) {
+        DWORD available = 0, read = 0;
+        for (;;) {
+            if (Clock::now() >= end) return Failed(response);
+            if (watchdog.Cancelled() || !InternetQueryDataAvailable(handle, &available, 0, 0) || available == 0) break;
+            const std::size_t room = request.maxBodyBytes + 1 - response.body.size();
+            const DWORD wanted = static_cast<DWORD>(std::min({chunk.size(), room, std::size_t{available}}));
+            if (!InternetReadFile(handle, chunk.data(), wanted, &read) || read == 0) break;
             response.body.insert(response.body.end(), chunk.begin(), chunk.begin() + read);
+            if (response.body.size() > request.maxBodyBytes) return Failed(response);
             watchdog.Progress();
         }
+        if (watchdog.Expired()) return Failed(response);
         // A cancelled request has no headers to query: the caller sees a
         // failed query, as with a connection that never answered.
         if (!watchdog.Cancelled()) response.rawHeaders = RawHeaders(handle);

@@ -229,3 +229,104 @@ TEST_F(HttpFetchTest, DroppedConnectionGivesWhatArrived) {
 }
 
 }  // namespace
+
+// The limits of a request, against a server of our own in the test process
+// (on the platform's sockets, so the same under Wine): it makes bodies of any
+// size without holding them and counts what it sent.
+#include "support/RawHttpServer.h"
+
+namespace {
+
+class HttpLimitsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server.Start());
+        SetHttpTimeouts(HttpTimeouts{});
+    }
+    void TearDown() override { SetHttpTimeouts(HttpTimeouts{}); }
+
+    testsupport::RawHttpServer server;
+};
+
+TEST_F(HttpLimitsTest, BodiesUpToTheirCapArriveWholeAndLongerOnesFail) {
+    const struct {
+        const char* what;
+        std::size_t cap;
+        Bytes (*fetch)(const Text& url);
+    } fetches[] = {
+        {"page", kMaxDocumentBytes, [](const Text& url) { return HttpFetch(url); }},
+        {"picture", kMaxPictureBytes, [](const Text& url) { return HttpGetBytes(url); }},
+    };
+    for (const auto& f : fetches) {
+        for (const bool announced : {true, false}) {
+            for (const std::size_t size : {f.cap, f.cap + 1}) {
+                SCOPED_TRACE(std::string(f.what) + (announced ? " with" : " without") + " a length, " +
+                             std::to_string(size) + " bytes");
+                testsupport::Resource resource;
+                resource.generated = static_cast<std::int64_t>(size);
+                resource.noLength = !announced;
+                server.Set("/body", resource);
+                EXPECT_EQ(f.fetch(server.Url("/body")).size(), size <= f.cap ? size : 0u);
+            }
+        }
+    }
+}
+
+TEST_F(HttpLimitsTest, PageOverItsCapLooksLikeAnUnreachableServer) {
+    testsupport::Resource resource;
+    resource.generated = static_cast<std::int64_t>(kMaxDocumentBytes) + 1;
+    server.Set("/page", resource);
+    HttpCall call;
+    call.cookies = "a=1";
+    EXPECT_TRUE(HttpFetchText(server.Url("/page"), call).empty());
+    EXPECT_EQ(call.responseHeaders, Text(5000, ' '));
+    EXPECT_EQ(call.location, call.responseHeaders);
+    EXPECT_EQ(call.cookies, "a=1");
+}
+
+// A body of gigabytes, announced or streamed without a length, is given up as
+// soon as it passes the cap: the server gets to send little more than the cap
+// and the socket buffers before the client hangs up.
+TEST(HttpLimits, HugeBodyIsCutOffEarly) {
+    constexpr std::int64_t kHuge = std::int64_t{3} << 30;
+    constexpr std::int64_t kFarBelowTheBody = std::int64_t{64} << 20;
+#ifdef _WIN32
+    // Wine's WinInet reads the rest of an announced body when the request
+    // handle closes, to keep the connection: gigabytes from this server.
+    const bool announcedCases[] = {false};
+#else
+    const bool announcedCases[] = {true, false};
+#endif
+    for (const bool announced : announcedCases) {
+        SCOPED_TRACE(announced ? "announced" : "streamed");
+        testsupport::RawHttpServer server;
+        ASSERT_TRUE(server.Start());
+        testsupport::Resource resource;
+        resource.generated = kHuge;
+        resource.noLength = !announced;
+        server.Set("/huge", resource);
+        EXPECT_TRUE(HttpFetch(server.Url("/huge")).empty());
+        EXPECT_TRUE(HttpGetBytes(server.Url("/huge")).empty());
+        server.Stop();  // waits for both answers to end: all they sent is counted
+        EXPECT_LT(server.BodyBytesSent(), kFarBelowTheBody);
+    }
+}
+
+// A server that keeps sending a byte now and then never lets the idle timeout
+// fire; the whole request's deadline ends it, as a failure.
+TEST_F(HttpLimitsTest, DrippingServerIsCutOffAtTheDeadline) {
+    testsupport::Resource resource;
+    resource.body = std::string(1000, 'd');
+    resource.bytesPerSecond = 10;  // one byte a piece, a piece every 50 ms: 50 s in all
+    server.Set("/drip", resource);
+    SetHttpTimeouts(HttpTimeouts{5000, 30000, 1000});
+    const auto start = std::chrono::steady_clock::now();
+    HttpCall call;
+    EXPECT_TRUE(HttpFetch(server.Url("/drip"), call).empty());
+    EXPECT_EQ(call.responseHeaders, Text(5000, ' '));
+    EXPECT_TRUE(HttpGetBytes(server.Url("/drip")).empty());
+    // Far below the 50 s of the whole body, far above the deadlines.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+}
+
+}  // namespace

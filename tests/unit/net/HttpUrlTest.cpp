@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "net/Url.h"
+#include "platform/CodePage.h"
 
 namespace {
 
@@ -70,10 +71,60 @@ TEST(HttpUrl, BrowserOpensOnlyWebAddresses) {
         {"mailto:a@b.c", ""},
         {"javascript:alert(1)", ""},
         {"ms-settings:", ""},
-        {"http://a\r\nb", ""},
         {" http://example.com", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(BrowserAddress(c.first), c.second) << c.first;
+}
+
+// What could end the address on a command line, or is no URL character, is
+// percent-encoded; reserved characters and existing escapes are left alone.
+TEST(HttpUrl, BrowserAddressIsPercentEncoded) {
+    const std::pair<Text, const char*> cases[] = {
+        {"http://example.com/a b", "http://example.com/a%20b"},
+        {"http://example.com/\"\" --kiosk \"x", "http://example.com/%22%22%20--kiosk%20%22x"},
+        {"http://a\r\nb\x01\x7F", "http://a%0D%0Ab%01%7F"},
+        {"http://h/<script>`x`", "http://h/%3Cscript%3E%60x%60"},
+        {"http://h/%41%2f%zz%4", "http://h/%41%2f%25zz%254"},
+        {"http://h/100%", "http://h/100%25"},
+        {"https://h:8080/p;q=1?a=b&c=d,e+f#top", "https://h:8080/p;q=1?a=b&c=d,e+f#top"},
+        {"http://h/~u/'x'!*()$@[]", "http://h/~u/'x'!*()$@[]"},
+        // Code page 936 goes out as UTF-8.
+        {Gbk("http://h/皮肤 1.zip"), "http://h/%E7%9A%AE%E8%82%A4%201.zip"},
+        {Gbk("蔓果.example/€"), "http://%E8%94%93%E6%9E%9C.example/%E2%82%AC"},
+        {"www.example.com/a b", "http://www.example.com/a%20b"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(BrowserAddress(c.first), c.second) << c.first;
+}
+
+TEST(HttpUrl, WebViewShowsOnlyTheMakersPages) {
+    const Text page = "http://maker.example/tongji/";
+    const std::pair<const char*, bool> cases[] = {
+        {"http://maker.example/tongji/", true},
+        {"http://MAKER.example/other?x=1#y", true},
+        {"https://maker.example/secure", true},
+        {"http://maker.example:80/x", true},
+        {"http://maker.example:8080/x", false},
+        {"http://evil.example/", false},
+        {"http://maker.example.evil.example/", false},
+        {"http://evil.example/maker.example/", false},
+        {"http://maker.example@evil.example/", false},
+        {"http://user:pw@maker.example/", false},
+        {"ftp://maker.example/", false},
+        {"file:///c:/windows/", false},
+        {"javascript:alert(1)", false},
+        {"about:blank", false},
+        {"res://ieframe.dll/navcancl.htm", false},
+        {"maker.example/x", false},
+        {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(WebViewMayShow(c.first, page), c.second) << c.first;
+
+    // A page on a port of its own: that port only.
+    EXPECT_TRUE(WebViewMayShow("http://127.0.0.1:8123/a", "http://127.0.0.1:8123/tongji/"));
+    EXPECT_FALSE(WebViewMayShow("http://127.0.0.1/a", "http://127.0.0.1:8123/tongji/"));
+    EXPECT_FALSE(WebViewMayShow("https://127.0.0.1/a", "http://127.0.0.1:8123/tongji/"));
+    // No page, no pages.
+    EXPECT_FALSE(WebViewMayShow("http://maker.example/", ""));
 }
 
 }  // namespace
@@ -105,7 +156,7 @@ TEST(HttpUrl, BrowserReceivesTheCheckedAddressAsOneArgument) {
     const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
     ::setenv("PATH", (dir.string() + ":" + oldPath).c_str(), 1);
 
-    EXPECT_TRUE(OpenInBrowser("www.example.com/a b;$(id)"));
+    EXPECT_TRUE(OpenInBrowser("www.example.com/a b;$(id)\""));
     EXPECT_FALSE(OpenInBrowser("file:///etc/passwd"));
     EXPECT_FALSE(OpenInBrowser("/usr/bin/xterm"));
     EXPECT_TRUE(OpenInBrowser("https://example.com/x"));
@@ -113,7 +164,7 @@ TEST(HttpUrl, BrowserReceivesTheCheckedAddressAsOneArgument) {
     ::setenv("PATH", oldPath.c_str(), 1);
     std::stringstream opened;
     opened << std::ifstream(log).rdbuf();
-    EXPECT_EQ(opened.str(), "1|http://www.example.com/a b;$(id)\n1|https://example.com/x\n");
+    EXPECT_EQ(opened.str(), "1|http://www.example.com/a%20b;$(id)%22\n1|https://example.com/x\n");
     std::filesystem::remove_all(dir);
 }
 

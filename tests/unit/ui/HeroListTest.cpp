@@ -287,5 +287,21 @@ TEST(GamePictureTest, PathsFromTheCatalogueStayInTheGameFolder) {
     EXPECT_EQ(ui::ReadGamePicture("\\a..b.png"), Bytes({'d', 'o', 't', 's'}));
 }
 
+// The window thread reads these: an archive of gigabytes or a folder under a
+// picture's name gives no picture instead of a stall.
+TEST(GamePictureTest, OnlyRegularFilesUpTo8MiBAreRead) {
+    TempFolder game;
+    GameDirectory.Set(game.Path());
+    for (const auto& [name, size] : {std::pair<const char*, std::uintmax_t>{"at-cap.png", 8 << 20},
+                                     {"over-cap.png", (8 << 20) + 1}, {"skins.zip", std::uintmax_t{3} << 30}}) {
+        game.Write(name, "");
+        std::filesystem::resize_file(platform::NativePath(game.File(name)), size);  // sparse
+    }
+    std::filesystem::create_directories(platform::NativePath(game.File("folder.png")));
+    EXPECT_EQ(ui::ReadGamePicture("\\at-cap.png").size(), std::size_t{8} << 20);
+    for (const char* refused : {"\\over-cap.png", "\\skins.zip", "\\folder.png"})
+        EXPECT_TRUE(ui::ReadGamePicture(refused).empty()) << refused;
+}
+
 }  // namespace
 }  // namespace herotest

@@ -1,6 +1,10 @@
 #include "ui/pack/win32/WebBrowser.h"
 
+#include <exdispid.h>
 #include <ole2.h>
+
+#include "net/Url.h"
+#include "platform/CodePage.h"
 
 namespace pack::win32 {
 
@@ -91,6 +95,62 @@ struct WebBrowser::Site : IOleClientSite, IOleInPlaceSite, IOleInPlaceFrame {
     STDMETHODIMP TranslateAccelerator(LPMSG, WORD) override { return E_NOTIMPL; }
 };
 
+// The control's events (DWebBrowserEvents2, through IDispatch). Every
+// navigation, of the view and of its frames, asks BeforeNavigate2 first: one
+// that leaves the page's site is cancelled. NewWindow2/3 are always
+// cancelled. Lives as long as its WebBrowser, like the site.
+struct WebBrowser::Events : IDispatch {
+    Text page;  // the address the program showed; empty: nothing may be shown
+    LONG references = 1;
+
+    // IUnknown
+    STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
+        if (!out) return E_POINTER;
+        *out = nullptr;
+        if (iid != IID_IUnknown && iid != IID_IDispatch && iid != DIID_DWebBrowserEvents2) return E_NOINTERFACE;
+        *out = static_cast<IDispatch*>(this);
+        AddRef();
+        return S_OK;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&references)); }
+    STDMETHODIMP_(ULONG) Release() override { return static_cast<ULONG>(InterlockedDecrement(&references)); }
+
+    // IDispatch
+    STDMETHODIMP GetTypeInfoCount(UINT* count) override {
+        if (count) *count = 0;
+        return S_OK;
+    }
+    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo** out) override {
+        if (out) *out = nullptr;
+        return E_NOTIMPL;
+    }
+    STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+    STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*, UINT*) override {
+        if (!params) return S_OK;
+        // Arguments come last to first: BeforeNavigate2(pDisp, URL, Flags,
+        // TargetFrameName, PostData, Headers, Cancel), NewWindow2(ppDisp,
+        // Cancel), NewWindow3(ppDisp, Cancel, dwFlags, bstrUrlContext, bstrUrl).
+        if (id == DISPID_BEFORENAVIGATE2 && params->cArgs == 7) {
+            if (!WebViewMayShow(platform::WideToCp936(Address(params->rgvarg[5])), page))
+                Cancel(params->rgvarg[0]);
+        } else if (id == DISPID_NEWWINDOW2 && params->cArgs == 2) {
+            Cancel(params->rgvarg[0]);
+        } else if (id == DISPID_NEWWINDOW3 && params->cArgs == 5) {
+            Cancel(params->rgvarg[3]);
+        }
+        return S_OK;
+    }
+
+    static std::wstring Address(const VARIANT& argument) {
+        const VARIANT* value = argument.vt == (VT_BYREF | VT_VARIANT) ? argument.pvarVal : &argument;
+        if (!value || value->vt != VT_BSTR || !value->bstrVal) return std::wstring();
+        return std::wstring(value->bstrVal, SysStringLen(value->bstrVal));
+    }
+    static void Cancel(VARIANT& argument) {
+        if (argument.vt == (VT_BYREF | VT_BOOL) && argument.pboolVal) *argument.pboolVal = VARIANT_TRUE;
+    }
+};
+
 std::unique_ptr<WebBrowser> WebBrowser::Create(HWND parent, const RECT& rect) {
     std::unique_ptr<WebBrowser> browser(new WebBrowser);
     browser->rect_ = rect;
@@ -109,12 +169,27 @@ std::unique_ptr<WebBrowser> WebBrowser::Create(HWND parent, const RECT& rect) {
                                         &browser->site_->rect)) ||
         FAILED(browser->object_->QueryInterface(IID_IWebBrowser2, reinterpret_cast<void**>(&browser->browser_))))
         return nullptr;  // the destructor lets go of what was made
+    // Without the events nothing would hold the view to its site: no view then.
+    browser->events_ = std::make_unique<Events>();
+    IConnectionPointContainer* container = nullptr;
+    if (FAILED(browser->browser_->QueryInterface(IID_IConnectionPointContainer,
+                                                 reinterpret_cast<void**>(&container))))
+        return nullptr;
+    const HRESULT found = container->FindConnectionPoint(DIID_DWebBrowserEvents2, &browser->eventSource_);
+    container->Release();
+    if (FAILED(found) ||
+        FAILED(browser->eventSource_->Advise(static_cast<IDispatch*>(browser->events_.get()), &browser->eventCookie_)))
+        return nullptr;
     // Script errors of the page never become dialogs of ours.
     browser->browser_->put_Silent(VARIANT_TRUE);
     return browser;
 }
 
 WebBrowser::~WebBrowser() {
+    if (eventSource_) {
+        if (eventCookie_) eventSource_->Unadvise(eventCookie_);
+        eventSource_->Release();
+    }
     if (browser_) browser_->Release();
     if (object_) {
         object_->Close(OLECLOSE_NOSAVE);
@@ -140,6 +215,7 @@ void WebBrowser::Place(const RECT& rect, bool visible) {
 }
 
 void WebBrowser::Navigate(const std::wstring& address) {
+    events_->page = platform::WideToCp936(address);
     BSTR url = SysAllocString(address.c_str());
     if (!url) return;
     VARIANT empty;

@@ -1,10 +1,13 @@
 // The system's web browser control inside a child window of ours, for the
 // pack's web views. A minimal in-place container: the control gets a site
 // that answers the questions in-place activation asks, and nothing more.
+// It stays on the site of the page the program shows (see WebViewMayShow):
+// other navigations are cancelled, and no page opens a window.
 #pragma once
 
 #include <windows.h>
 #include <exdisp.h>
+#include <ocidl.h>
 
 #include <memory>
 #include <string>
@@ -21,16 +24,21 @@ public:
     WebBrowser& operator=(const WebBrowser&) = delete;
 
     void Place(const RECT& rect, bool visible);
-    // Shows `address` (a checked http:// or https:// address).
+    // Shows `address` (a checked http:// or https:// address); the view may
+    // then follow links within its site.
     void Navigate(const std::wstring& address);
 
     struct Site;
+    struct Events;
 
 private:
     WebBrowser() = default;
 
     HWND window_ = nullptr;
     std::unique_ptr<Site> site_;
+    std::unique_ptr<Events> events_;
+    IConnectionPoint* eventSource_ = nullptr;
+    DWORD eventCookie_ = 0;
     IOleObject* object_ = nullptr;
     IWebBrowser2* browser_ = nullptr;
     RECT rect_ = {};
