@@ -35,6 +35,10 @@ struct Resource {
     std::int64_t bytesPerSecond = 0;    // per response, 0 = as fast as possible
     std::int64_t announcedLength = -1;  // a Content-Length of 200 answers other than the body's
     bool hang = false;                  // read the request, never answer
+    // Bodies wait until this many requests for the path have arrived: a test
+    // that wants the file split knows every connection asked for its part
+    // before any could finish and flow on into another's.
+    int bodiesAfterRequests = 0;
 };
 
 inline Resource FileResource(std::string body) {
@@ -107,6 +111,11 @@ private:
         open_.erase(&socket);
     }
 
+    int RequestsFor(const std::string& target) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return requestsFor_[target];
+    }
+
     static std::string HeaderValue(const std::string& head, const std::string& name) {
         std::string lower = head;
         std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -136,6 +145,7 @@ private:
         {
             std::lock_guard<std::mutex> lock(mutex_);
             heads_.push_back(head);
+            ++requestsFor_[target];
             const auto it = resources_.find(target);
             if (it != resources_.end()) shared = it->second;
         }
@@ -176,6 +186,9 @@ private:
         answer += "Connection: close\r\n\r\n";
         if (!socket.SendAll(answer.data(), answer.size(), 5000)) return;
 
+        while (!stopping_ && RequestsFor(target) < resource.bodiesAfterRequests)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+
         std::int64_t end = total;
         bool stall = false;
         {
@@ -212,6 +225,7 @@ private:
     mutable std::mutex mutex_;
     std::map<std::string, std::shared_ptr<Resource>> resources_;
     std::vector<std::string> heads_;
+    std::map<std::string, int> requestsFor_;
     std::vector<std::thread> handlers_;
     std::set<platform::Socket*> open_;
 };

@@ -150,10 +150,9 @@ protected:
 TEST_F(DownloaderTest, FiveConnectionsReassembleTheFileByteForByte) {
     const std::string body = RandomBytes(1024 * 1024 + 17, 1);
     Resource resource = FileResource(body);
-    // Each part takes about 0.8 s: the other four connections ask for theirs
-    // long before the first stream could flow on into an idle one, even on a
-    // busy machine.
-    resource.bytesPerSecond = 256 * 1024;
+    // However busy the machine, every connection has asked for its part before
+    // the first stream could finish and flow on into an idle one.
+    resource.bodiesAfterRequests = 5;
     server.Set("/big.bin", resource);
     Downloader downloader(Quick());
     ASSERT_TRUE(downloader.AddTask(Task("/big.bin", 5)));
@@ -242,9 +241,10 @@ constexpr std::size_t kLargeFile = 64u * 1024 * 1024;
 TEST_F(DownloaderTest, LargeFileOverFiveConnectionsIsByteIdentical) {
     const std::string body = RandomBytes(kLargeFile, 21);
     Resource resource = FileResource(body);
-    // Each response at half the file a second: every part takes ~0.4 s, so
-    // all five connections are at work before the first one is through.
+    // Each response at half the file a second, and none before all five
+    // connections have asked: all five are at work together.
     resource.bytesPerSecond = static_cast<std::int64_t>(kLargeFile / 2);
+    resource.bodiesAfterRequests = 5;
     server.Set("/large.bin", resource);
     Downloader downloader(Quick());
     ASSERT_TRUE(downloader.AddTask(Task("/large.bin", 5)));
@@ -310,7 +310,7 @@ TEST_F(DownloaderTest, ServerThatStopsMidWayEndsIncomplete) {
 TEST_F(DownloaderTest, RequestLinesOnTheWire) {
     const std::string body = RandomBytes(300 * 1024, 2);
     Resource resource = FileResource(body);
-    resource.bytesPerSecond = 1024 * 1024;  // the second connection starts before the first is through
+    resource.bodiesAfterRequests = 2;  // the second connection starts before the first is through
     server.Set("/d/skin.zip", resource);
     Recorder second;  // before the downloader, whose threads call it until it is destroyed
     Downloader downloader(Quick());
