@@ -188,10 +188,12 @@ void DownloadJob::Control() {
             const std::uint64_t idle = platform::TickCountMs() - lastReceiveMs;
             const std::uint64_t limit = static_cast<std::uint64_t>(settings.stallGiveUpMs);
             if (idle >= limit) {
-                Status("no data for " + std::to_string(settings.stallGiveUpMs) + " ms");
                 stalled_ = true;
                 stop = true;
                 changed.notify_all();
+                lock.unlock();  // the status callback is the caller's code
+                Status("no data for " + std::to_string(settings.stallGiveUpMs) + " ms");
+                lock.lock();
                 continue;
             }
             if (!changed.wait_for(lock, std::chrono::milliseconds(limit - idle), pending)) continue;

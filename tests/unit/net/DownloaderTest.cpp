@@ -115,6 +115,38 @@ bool WaitIdle(Downloader& downloader) {
     return !downloader.Busy();
 }
 
+// The status lines of a task, from whichever thread reports them.
+class StatusLog {
+public:
+    DownloadStatusCallback Callback() {
+        return [this](const Text& line) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            lines_.push_back(line);
+        };
+    }
+    int Count(const Text& line) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return static_cast<int>(std::count(lines_.begin(), lines_.end(), line));
+    }
+    bool AnyStartingWith(const Text& prefix) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return std::any_of(lines_.begin(), lines_.end(), [&](const Text& line) { return line.rfind(prefix, 0) == 0; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<Text> lines_;
+};
+
+// A loopback port nobody listens on any more: every connect is refused.
+int ClosedPort() {
+    RawHttpServer closed;
+    if (!closed.Start()) return 0;
+    const int port = closed.Port();
+    closed.Stop();
+    return port;
+}
+
 class DownloaderTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(server.Start()); }
@@ -132,6 +164,16 @@ protected:
         task.connectTimeout = 5000;
         task.receiveTimeout = 5000;
         task.eventCallback = recorder.Callback();
+        return task;
+    }
+    // A one-connection task for `url` that its own timeouts never end.
+    DownloadTask Patient(const Text& url, Recorder& events, StatusLog& status) {
+        DownloadTask task = Task("/x", 1);
+        task.url = url;
+        task.connectTimeout = 600000;
+        task.receiveTimeout = 600000;
+        task.eventCallback = events.Callback();
+        task.statusCallback = status.Callback();
         return task;
     }
     // Request heads whose request line names `path`.
@@ -447,27 +489,20 @@ TEST_F(DownloaderTest, DroppedAndStalledConnectionsAreRetried) {
 }
 
 TEST_F(DownloaderTest, NetworkFailuresStopAfterTheRetryCount) {
-    RawHttpServer closed;  // a port nobody listens on any more
-    ASSERT_TRUE(closed.Start());
-    const int port = closed.Port();
-    closed.Stop();
+    const int port = ClosedPort();
+    ASSERT_NE(port, 0);
     DownloaderSettings settings = Quick();
     settings.retryCount = 2;
+    StatusLog status;
     Downloader downloader(settings);
     DownloadTask task = Task("/x", 1);
     task.url = "http://127.0.0.1:" + std::to_string(port) + "/x";
-    std::vector<Text> status;
-    std::mutex statusMutex;
-    task.statusCallback = [&](const Text& line) {
-        std::lock_guard<std::mutex> lock(statusMutex);
-        status.push_back(line);
-    };
+    task.statusCallback = status.Callback();
     ASSERT_TRUE(downloader.AddTask(task));
     ASSERT_TRUE(recorder.WaitEnded());
     EXPECT_EQ(recorder.CountOf(kSizeKnown), 0);
-    std::lock_guard<std::mutex> lock(statusMutex);
-    EXPECT_EQ(std::count(status.begin(), status.end(), Text("retry 2")), 1);
-    EXPECT_EQ(std::count(status.begin(), status.end(), Text("retry 3")), 0);
+    EXPECT_EQ(status.Count("retry 2"), 1);
+    EXPECT_EQ(status.Count("retry 3"), 0);
 }
 
 TEST_F(DownloaderTest, OneTaskAtATimeAndOnlyAcceptedAddresses) {
@@ -636,10 +671,8 @@ TEST_F(DownloaderTest, SavePathEndingInABackslashAndProxy) {
 }
 
 TEST_F(DownloaderTest, ATaskThatReceivesNothingForTheStallLimitEndsIncomplete) {
-    RawHttpServer closed;  // a port nobody listens on any more: every connect fails
-    ASSERT_TRUE(closed.Start());
-    const int port = closed.Port();
-    closed.Stop();
+    const int port = ClosedPort();
+    ASSERT_NE(port, 0);
     Resource silent;
     silent.hang = true;
     server.Set("/silent.bin", silent);
@@ -661,28 +694,17 @@ TEST_F(DownloaderTest, ATaskThatReceivesNothingForTheStallLimitEndsIncomplete) {
         DownloaderSettings settings = Quick();
         settings.stallGiveUpMs = 1000;
         Recorder local;
-        std::vector<Text> status;
-        std::mutex statusMutex;
+        StatusLog status;
         Downloader downloader(settings);
-        DownloadTask task = Task("/x", 1, "stall.bin");
-        task.url = c.url;
-        // Far beyond the limit: only the stall limit can end these tasks.
-        task.connectTimeout = 60000;
-        task.receiveTimeout = 60000;
-        task.eventCallback = local.Callback();
-        task.statusCallback = [&](const Text& line) {
-            std::lock_guard<std::mutex> lock(statusMutex);
-            status.push_back(line);
-        };
-        ASSERT_TRUE(downloader.AddTask(task)) << c.name;
+        // Only the stall limit can end these tasks.
+        ASSERT_TRUE(downloader.AddTask(Patient(c.url, local, status))) << c.name;
         ASSERT_TRUE(local.WaitEnded()) << c.name;
         EXPECT_EQ(local.Last(kTaskEnded).arg4, 0) << c.name;
         EXPECT_EQ(local.CountOf(kSizeKnown), c.sizeKnown ? 1 : 0) << c.name;
         if (c.sizeKnown) {
             EXPECT_EQ(local.Last(kTaskEnded).arg3, static_cast<std::int64_t>(body.size())) << c.name;
         }
-        std::lock_guard<std::mutex> lock(statusMutex);
-        EXPECT_EQ(std::count(status.begin(), status.end(), Text("no data for 1000 ms")), 1) << c.name;
+        EXPECT_EQ(status.Count("no data for 1000 ms"), 1) << c.name;
     }
 }
 
@@ -707,17 +729,13 @@ TEST_F(DownloaderTest, AnnouncedLengthsBeyondTheLimitOrTheFreeSpaceCreateNoFile)
     for (const Case& c : cases) {
         TempFolder target;
         Recorder local;
-        std::vector<Text> status;
-        std::mutex statusMutex;
+        StatusLog status;
         Downloader downloader(Quick());
         DownloadTask task = Task(c.path, 5);
         task.savePath = target.File("file.bin");
         task.maxLength = c.maxLength;
         task.eventCallback = local.Callback();
-        task.statusCallback = [&](const Text& line) {
-            std::lock_guard<std::mutex> lock(statusMutex);
-            status.push_back(line);
-        };
+        task.statusCallback = status.Callback();
         const std::string label = std::string(c.path) + " at most " + std::to_string(c.maxLength);
         ASSERT_TRUE(downloader.AddTask(task)) << label;
         ASSERT_TRUE(local.WaitEnded()) << label;
@@ -726,10 +744,7 @@ TEST_F(DownloaderTest, AnnouncedLengthsBeyondTheLimitOrTheFreeSpaceCreateNoFile)
         if (c.accepted) continue;
         EXPECT_EQ(local.CountOf(kSizeKnown), 0) << label;
         EXPECT_EQ(local.Last(kTaskEnded).arg3, 0) << label;
-        std::lock_guard<std::mutex> lock(statusMutex);
-        EXPECT_TRUE(std::any_of(status.begin(), status.end(),
-                                [&](const Text& line) { return line.rfind(c.status, 0) == 0; }))
-            << label;
+        EXPECT_TRUE(status.AnyStartingWith(c.status)) << label;
     }
 }
 
@@ -737,10 +752,8 @@ TEST_F(DownloaderTest, ReleaseEndsConnectionsThatWaitOnTheNetwork) {
     Resource silent;
     silent.hang = true;
     server.Set("/silent.bin", silent);
-    RawHttpServer closed;
-    ASSERT_TRUE(closed.Start());
-    const int port = closed.Port();
-    closed.Stop();
+    const int port = ClosedPort();
+    ASSERT_NE(port, 0);
 
     struct Case {
         const char* name;
@@ -754,28 +767,14 @@ TEST_F(DownloaderTest, ReleaseEndsConnectionsThatWaitOnTheNetwork) {
         settings.retryPauseMs = 600000;
         settings.stallGiveUpMs = 0;
         Recorder local;
-        std::vector<Text> status;
-        std::mutex statusMutex;
+        StatusLog status;
         {
             Downloader downloader(settings);
-            DownloadTask task = Task("/x", 1);
-            task.url = c.url;
-            task.connectTimeout = 600000;
-            task.receiveTimeout = 600000;
-            task.eventCallback = local.Callback();
-            task.statusCallback = [&](const Text& line) {
-                std::lock_guard<std::mutex> lock(statusMutex);
-                status.push_back(line);
-            };
-            ASSERT_TRUE(downloader.AddTask(task)) << c.name;
+            ASSERT_TRUE(downloader.AddTask(Patient(c.url, local, status))) << c.name;
             // The request was taken, or the first retry's pause began.
             bool waiting = false;
             for (int i = 0; i < 3000 && !waiting; ++i) {
-                {
-                    std::lock_guard<std::mutex> lock(statusMutex);
-                    waiting = std::count(status.begin(), status.end(), Text("retry 1")) > 0;
-                }
-                waiting = waiting || !HeadsFor("/silent.bin").empty();
+                waiting = status.Count("retry 1") > 0 || !HeadsFor("/silent.bin").empty();
                 if (!waiting) std::this_thread::sleep_for(std::chrono::milliseconds(10));
             }
             ASSERT_TRUE(waiting) << c.name;
