@@ -3,7 +3,8 @@
 // Wine alike. One request a connection. It records each request head byte for
 // byte and plays the faults a download must survive: Range ignored or
 // answered with the wrong part, no length, redirects, a status, a connection
-// dropped or stalled at a given offset, a slow line.
+// dropped or stalled at a given offset, a slow line, a length it never sends,
+// no answer at all.
 #pragma once
 
 #include <algorithm>
@@ -33,6 +34,12 @@ struct Resource {
     std::vector<std::int64_t> stallAt;  // the same, but the connection stays open and silent
     std::int64_t bytesPerSecond = 0;    // per response, 0 = as fast as possible
     std::int64_t generated = 0;         // when set, `body` is ignored: this many 'x' bytes, made while sent
+    std::int64_t announcedLength = -1;  // a Content-Length of 200 answers other than the body's
+    bool hang = false;                  // read the request, never answer
+    // Bodies wait until this many requests for the path have arrived: a test
+    // that wants the file split knows every connection asked for its part
+    // before any could finish and flow on into another's.
+    int bodiesAfterRequests = 0;
 };
 
 inline Resource FileResource(std::string body) {
@@ -108,6 +115,11 @@ private:
         open_.erase(&socket);
     }
 
+    int RequestsFor(const std::string& target) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return requestsFor_[target];
+    }
+
     static std::string HeaderValue(const std::string& head, const std::string& name) {
         std::string lower = head;
         std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -137,6 +149,7 @@ private:
         {
             std::lock_guard<std::mutex> lock(mutex_);
             heads_.push_back(head);
+            ++requestsFor_[target];
             const auto it = resources_.find(target);
             if (it != resources_.end()) shared = it->second;
         }
@@ -145,6 +158,10 @@ private:
             shared->status = 404;
         }
         const Resource& resource = *shared;
+        if (resource.hang) {
+            while (!stopping_) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            return;
+        }
         if (resource.status != 200) {
             std::string answer = "HTTP/1.1 " + std::to_string(resource.status) + " Status\r\n";
             if (!resource.location.empty()) answer += "Location: " + resource.location + "\r\n";
@@ -168,10 +185,14 @@ private:
         } else {
             start = 0;
             answer = "HTTP/1.1 200 OK\r\n";
-            if (!resource.noLength) answer += "Content-Length: " + std::to_string(total) + "\r\n";
+            const std::int64_t length = resource.announcedLength >= 0 ? resource.announcedLength : total;
+            if (!resource.noLength) answer += "Content-Length: " + std::to_string(length) + "\r\n";
         }
         answer += "Connection: close\r\n\r\n";
         if (!socket.SendAll(answer.data(), answer.size(), 5000)) return;
+
+        while (!stopping_ && RequestsFor(target) < resource.bodiesAfterRequests)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
 
         std::int64_t end = total;
         bool stall = false;
@@ -212,6 +233,7 @@ private:
     mutable std::mutex mutex_;
     std::map<std::string, std::shared_ptr<Resource>> resources_;
     std::vector<std::string> heads_;
+    std::map<std::string, int> requestsFor_;
     std::vector<std::thread> handlers_;
     std::set<platform::Socket*> open_;
 };
