@@ -48,16 +48,6 @@ const char* const kDefaultArchives[] = {
     "Yasuo.zip",
 };
 
-bool SameAsciiName(const Text& a, const char* b) {
-    const Text other(b);
-    if (a.size() != other.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(other[i])) return false;
-    }
-    return true;
-}
-
 // The whole file, or false when there is no regular file to read.
 bool ReadWholeFile(const Text& path, Text& content) {
     const std::filesystem::path native = platform::NativePath(path);
@@ -116,15 +106,6 @@ bool IsToolArchiveList(const Text& content) {
     if (content.size() == base.size()) return true;
     const Text rest = content.substr(base.size());
     return rest.size() > 2 && rest.compare(0, 2, "\r\n") == 0 && rest.find_first_of("\r\n", 2) == Text::npos;
-}
-
-bool IsSkinArchiveName(const Text& name) {
-    if (name.empty()) return false;
-    for (const char* own : {"ClientZips.txt", "ClientZips.txt.bak", "ClientZips.txt.tmp"})
-        if (SameAsciiName(name, own)) return false;
-    for (const char* archive : kDefaultArchives)
-        if (SameAsciiName(name, archive)) return false;
-    return true;
 }
 
 Text ArchiveListPath(const Text& gameDirectory) { return gameDirectory + "\\Game\\ClientZips.txt"; }

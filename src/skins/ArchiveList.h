@@ -14,11 +14,6 @@ Text ArchiveListContent(const Text& archiveName);
 // Whether `content` is one of the tool's two forms.
 bool IsToolArchiveList(const Text& content);
 
-// Whether a shared file may be saved into the Game folder under `name` and
-// listed: not one of the game's own archives, not the list or its backup or
-// temporary file. A share could otherwise replace what the game needs.
-bool IsSkinArchiveName(const Text& name);
-
 // Paths under `gameDirectory`: the list, and the backup of a list the tool did
 // not write (the game's own, after an update of the game).
 Text ArchiveListPath(const Text& gameDirectory);

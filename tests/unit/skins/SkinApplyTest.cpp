@@ -4,7 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <future>
+#include <mutex>
 #include <thread>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include "app/Downloads.h"
 #include "net/Http.h"
@@ -167,7 +174,7 @@ TEST_F(SkinApplyTest, AThenBListsOnlyBAndBadgesBoth) {
 }
 
 TEST_F(SkinApplyTest, OnlyTheExactCatalogueNameGoesToTheCatalogueStep) {
-    for (const char* name : {"SJ.EDB", "sj.edb "}) {
+    for (const char* name : {"SJ.EDB", "sj.edb.zip"}) {
         Share(5, 1, name, ziptest::SkinArchive("Zed"));
         ChooseAndApply(5, 1);
         EXPECT_EQ(Status(), AppliedText(Gbk("英雄5"))) << name;
@@ -351,6 +358,143 @@ TEST_F(SkinApplyTest, ShutdownDuringADownloadRegistersNothing) {
     EXPECT_EQ(List_(), DefaultArchiveList());
     EXPECT_FALSE(GameFileExists("Rell.zip"));
     ExpectNoLeftovers();
+    CreateGlobals();
+}
+
+// Names under which Windows would open another file than the one named: each
+// is refused before any download, and the list, its backup and the game's
+// archives stay byte for byte as they were.
+TEST_F(SkinApplyTest, HostileNamesChangeNothingInGame) {
+    const std::string gameList = DefaultArchiveList() + "\r\nGameUpdate.zip";
+    PutGameFile("\\Game\\ClientZips.txt", gameList);
+    PutGameFile("\\Game\\ClientZips.txt.bak", gameList);
+    PutGameFile("\\Game\\Aatrox.zip", "the game's own");
+    std::vector<std::string> names = {"ClientZips.txt.", "ClientZips.txt. .", "Aatrox.zip ", "CLIENT~1.TXT",
+                                      "CLIE~I2F.TXT", "ClientZips.txt::$DATA", "€/x.zip", "€\\..\\x.zip",
+                                      "CON.zip", "a|b.zip"};
+#ifdef _WIN32
+    // The aliases this file system really gives the protected files.
+    for (const char* file : {"ClientZips.txt", "Aatrox.zip"}) {
+        const std::wstring path = platform::Cp936ToWide(game.File(Text("Game\\") + file));
+        wchar_t alias[MAX_PATH];
+        const DWORD length = GetShortPathNameW(path.c_str(), alias, MAX_PATH);
+        ASSERT_GT(length, 0u);
+        ASSERT_LT(length, static_cast<DWORD>(MAX_PATH));
+        const Text aliasText = platform::WideToCp936(std::wstring(alias, length));
+        names.push_back(platform::Cp936ToUtf8(aliasText.substr(aliasText.rfind('\\') + 1)));
+    }
+#endif
+    int skin = 0;
+    for (const std::string& name : names) {
+        const int record = 20 + skin / 5;
+        Share(record, skin % 5 + 1, name, ziptest::SkinArchive("Hostile"));
+        ChooseAndApply(record, skin % 5 + 1);
+        ++skin;
+        EXPECT_EQ(Status(), ResolveFailedText()) << name;
+        EXPECT_TRUE(ButtonEnabled()) << name;
+        EXPECT_EQ(List_(), gameList) << name;
+        EXPECT_EQ(GameFile("ClientZips.txt.bak"), gameList) << name;
+        EXPECT_EQ(GameFile("Aatrox.zip"), "the game's own") << name;
+    }
+    EXPECT_EQ(FileRequests(), 0);
+}
+
+TEST_F(SkinApplyTest, ClearAllDuringTheDownloadStopsItAndListsNothing) {
+    // The file server never answers: only a cancelled download lets the apply end.
+    Share(18, 2, "Sona.zip", ziptest::SkinArchive("Sona"), {{"hang", true}});
+    Choose(18, 2);
+    host->Click(ApplyButton());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (FileRequests() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_GT(FileRequests(), 0);
+
+    host->Click(Gbk("清除所有皮肤"));
+    ASSERT_TRUE(WaitForAppliesToEnd(120000));
+    EXPECT_TRUE(WaitForDownloadToEnd(120000));
+    EXPECT_EQ(List_(), DefaultArchiveList());
+    for (int r = 1; r <= 129; ++r) EXPECT_EQ(Applied(r), 0) << r;
+    EXPECT_FALSE(GameFileExists("Sona.zip"));
+    EXPECT_NE(Status(), AppliedText(Gbk("英雄18")));
+    EXPECT_TRUE(ButtonEnabled());
+    EXPECT_EQ(mainWindow.TimerPeriod(Gbk("时钟1")), 0);
+    ExpectNoLeftovers();
+}
+
+TEST_F(SkinApplyTest, ClearAllWhileTheLinkResolvesLeavesNoMarkAndNoLine) {
+    const Bytes archive = ziptest::SkinArchive("Taric");
+    Share(19, 1, "Taric.zip", archive);
+    // The share page comes slowly, so the clear-all lands while it resolves.
+    server.Route("/s/" + Tag(19, 1),
+                 {{"body", "<script>window.APPID = 30013;var d = {\"share_key\":\"sk\",\"pdir_key\":\"pd\","
+                           "\"share_name\":\"Taric.zip\",\"file_id\":\"f1\"};</script>"},
+                  {"bytesPerSecond", 60}});
+    Choose(19, 1);
+    host->Click(ApplyButton());
+    host->Click(Gbk("清除所有皮肤"));
+    ASSERT_TRUE(WaitForAppliesToEnd(120000));
+    EXPECT_EQ(List_(), DefaultArchiveList());
+    EXPECT_EQ(Applied(19), 0);
+    EXPECT_EQ(FileRequests(), 0);
+    EXPECT_FALSE(GameFileExists("Taric.zip"));
+    EXPECT_TRUE(ButtonEnabled());
+
+    // The next apply is not cancelled by the last one's clear-all.
+    ChooseAndApply(19, 1);
+    EXPECT_EQ(List_(), DefaultArchiveList() + "\r\nTaric.zip");
+    EXPECT_EQ(Applied(19), 1);
+}
+
+// Holds the apply worker in its thread's own clean-up (a thread-local's
+// destructor, where a runtime frees its per-thread state) until opened.
+struct ExitGate {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool entered = false, open = false, left = false;
+};
+ExitGate* exitGate = nullptr;
+
+struct HeldInExit {
+    bool touched = false;
+    ~HeldInExit() {
+        std::unique_lock<std::mutex> lock(exitGate->mutex);
+        exitGate->entered = true;
+        exitGate->changed.notify_all();
+        exitGate->changed.wait(lock, [] { return exitGate->open; });
+        exitGate->left = true;
+    }
+};
+
+TEST_F(SkinApplyTest, ShutdownWaitsForAWorkerStillEndingItsThread) {
+    ExitGate gate;
+    exitGate = &gate;
+    SetApplyObserver({nullptr, [](bool) {
+                          thread_local HeldInExit held;
+                          held.touched = true;
+                      }});
+    server.Route("/s/" + Tag(21, 1), {{"body", "<html>share removed</html>"}});
+    Choose(21, 1);
+    host->Click(ApplyButton());
+    {
+        std::unique_lock<std::mutex> lock(gate.mutex);
+        ASSERT_TRUE(gate.changed.wait_for(lock, std::chrono::seconds(120), [&] { return gate.entered; }));
+    }
+    // The apply has ended as far as its state goes; only its thread still runs.
+    EXPECT_TRUE(WaitForAppliesToEnd(0));
+    auto shutdown = std::async(std::launch::async, [&gate] {
+        ReleaseGlobals();
+        std::lock_guard<std::mutex> lock(gate.mutex);
+        return gate.left;  // what the shutdown found when it returned
+    });
+    // Give a shutdown that does not wait the chance to return first.
+    shutdown.wait_for(std::chrono::milliseconds(200));
+    {
+        std::lock_guard<std::mutex> lock(gate.mutex);
+        gate.open = true;
+        gate.changed.notify_all();
+    }
+    EXPECT_TRUE(shutdown.get());
+    SetApplyObserver({});
     CreateGlobals();
 }
 
