@@ -1,13 +1,13 @@
 #include "skins/ArchiveList.h"
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <mutex>
 #include <system_error>
 
 #include "app/Globals.h"
 #include "platform/Console.h"
+#include "platform/FileLock.h"
+#include "platform/FileReplace.h"
+#include "skins/ArchiveRecord.h"
 
 namespace {
 
@@ -48,38 +48,26 @@ const char* const kDefaultArchives[] = {
     "Yasuo.zip",
 };
 
-// The whole file, or false when there is no regular file to read.
-bool ReadWholeFile(const Text& path, Text& content) {
-    const std::filesystem::path native = platform::NativePath(path);
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(native, error)) return false;
-    std::ifstream in(native, std::ios::binary);
-    if (!in) return false;
-    content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
-}
+// How long a writer waits for another (the window, the CLI, a second copy)
+// before it reports that the list could not be written.
+constexpr int kLockWaitMs = 5000;
 
-// Written beside `path` and moved over it: readers see the old file or the
-// new one, never a part.
-bool ReplaceFile(const Text& path, const Text& content) {
-    const std::filesystem::path target = platform::NativePath(path);
-    std::filesystem::path temporary = target;
-    temporary += ".tmp";
-    std::error_code error;
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out.write(content.data(), static_cast<std::streamsize>(content.size()));
-        out.close();
-        if (!out) {
-            std::filesystem::remove(temporary, error);
-            return false;
-        }
-    }
-    std::filesystem::rename(temporary, target, error);
-    if (!error) return true;
-    std::filesystem::remove(temporary, error);
-    return false;
+Text LastLine(const Text& list) { return list.substr(list.rfind("\r\n") + 2); }
+
+// The record as it should be once `archiveName` (empty for clear-all) is
+// listed: the archive's origin when a share is given and the file on disk has
+// the size the caller expects.
+void NoteArchive(ArchiveRecord& record, const Text& gameDirectory, const Text& archiveName, const Text& share,
+                 std::int64_t size) {
+    if (archiveName.empty()) return;
+    record.listed.insert(archiveName);
+    if (share.empty()) return;
+    std::vector<RecordedArchive> others;
+    for (const RecordedArchive& archive : record.archives)
+        if (ToLowerAscii(archive.name) != ToLowerAscii(archiveName)) others.push_back(archive);
+    record.archives = others;
+    const std::int64_t onDisk = platform::RegularFileSize(gameDirectory + "\\Game\\" + archiveName);
+    if (onDisk >= 0 && (size < 0 || size == onDisk)) record.archives.push_back({archiveName, onDisk, share});
 }
 
 }  // namespace
@@ -100,39 +88,108 @@ Text ArchiveListContent(const Text& archiveName) {
     return archiveName.empty() ? DefaultArchiveList() : DefaultArchiveList() + "\r\n" + archiveName;
 }
 
-bool IsToolArchiveList(const Text& content) {
+bool IsToolArchiveList(const Text& content, const std::set<Text>& listed) {
     const Text& base = DefaultArchiveList();
-    if (content.compare(0, base.size(), base) != 0) return false;
-    if (content.size() == base.size()) return true;
-    const Text rest = content.substr(base.size());
-    return rest.size() > 2 && rest.compare(0, 2, "\r\n") == 0 && rest.find_first_of("\r\n", 2) == Text::npos;
+    if (content == base) return true;
+    return content.size() > base.size() + 2 && content.compare(0, base.size() + 2, base + "\r\n") == 0 &&
+           listed.count(content.substr(base.size() + 2)) != 0;
+}
+
+bool IsListedFileName(const Text& name) {
+    if (name.empty() || name == "." || name == "..") return false;
+    for (std::size_t i = 0; i < name.size();) {
+        const int width = CharWidthAt(name, i);
+        if (width == 1) {
+            const unsigned char c = static_cast<unsigned char>(name[i]);
+            if (c < 0x20 || c == 0x7F || c == '/' || c == '\\' || c == ':') return false;
+        }
+        i += static_cast<std::size_t>(width);
+    }
+    return true;
+}
+
+std::vector<Text> ArchiveListNames(const Text& list) {
+    std::vector<Text> names;
+    for (Text line : SplitText(list, "\n")) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty()) names.push_back(line);
+    }
+    return names;
+}
+
+bool IsTextArchiveList(const Text& content) {
+    if (content.size() > kTextListLimit || content.find('\0') != Text::npos) return false;
+    const std::vector<Text> names = ArchiveListNames(content);
+    if (names.empty()) return false;
+    for (const Text& name : names)
+        if (!IsListedFileName(name)) return false;
+    return true;
 }
 
 Text ArchiveListPath(const Text& gameDirectory) { return gameDirectory + "\\Game\\ClientZips.txt"; }
 Text ArchiveListBackupPath(const Text& gameDirectory) { return gameDirectory + "\\Game\\ClientZips.txt.bak"; }
+Text ArchiveListLockPath(const Text& gameDirectory) { return gameDirectory + "\\Game\\ClientZips.txt.lock"; }
 
-bool WriteArchiveListIn(const Text& gameDirectory, const Text& archiveName) {
-    // Clear-all on the window thread and an apply's end on another may write
-    // at once; they share the temporary file and the backup.
-    static std::mutex* writing = new std::mutex;
-    std::lock_guard<std::mutex> lock(*writing);
+// The steps are ordered so that a cut anywhere leaves every file whole and
+// consistent: the game's list is kept before anything else changes; the
+// record then describes both the list on disk and the new one; the list is
+// replaced; and only then does the record forget the old line.
+bool WriteArchiveListIn(const Text& gameDirectory, const Text& archiveName, const Text& share, std::int64_t size) {
+    if (!archiveName.empty() && !IsListedFileName(archiveName)) return false;
+    platform::FileLock lock;
+    if (!lock.Acquire(ArchiveListLockPath(gameDirectory), kLockWaitMs)) return false;
+
     const Text listPath = ArchiveListPath(gameDirectory);
     const Text backupPath = ArchiveListBackupPath(gameDirectory);
+    const Text recordPath = ArchiveRecordPath(gameDirectory);
+    ArchiveRecord record;
+    const bool hasRecord = ReadArchiveRecord(gameDirectory, record);
+    const Text recordBefore = hasRecord ? FormatArchiveRecord(record) : Text();
     Text onDisk;
-    if (ReadWholeFile(listPath, onDisk)) {
-        if (!IsToolArchiveList(onDisk)) {
-            // The game's own list: it must survive our rewrite.
-            if (!ReplaceFile(backupPath, onDisk)) return false;
-        } else if (onDisk == DefaultArchiveList()) {
-            // The game's list is the default again: an older backup is stale.
-            std::error_code ignored;
-            std::filesystem::remove(platform::NativePath(backupPath), ignored);
-        }
-    }
-    Text content = ArchiveListContent(archiveName);
+    const platform::ReadResult listRead = platform::ReadFileUpTo(listPath, kTextListLimit, onDisk);
+    // A list that cannot be read may be the game's: never write over it blind.
+    if (listRead == platform::ReadResult::Failed) return false;
+    const bool listed = listRead == platform::ReadResult::Read;
+    const bool toolsOwn = listed && IsToolArchiveList(onDisk, record.listed);
+    // The list is the truth: the record keeps only the line the list holds.
+    record.listed.clear();
+    if (toolsOwn && onDisk != DefaultArchiveList()) record.listed.insert(LastLine(onDisk));
+
     Text backup;
-    if (archiveName.empty() && ReadWholeFile(backupPath, backup)) content = backup;
-    return ReplaceFile(listPath, content);
+    bool hasBackup = platform::ReadFileUpTo(backupPath, kTextListLimit, backup) == platform::ReadResult::Read &&
+                     IsTextArchiveList(backup);
+    if (listed && !toolsOwn && IsTextArchiveList(onDisk)) {
+        // The game's own list: it must survive our rewrite. Anything else
+        // there (a zip a share put in its place) is neither kept nor restored.
+        if (!hasBackup || backup != onDisk) {
+            if (!platform::ReplaceFileContent(backupPath, onDisk)) return false;
+        }
+        backup = onDisk;
+        hasBackup = true;
+    } else if (toolsOwn && onDisk == DefaultArchiveList()) {
+        // The game's list is the default again: an older backup is stale.
+        std::error_code error;
+        if (std::filesystem::exists(platform::NativePath(backupPath), error) &&
+            !platform::RemoveFileIfPresent(backupPath))
+            return false;
+        hasBackup = false;
+    }
+
+    ArchiveRecord next = record;
+    NoteArchive(next, gameDirectory, archiveName, share, size);
+    if (FormatArchiveRecord(next) != recordBefore && !platform::ReplaceFileContent(recordPath, FormatArchiveRecord(next)))
+        return false;
+
+    const Text content = !archiveName.empty() ? ArchiveListContent(archiveName) : hasBackup ? backup : DefaultArchiveList();
+    if (!platform::ReplaceFileContent(listPath, content)) return false;
+
+    ArchiveRecord after = next;
+    after.listed.clear();
+    if (!archiveName.empty()) after.listed.insert(archiveName);
+    // A failure here only leaves a line the next read drops.
+    if (FormatArchiveRecord(after) != FormatArchiveRecord(next))
+        platform::ReplaceFileContent(recordPath, FormatArchiveRecord(after));
+    return true;
 }
 
 bool WriteArchiveList(const Text& archiveName) { return WriteArchiveListIn(GameDirectory.Get(), archiveName); }

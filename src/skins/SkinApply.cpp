@@ -15,6 +15,7 @@
 #include "platform/Console.h"
 #include "skins/ArchiveList.h"
 #include "skins/ArchiveName.h"
+#include "skins/ArchiveRecord.h"
 #include "skins/ShareLink.h"
 #include "skins/ZipCheck.h"
 #include "ui/Handlers.h"
@@ -47,7 +48,8 @@ struct ApplyState {
     bool cancelled = false;
     SkinChoice choice;  // of the apply whose download runs
     Text heroName;
-    Text archiveName;
+    Text archiveName;  // the name it is saved and listed under
+    Text share;        // the share link it comes from
     ApplyObserver observer;
     Text apiHost;
     // Owned, never detached: the process must not exit while a worker still
@@ -130,12 +132,12 @@ void MarkApplied(const SkinChoice& choice) {
     mainWindow.ListRefresh(ui::SkinListName());
 }
 
-// Lists `archiveName` and shows the outcome; nothing when the apply was
-// cancelled.
-bool Register(const SkinChoice& choice, const Text& archiveName, const Text& heroName) {
+// Lists `archiveName`, recorded as saved from `share`, and shows the outcome;
+// nothing when the apply was cancelled.
+bool Register(const SkinChoice& choice, const Text& archiveName, const Text& share, const Text& heroName) {
     std::lock_guard<std::mutex> commit(CommitMutex());
     if (Cancelled()) return false;
-    const bool listed = WriteArchiveListIn(choice.gameDirectory, archiveName);
+    const bool listed = WriteArchiveListIn(choice.gameDirectory, archiveName, share);
     ShowStatus(listed ? AppliedText(heroName) : ListWriteFailedText());
     return listed;
 }
@@ -219,11 +221,22 @@ void ApplySkinWorker(const SkinChoice& choice) {
         return;
     }
 
-    const Text archiveName = resolved.archiveName;
-    // A copy already in place counts only when it reads as an archive; a cut
-    // or damaged one is downloaded again and replaced.
-    if (IsReadableZipFile(ArchivePath(choice.gameDirectory, archiveName))) {
-        EndApply(Register(choice, archiveName, applied.heroName));
+    // A file in Game is reused only when the record says it was saved from
+    // this very share: two shares may name their files alike, and a file the
+    // tool did not save is never replaced. A clash gets a name of its own.
+    const Text share = applied.shareLink;
+    const Text archiveName = ArchiveSaveName(choice.gameDirectory, resolved.archiveName, share);
+    if (archiveName.empty()) {
+        ShowStatus(DownloadFailedText());
+        EndApply(false);
+        return;
+    }
+    currentArchiveName.Set(archiveName);
+    // An owned copy counts only when it still reads as an archive; a damaged
+    // one is downloaded again and replaced.
+    if (RecordOwnsArchive(choice.gameDirectory, archiveName, share) &&
+        IsReadableZipFile(ArchivePath(choice.gameDirectory, archiveName))) {
+        EndApply(Register(choice, archiveName, share, applied.heroName));
         return;
     }
     {
@@ -232,6 +245,7 @@ void ApplySkinWorker(const SkinChoice& choice) {
         State().choice = choice;
         State().heroName = applied.heroName;
         State().archiveName = archiveName;
+        State().share = share;
     }
     ShowStatus(ResolvedText());
     StartSkinDownload();
@@ -263,7 +277,7 @@ void StartSkinDownload() {
 
 void FinishSkinDownload(const Text& downloaded, bool complete) {
     SkinChoice choice;
-    Text heroName, archiveName;
+    Text heroName, archiveName, share;
     {
         std::lock_guard<std::mutex> lock(State().mutex);
         if (!State().downloading) {
@@ -274,6 +288,7 @@ void FinishSkinDownload(const Text& downloaded, bool complete) {
         choice = State().choice;
         heroName = State().heroName;
         archiveName = State().archiveName;
+        share = State().share;
     }
     if (ShuttingDown()) {
         // Stopped by the shutdown: nothing is registered.
@@ -290,10 +305,12 @@ void FinishSkinDownload(const Text& downloaded, bool complete) {
         return;
     }
 
-    // Only a complete, readable archive gets the archive's name.
+    // Only a complete, readable archive gets the archive's name, and only
+    // one that is still free or ours: a file may have come in the meantime.
+    archiveName = ArchiveSaveName(choice.gameDirectory, archiveName, share);
     const Text target = ArchivePath(choice.gameDirectory, archiveName);
     bool placed = false;
-    if (complete && IsReadableZipFile(downloaded)) {
+    if (complete && !archiveName.empty() && IsReadableZipFile(downloaded)) {
         std::error_code error;
         std::filesystem::rename(platform::NativePath(downloaded), platform::NativePath(target), error);
         placed = !error;
@@ -304,7 +321,7 @@ void FinishSkinDownload(const Text& downloaded, bool complete) {
         EndApply(false);
         return;
     }
-    EndApply(Register(choice, archiveName, heroName));
+    EndApply(Register(choice, archiveName, share, heroName));
 }
 
 void ApplySelectedSkin() {

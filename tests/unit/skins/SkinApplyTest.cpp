@@ -134,10 +134,16 @@ TEST_F(SkinApplyTest, NothingBeforeASkinIsChosen) {
     EXPECT_EQ(Applied(5), 0);
 }
 
-TEST_F(SkinApplyTest, ArchiveAlreadyPresentIsListedWithoutADownload) {
+TEST_F(SkinApplyTest, AnArchiveSavedFromTheSameShareIsListedWithoutADownload) {
     const Bytes archive = ziptest::SkinArchive("Ahri");
     Share(2, 3, "Ahri_Fox.zip", archive);
-    PutGameFile("\\Game\\Ahri_Fox.zip", Str(archive));
+    ChooseAndApply(2, 3);
+    const int downloaded = FileRequests();
+    ASSERT_GT(downloaded, 0);
+    ASSERT_EQ(List_(), DefaultArchiveList() + "\r\nAhri_Fox.zip");
+    host->Click(Gbk("清除所有皮肤"));
+
+    const std::size_t before = server.Requests().size();
     ChooseAndApply(2, 3);
     EXPECT_EQ(List_(), DefaultArchiveList() + "\r\nAhri_Fox.zip");
     EXPECT_EQ(Status(), AppliedText(Gbk("英雄2")));
@@ -145,8 +151,39 @@ TEST_F(SkinApplyTest, ArchiveAlreadyPresentIsListedWithoutADownload) {
     EXPECT_EQ(Applied(2), 3);
     EXPECT_TRUE(HeroBadge(2));
     EXPECT_TRUE(SkinBadge(3));
-    EXPECT_EQ(server.Requests().size(), 2u);  // the share page and the outlink request only
-    EXPECT_EQ(FileRequests(), 0);
+    EXPECT_EQ(server.Requests().size(), before + 2);  // the share page and the outlink request only
+    EXPECT_EQ(FileRequests(), downloaded);
+}
+
+TEST_F(SkinApplyTest, FilesOfTheSameNameFromOtherSharesOrTheGameAreNeverReusedNorReplaced) {
+    const Bytes a = ziptest::SkinArchive("Ashe"), b = ziptest::SkinArchive("Bard");
+    PutGameFile(Gbk("\\Game\\已有.zip"), "not the tool's");
+    const struct {
+        int record, skin;
+        std::string shared;  // the share's name for its file (UTF-8)
+        const Bytes* archive;
+        Text listed;  // the name it is saved and listed under
+    } steps[] = {
+        {22, 1, "皮肤.zip", &a, Gbk("皮肤.zip")},
+        {23, 1, "皮肤.zip", &b, Gbk("皮肤(1).zip")},
+        {22, 1, "皮肤.zip", &a, Gbk("皮肤.zip")},     // its own copy again, no download
+        {23, 1, "皮肤.zip", &b, Gbk("皮肤(1).zip")},  // the same
+        {24, 1, "已有.zip", &a, Gbk("已有(1).zip")},  // a file the tool did not save
+    };
+    int downloads = 0;
+    for (const auto& step : steps) {
+        const int before = FileRequests();
+        Share(step.record, step.skin, step.shared, *step.archive);
+        ChooseAndApply(step.record, step.skin);
+        EXPECT_EQ(List_(), DefaultArchiveList() + "\r\n" + step.listed) << step.record;
+        EXPECT_EQ(GameFile(step.listed), Str(*step.archive)) << step.record;
+        downloads += FileRequests() > before;
+    }
+    EXPECT_EQ(downloads, 3);
+    EXPECT_EQ(GameFile(Gbk("皮肤.zip")), Str(a));
+    EXPECT_EQ(GameFile(Gbk("皮肤(1).zip")), Str(b));
+    EXPECT_EQ(GameFile(Gbk("已有.zip")), "not the tool's");
+    ExpectNoLeftovers();
 }
 
 TEST_F(SkinApplyTest, AThenBListsOnlyBAndBadgesBoth) {
@@ -202,9 +239,7 @@ TEST_F(SkinApplyTest, UnwritableListShowsTheWriteFailureAndEnablesTheButton) {
     const Bytes archive = ziptest::SkinArchive("Kled");
     std::filesystem::remove(platform::NativePath(game.File("Game\\ClientZips.txt")));
     std::filesystem::create_directories(platform::NativePath(game.File("Game\\ClientZips.txt")));
-    // Present already, and downloaded.
     Share(7, 1, "Kled.zip", archive);
-    PutGameFile("\\Game\\Kled.zip", Str(archive));
     ChooseAndApply(7, 1);
     EXPECT_EQ(Status(), ListWriteFailedText());
     EXPECT_TRUE(ButtonEnabled());
@@ -244,15 +279,19 @@ TEST_F(SkinApplyTest, FailedOrDamagedDownloadsAreNeitherKeptNorListed) {
     }
 }
 
-TEST_F(SkinApplyTest, DamagedArchiveInPlaceIsDownloadedAgain) {
+TEST_F(SkinApplyTest, ADamagedArchiveOfOurOwnIsDownloadedAgain) {
     const Bytes archive = ziptest::SkinArchive("Nami");
     Share(11, 1, "Nami.zip", archive);
-    PutGameFile("\\Game\\Nami.zip", Str(archive).substr(0, 5000));  // an earlier cut download
+    ChooseAndApply(11, 1);
+    const int downloaded = FileRequests();
+    ASSERT_GT(downloaded, 0);
+    // Damaged in place, its size kept: still the tool's file, but no archive.
+    PutGameFile("\\Game\\Nami.zip", std::string(archive.size(), 'x'));
     ChooseAndApply(11, 1);
     EXPECT_EQ(Status(), AppliedText(Gbk("英雄11")));
     EXPECT_EQ(GameFile("Nami.zip"), Str(archive));
     EXPECT_EQ(List_(), DefaultArchiveList() + "\r\nNami.zip");
-    EXPECT_GT(FileRequests(), 0);
+    EXPECT_GT(FileRequests(), downloaded);
 }
 
 TEST_F(SkinApplyTest, FailedResolutionEndsTheApplyVisibly) {

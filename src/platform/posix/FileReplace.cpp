@@ -1,0 +1,60 @@
+#include "platform/FileReplace.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "platform/Console.h"
+#include "platform/FailPoint.h"
+
+namespace platform {
+
+namespace {
+
+bool WriteAll(int fd, const Text& content) {
+    std::size_t done = 0;
+    while (done < content.size()) {
+        const ssize_t wrote = ::write(fd, content.data() + done, content.size() - done);
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote <= 0) return false;
+        done += static_cast<std::size_t>(wrote);
+    }
+    return true;
+}
+
+}  // namespace
+
+Text WriteNewTemporary(const Text& path, const Text& content) {
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const Text temporary = UniqueTemporaryName(path, static_cast<unsigned long>(::getpid()));
+        FailPoint();
+        const int fd = ::open(NativePath(temporary).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;  // someone else's, or a crashed writer's: never touch it
+            return Text();
+        }
+        FailPoint();
+        bool written = WriteAll(fd, content);
+        FailPoint();
+        written = ::fsync(fd) == 0 && written;
+        written = ::close(fd) == 0 && written;
+        if (written) return temporary;
+        RemoveFileIfPresent(temporary);
+        return Text();
+    }
+    return Text();
+}
+
+bool ReplaceWithRetries(const Text& from, const Text& to) {
+    // Linux replaces a file that others hold open: one attempt is enough.
+    FailPoint();
+    return ::rename(NativePath(from).c_str(), NativePath(to).c_str()) == 0;
+}
+
+bool RemoveFileIfPresent(const Text& path) {
+    FailPoint();
+    return ::unlink(NativePath(path).c_str()) == 0 || errno == ENOENT;
+}
+
+}  // namespace platform
