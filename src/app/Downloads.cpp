@@ -1,5 +1,6 @@
 #include "app/Downloads.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -7,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <system_error>
+#include <vector>
 
 #include "app/Globals.h"
 #include "app/Settings.h"
@@ -16,20 +18,29 @@
 
 namespace {
 
-// Guards the downloader, the task record and the file of the running task.
-// AddDownload holds it across AddTask, so the task's first event, which takes
-// it too, always finds the record of its own task.
+// Guards the downloader, the task record and the runs. AddDownload holds it
+// across AddTask, so the task's first event, which takes it too, always finds
+// its run filled in.
 std::mutex& DownloadsMutex() {
     static auto* mutex = new std::mutex;
     return *mutex;
 }
 
+// One download from AddDownload to the return of its completion step. Its
+// events reach it through the task's own callback, so a task added inside
+// the end of the previous one never mixes their names or files.
+struct DownloadRun {
+    Text name;          // the file name given to AddDownload: picks the completion step
+    Text partPath;      // where the bytes go; the downloader may pick a counter name
+    bool running = true;
+};
+
 struct DownloadState {
     std::shared_ptr<Downloader> downloader;
     bool stopped = false;
+    std::int64_t maxArchiveBytes = Settings().maxArchiveBytes;
     DownloadTask task;  // reused for every download; AddDownload sets its fields
-    Text partPath;      // where the running task's bytes go
-    bool running = false;  // from AddDownload to the end of the completion step
+    std::vector<std::shared_ptr<DownloadRun>> runs;  // those still running
 };
 
 std::condition_variable& Ended() {
@@ -53,24 +64,63 @@ void RemoveFile(const Text& path) {
     std::filesystem::remove(platform::NativePath(path), ignored);
 }
 
+std::int32_t OnDownloadEvent(const std::shared_ptr<DownloadRun>& run, std::int32_t code, std::int64_t arg3,
+                             std::intptr_t arg4) {
+    if (code == kSizeKnown) {
+        std::lock_guard<std::mutex> lock(DownloadsMutex());
+        downloadTotalSize = static_cast<double>(arg3);
+        if (arg4) run->partPath = reinterpret_cast<const char*>(arg4);
+    } else if (code == kTaskEnded) {
+        Text name, downloaded;
+        {
+            std::lock_guard<std::mutex> lock(DownloadsMutex());
+            name = run->name;
+            downloaded = run->partPath;
+        }
+        const bool complete = arg4 == 1;
+        if (name == "sj.edb")
+            FinishHeroDataDownload(downloaded, complete);
+        else
+            FinishSkinDownload(downloaded, complete);
+        std::lock_guard<std::mutex> lock(DownloadsMutex());
+        run->running = false;
+        auto& runs = State().runs;
+        runs.erase(std::remove(runs.begin(), runs.end(), run), runs.end());
+        Ended().notify_all();
+    }
+    return 0;
+}
+
+// With DownloadsMutex held.
+std::int64_t LengthLimit(const DownloadState& state, const Text& fileName) {
+    return fileName == "sj.edb" ? kMaxCatalogueBytes : state.maxArchiveBytes;
+}
+
+DownloaderSettings SettingsForDownloader(const Settings& settings) {
+    DownloaderSettings result;
+    result.retryPauseMs = settings.retryPauseMs;
+    result.stallGiveUpMs = settings.stallGiveUpMs;
+    return result;
+}
+
 }  // namespace
 
 void CreateDownloads() {
-    DownloaderSettings settings;
-    settings.retryPauseMs = LoadSettings().retryPauseMs;
+    const Settings settings = LoadSettings();
     std::lock_guard<std::mutex> lock(DownloadsMutex());
     DownloadState& state = State();
     if (state.downloader && !state.stopped) return;
-    state.downloader = std::make_shared<Downloader>(settings);
+    state.downloader = std::make_shared<Downloader>(SettingsForDownloader(settings));
+    state.maxArchiveBytes = settings.maxArchiveBytes;
     state.stopped = false;
 }
 
-void ReplaceDownloader(const DownloaderSettings& settings) {
+void ReplaceDownloader(const DownloaderSettings& settings, std::int64_t maxArchiveBytes) {
     StopDownloads();
     std::lock_guard<std::mutex> lock(DownloadsMutex());
     State().downloader = std::make_shared<Downloader>(settings);
+    State().maxArchiveBytes = maxArchiveBytes;
     State().stopped = false;
-    State().running = false;
 }
 
 void StopDownloads() {
@@ -80,11 +130,32 @@ void StopDownloads() {
         State().stopped = true;
         downloader = State().downloader;
     }
-    // Outside the lock: the task's end event takes it.
+    // Outside the lock: the task's end event takes it. Release returns once
+    // every end has been delivered and its completion step has returned.
     if (downloader) downloader->Release();
 }
 
+bool CancelDownload(int timeoutMs) {
+    std::shared_ptr<Downloader> downloader;
+    std::vector<std::shared_ptr<DownloadRun>> runs;
+    {
+        std::lock_guard<std::mutex> lock(DownloadsMutex());
+        downloader = State().downloader;
+        runs = State().runs;
+    }
+    if (downloader) downloader->StopTask();
+    std::unique_lock<std::mutex> lock(DownloadsMutex());
+    return Ended().wait_for(lock, std::chrono::milliseconds(std::max(timeoutMs, 0)), [&] {
+        return std::none_of(runs.begin(), runs.end(), [](const std::shared_ptr<DownloadRun>& run) { return run->running; });
+    });
+}
+
 Text DownloadPartPath(const Text& target) { return target + ".part"; }
+
+std::int64_t DownloadLengthLimit(const Text& fileName) {
+    std::lock_guard<std::mutex> lock(DownloadsMutex());
+    return LengthLimit(State(), fileName);
+}
 
 bool AddDownload(const Text& address, const Text& directory, const Text& fileName) {
     std::lock_guard<std::mutex> lock(DownloadsMutex());
@@ -95,6 +166,9 @@ bool AddDownload(const Text& address, const Text& directory, const Text& fileNam
     const Text part = DownloadPartPath(directory + "\\" + fileName);
     // A part left by an earlier run would send the bytes to a counter name.
     RemoveFile(part);
+    auto run = std::make_shared<DownloadRun>();
+    run->name = fileName;
+    run->partPath = part;
     DownloadTask& task = state.task;
     task.flags = kTransferDownload;
     task.url = TrimSpaces(address);
@@ -105,42 +179,20 @@ bool AddDownload(const Text& address, const Text& directory, const Text& fileNam
     task.sendTimeout = 5000;
     task.receiveTimeout = 10000;
     task.receiveChunk = 10240;
-    task.eventCallback = &OnDownloadEvent;
+    task.maxLength = LengthLimit(state, fileName);
+    task.eventCallback = [run](std::int32_t code, std::intptr_t, std::int64_t arg3, std::intptr_t arg4, std::intptr_t) {
+        return OnDownloadEvent(run, code, arg3, arg4);
+    };
     if (!state.downloader->AddTask(task)) return false;
-    state.partPath = part;
-    state.running = true;
+    state.runs.push_back(std::move(run));
     // The previous task's length would make the first ticks' percentage wrong.
     downloadTotalSize = 0;
     return true;
 }
 
-std::int32_t OnDownloadEvent(std::int32_t code, std::intptr_t, std::int64_t arg3, std::intptr_t arg4, std::intptr_t) {
-    if (code == kSizeKnown) {
-        std::lock_guard<std::mutex> lock(DownloadsMutex());
-        downloadTotalSize = static_cast<double>(arg3);
-        // The downloader may have chosen another name when the part existed.
-        if (arg4) State().partPath = reinterpret_cast<const char*>(arg4);
-    } else if (code == kTaskEnded) {
-        Text downloaded;
-        {
-            std::lock_guard<std::mutex> lock(DownloadsMutex());
-            downloaded = State().partPath;
-        }
-        const bool complete = arg4 == 1;
-        if (currentArchiveName.Get() == "sj.edb")
-            FinishHeroDataDownload(downloaded, complete);
-        else
-            FinishSkinDownload(downloaded, complete);
-        std::lock_guard<std::mutex> lock(DownloadsMutex());
-        State().running = false;
-        Ended().notify_all();
-    }
-    return 0;
-}
-
 bool WaitForDownloadToEnd(int timeoutMs) {
     std::unique_lock<std::mutex> lock(DownloadsMutex());
-    return Ended().wait_for(lock, std::chrono::milliseconds(timeoutMs), [] { return !State().running; });
+    return Ended().wait_for(lock, std::chrono::milliseconds(timeoutMs), [] { return State().runs.empty(); });
 }
 
 int ProgressPercent(double done, double total) {

@@ -1,40 +1,54 @@
 // The program's one background download: the catalogue at start-up or a skin
-// archive chosen on the hero page. The downloader reports through
-// OnDownloadEvent, which hands the end of a task to the completion step that
-// `currentArchiveName` names.
+// archive chosen on the hero page. Each task's events reach state of its own
+// (its file name and part file), which hands its end to the completion step
+// that its file name names.
 #pragma once
 
 #include <cstdint>
 
+#include "app/Settings.h"
 #include "net/DownloadTask.h"
 #include "net/Downloader.h"
 #include "net/Text.h"
 
 // The process's downloader and its task record, made at start-up with the
-// retry pause of the settings. Later calls keep a downloader that still takes
-// tasks; one stopped by StopDownloads is replaced.
+// retry pause, the stall limit and the largest archive of the settings.
+// Later calls keep a downloader that still takes tasks; one stopped by
+// StopDownloads is replaced.
 void CreateDownloads();
-// A fresh downloader with `settings` (tests shorten the retry pause); a task
-// still running on the old one is stopped first.
-void ReplaceDownloader(const DownloaderSettings& settings);
+// A fresh downloader with `settings` (tests shorten the retry pause and the
+// stall limit) and the largest skin archive accepted; a task still running
+// on the old one is stopped and its threads joined first.
+void ReplaceDownloader(const DownloaderSettings& settings,
+                       std::int64_t maxArchiveBytes = Settings().maxArchiveBytes);
 
 // Starts downloading `address` into `directory` for the file `fileName`. The
 // bytes arrive in a temporary file beside the target; the completion step
-// checks it and only then gives it its name. False when the downloader
-// refused the task (one already runs, or the address is not a plain
-// "http://host/path" address): nothing was started and no event will come.
+// checks it and only then gives it its name. A file announced larger than
+// kMaxCatalogueBytes for "sj.edb", or than the largest archive for any other
+// name, or than the volume's free space, is not downloaded: the task ends at
+// once, incomplete. False when the downloader refused the task (one already
+// runs, or the address is not a plain "http://host/path" address): nothing
+// was started and no event will come.
+//
+// When the task ends, its completion step runs on the downloader's thread:
+// FinishHeroDataDownload when `fileName` is "sj.edb" byte for byte, else
+// FinishSkinDownload. The downloader is already free by then, so the step
+// (or anything a user does after it) may start the next download.
 bool AddDownload(const Text& address, const Text& directory, const Text& fileName);
 
-// Blocks until no download started by AddDownload runs (its completion step
-// has returned) or `timeoutMs` passed; true when none runs.
+// The largest length AddDownload accepts for `fileName`: kMaxCatalogueBytes
+// for "sj.edb" byte for byte, the largest archive of the settings otherwise.
+std::int64_t DownloadLengthLimit(const Text& fileName);
+
+// Blocks until no download started by AddDownload runs (every completion
+// step has returned) or `timeoutMs` passed; true when none runs.
 bool WaitForDownloadToEnd(int timeoutMs);
 
-// The task record's eventCallback: kSizeKnown stores the length in
-// `downloadTotalSize`; kTaskEnded hands the task to FinishHeroDataDownload when
-// `currentArchiveName` is "sj.edb" byte for byte, else to FinishSkinDownload.
-// Answers 0 to every event.
-std::int32_t OnDownloadEvent(std::int32_t code, std::intptr_t arg2, std::int64_t arg3, std::intptr_t arg4,
-                             std::intptr_t task);
+// Stops the running download: its completion step still runs, told that the
+// download is incomplete, so it registers nothing. Returns once that step has
+// returned (true) or after `timeoutMs` (false).
+bool CancelDownload(int timeoutMs = 5000);
 
 // The temporary file beside `target` that a download of it writes into.
 Text DownloadPartPath(const Text& target);
@@ -61,5 +75,6 @@ void ShowDownloadProgress();
 void FinishHeroDataDownload(const Text& downloaded, bool complete);  // "sj.edb"
 void FinishSkinDownload(const Text& downloaded, bool complete);      // any other name
 
-// Stops a running download and waits for its threads (shutdown).
+// Stops a running download and joins the downloader's threads (shutdown);
+// a completion step still running is waited for.
 void StopDownloads();

@@ -1,5 +1,6 @@
 // skinhelper-cli download URL DIR NAME: one file through the program's own
-// downloader, with the task settings the program uses for a skin archive.
+// downloader, with the task settings and limits the program uses for a skin
+// archive.
 // The bytes arrive in "NAME.part" beside the target and take the target's
 // name only when every byte of the announced length was written, so a cut
 // download never leaves a file that looks finished.
@@ -118,6 +119,7 @@ int RunDownload(const CommandLine& line) {
     task.sendTimeout = 5000;
     task.receiveTimeout = 10000;
     task.receiveChunk = 10240;
+    task.maxLength = CliSettings().maxArchiveBytes;
     task.statusCallback = [&progress](const Text& status) {
         if (status.compare(0, 10, "connecting") == 0) return;
         std::lock_guard<std::mutex> lock(progress.mutex);
@@ -139,6 +141,7 @@ int RunDownload(const CommandLine& line) {
 
     DownloaderSettings settings;
     settings.retryPauseMs = CliSettings().retryPauseMs;
+    settings.stallGiveUpMs = CliSettings().stallGiveUpMs;
     Downloader downloader(settings);
     if (!downloader.AddTask(task)) {
         PrintError("skinhelper-cli: \"" + url + "\" is not a plain http://host/path address\n");

@@ -188,6 +188,11 @@ Outcome Connection::Fetch(std::int64_t start) {
             job_.Status("no length");
             return Outcome::Refused;
         }
+        const Text refusal = job_.LengthRefusal(total);
+        if (!refusal.empty()) {
+            job_.Status(refusal);
+            return Outcome::Refused;
+        }
         if (!job_.StartFile(total, id_)) return Outcome::Failed;
         plan = job_.Plan();
         segment_ = plan->SegmentCount() > 0 ? 0 : DownloadPlan::kNoSegment;
@@ -235,7 +240,7 @@ std::size_t Connection::NextChunk() {
 }
 
 Outcome Connection::Stream(DownloadPlan& plan, std::int64_t streamPos) {
-    job_.receivedSinceQuery += static_cast<std::int64_t>(pending_.size());
+    job_.Received(static_cast<std::int64_t>(pending_.size()));
     Outcome step = Consume(plan, pending_.data(), pending_.size(), streamPos);
     pending_.clear();
     windowStartMs_ = platform::TickCountMs();
@@ -252,7 +257,7 @@ Outcome Connection::Stream(DownloadPlan& plan, std::int64_t streamPos) {
             continue;
         }
         if (n <= 0) return Outcome::NetworkFailure;  // dropped before our part was complete
-        job_.receivedSinceQuery += n;
+        job_.Received(n);
         windowBytes_ += n;
         step = Consume(plan, buffer_.data(), static_cast<std::size_t>(n), streamPos);
     }

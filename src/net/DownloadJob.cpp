@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <system_error>
 
 #include "platform/Console.h"
+#include "platform/DiskSpace.h"
 
 namespace {
 
@@ -131,11 +133,71 @@ void DownloadJob::ConnectionEnded(ConnectionEnd why) {
     changed.notify_all();
 }
 
+void DownloadJob::Stop() {
+    std::lock_guard<std::mutex> lock(mutex);
+    stop = true;
+    changed.notify_all();
+}
+
+void DownloadJob::Received(std::int64_t bytes) {
+    if (bytes <= 0) return;
+    receivedSinceQuery += bytes;
+    lastReceiveMs = platform::TickCountMs();
+}
+
+Text DownloadJob::LengthRefusal(std::int64_t total) {
+    if (task.maxLength > 0 && total > task.maxLength)
+        return "too large: " + std::to_string(total) + " bytes announced, at most " + std::to_string(task.maxLength);
+    Text path;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        path = savePath;
+    }
+    // 0x5C can be the second byte of a double-byte character: search by characters.
+    const int slash = std::max(FindTextReverse(path, "\\"), FindTextReverse(path, "/"));
+    const Text folder = slash < 1 ? Text(".") : path.substr(0, static_cast<std::size_t>(std::max(slash - 1, 1)));
+    const std::int64_t free = platform::FreeDiskBytes(folder);
+    if (free >= 0 && free < total)
+        return "not enough free space: " + std::to_string(total) + " bytes announced, " + std::to_string(free) + " free";
+    return Text();
+}
+
+void DownloadJob::End(std::int64_t length, bool complete) {
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        plan_.reset();
+    }
+    file.Close();
+    finished = true;
+    if (task.eventCallback) task.eventCallback(kTaskEnded, Handle(), length, complete ? 1 : 0, Handle());
+}
+
 void DownloadJob::Control() {
+    if (address.ftp) {
+        // FTP is not spoken: the task ends at once, incomplete.
+        End(0, false);
+        return;
+    }
     std::unique_lock<std::mutex> lock(mutex);
+    lastReceiveMs = platform::TickCountMs();
     StartConnection();
+    const auto pending = [this] { return (sizeKnown_ && !sizeReported_) || !ended_.empty(); };
     for (;;) {
-        changed.wait(lock, [this] { return (sizeKnown_ && !sizeReported_) || !ended_.empty(); });
+        if (settings.stallGiveUpMs > 0 && !stop) {
+            // Retries alone could hold a dead server for hours.
+            const std::uint64_t idle = platform::TickCountMs() - lastReceiveMs;
+            const std::uint64_t limit = static_cast<std::uint64_t>(settings.stallGiveUpMs);
+            if (idle >= limit) {
+                Status("no data for " + std::to_string(settings.stallGiveUpMs) + " ms");
+                stalled_ = true;
+                stop = true;
+                changed.notify_all();
+                continue;
+            }
+            if (!changed.wait_for(lock, std::chrono::milliseconds(limit - idle), pending)) continue;
+        } else {
+            changed.wait(lock, pending);
+        }
         if (sizeKnown_ && !sizeReported_) {
             sizeReported_ = true;
             const Text* path = &savePath;
@@ -172,14 +234,12 @@ void DownloadJob::Control() {
     std::vector<std::thread> threads = std::move(threads_);
     lock.unlock();
     for (std::thread& t : threads) t.join();
-    file.Close();
 
-    const bool stopped = stop.load() && !startFailed_ && !fileFailed_;
+    lock.lock();
+    const bool stopped = stop.load() && !startFailed_ && !fileFailed_ && !stalled_;
     const bool complete = plan_ && plan_->Complete() && !fileFailed_;
     const std::int64_t done = plan_ ? plan_->DoneBytes() : 0;
     const std::int64_t length = complete ? total_ : (stopped || total_ < 0 ? done : total_);
-    if (task.eventCallback) task.eventCallback(kTaskEnded, Handle(), length, complete ? 1 : 0, Handle());
-    lock.lock();
-    plan_.reset();
-    finished = true;
+    lock.unlock();
+    End(length, complete);
 }

@@ -34,19 +34,30 @@ struct DownloadJob : std::enable_shared_from_this<DownloadJob> {
     void Status(const Text& line) const;
     void StartConnection();
     // Runs on the control thread until every connection has ended and
-    // kTaskEnded has been delivered.
+    // kTaskEnded has been delivered. Marks the task finished first.
     void Control();
+    // Asks every connection to end; each sees it within a short slice.
+    void Stop();
 
     // The first response gave the length: settle the destination, open the
     // file and make the plan, its first segment already owned by `owner` so
     // that the connections started next cannot take it. False when the task
     // cannot go on.
     bool StartFile(std::int64_t total, int owner);
+    // Why a first response announcing `total` bytes cannot be taken (larger
+    // than the task accepts, or than the free space of the target's volume);
+    // empty when it can.
+    Text LengthRefusal(std::int64_t total);
+    // A connection received bytes of the file: the task is not stalled.
+    void Received(std::int64_t bytes);
     DownloadPlan* Plan();
     std::int64_t DoneBytes();
     Text EffectiveUrl();
     void SetEffectiveUrl(const Text& url);
     void ConnectionEnded(ConnectionEnd why);
+    // The end of Control: frees the task's resources, marks it finished and
+    // delivers kTaskEnded.
+    void End(std::int64_t length, bool complete);
     // Sleeps up to `ms`, waking early when the task is stopped.
     bool PauseUnlessStopped(int ms);
 
@@ -56,9 +67,13 @@ struct DownloadJob : std::enable_shared_from_this<DownloadJob> {
     const Text referer;
 
     std::atomic<bool> stop{false};
-    std::atomic<bool> finished{false};  // kTaskEnded delivered, resources freed
+    // The task has ended and freed its resources; set before kTaskEnded is
+    // delivered, so the downloader is free inside that callback.
+    std::atomic<bool> finished{false};
+    std::atomic<bool> exited{false};  // kTaskEnded's callback has returned
     std::atomic<int> activeConnections{0};
     std::atomic<std::int64_t> receivedSinceQuery{0};
+    std::atomic<std::uint64_t> lastReceiveMs{0};
     platform::SharedFile file;
 
     std::mutex mutex;
@@ -74,6 +89,7 @@ private:
     bool sizeReported_ = false;
     bool startFailed_ = false;
     bool fileFailed_ = false;
+    bool stalled_ = false;
     std::int64_t total_ = -1;
     std::deque<ConnectionEnd> ended_;
     std::vector<std::thread> threads_;

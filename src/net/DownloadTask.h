@@ -55,4 +55,7 @@ struct DownloadTask {
     Text imageTypeExtensions = ".exe|.rar|.zip|.gif|.jpg|.mp3|.rm";
     Text proxy;    // "host[:port]", empty = direct
     Text referer;  // empty = the address cut before its last "/"
+    // The largest length accepted from the first response, 0 = any: a task
+    // announcing more ends, incomplete, before its file is created.
+    std::int64_t maxLength = 0;
 };

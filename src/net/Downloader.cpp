@@ -1,19 +1,12 @@
 #include "net/Downloader.h"
 
+#include <algorithm>
+
 #include "net/DownloadJob.h"
 
 Downloader::Downloader(const DownloaderSettings& settings) : settings_(settings) {}
 
-Downloader::~Downloader() {
-    Release();
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (!control_.joinable()) return;
-    // A task whose end is still being delivered keeps its own state alive.
-    if (job_ && job_->finished)
-        control_.join();
-    else
-        control_.detach();
-}
+Downloader::~Downloader() { Release(); }
 
 std::shared_ptr<DownloadJob> Downloader::Running() {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -22,25 +15,34 @@ std::shared_ptr<DownloadJob> Downloader::Running() {
 
 bool Downloader::Busy() { return Running() != nullptr; }
 
+void Downloader::JoinExited() {
+    // Bounded: an exited thread has nothing left to do but return. A callback
+    // that adds the next task is on a thread that has not exited yet.
+    for (auto it = controls_.begin(); it != controls_.end();) {
+        if (it->job->exited && it->thread.get_id() != std::this_thread::get_id()) {
+            it->thread.join();
+            it = controls_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 bool Downloader::AddTask(const DownloadTask& task) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (released_ || (job_ && !job_->finished)) return false;
     const DownloadAddress address = ParseDownloadAddress(task.url);
     if (!address.valid) return false;
-    if (control_.joinable()) control_.join();  // the previous task's thread, already done
+    JoinExited();
     DownloadTask copy = task;
     copy.flags |= kTransferDownload;
     job_ = std::make_shared<DownloadJob>(copy, settings_, address);
     std::shared_ptr<DownloadJob> job = job_;
-    control_ = std::thread([job] {
-        if (job->address.ftp) {
-            // FTP is not spoken: the task ends at once, incomplete.
-            if (job->task.eventCallback) job->task.eventCallback(kTaskEnded, job->Handle(), 0, 0, job->Handle());
-            job->finished = true;
-            return;
-        }
+    std::thread thread([job] {
         job->Control();
+        job->exited = true;
     });
+    controls_.push_back({std::move(job), std::move(thread)});
     return true;
 }
 
@@ -54,24 +56,37 @@ std::int64_t Downloader::GetSpeed() {
     return job ? job->receivedSinceQuery.exchange(0) : 0;
 }
 
-void Downloader::Release() {
-    std::shared_ptr<DownloadJob> job;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        released_ = true;
-        job = job_;
-    }
-    if (!job || job->finished) return;
-    {
-        std::lock_guard<std::mutex> lock(job->mutex);
-        job->stop = true;
-        job->changed.notify_all();
-    }
+void Downloader::StopTask() {
+    const std::shared_ptr<DownloadJob> job = Running();
+    if (!job) return;
+    job->Stop();
     // Look every 20 ms, as long as the task allows.
     const std::uint64_t deadline = platform::TickCountMs() + static_cast<std::uint64_t>(std::max(job->task.stopWait, 0));
     while (job->activeConnections > 0 && platform::TickCountMs() < deadline) platform::SleepMs(20);
-    // Give its end event the same time to be delivered.
-    while (!job->finished && platform::TickCountMs() < deadline) platform::SleepMs(20);
+}
+
+void Downloader::Release() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        released_ = true;
+    }
+    StopTask();
+    std::vector<ControlThread> controls;
+    {
+        // No thread is added once released_ is set.
+        std::lock_guard<std::mutex> lock(mutex_);
+        controls = std::move(controls_);
+        controls_.clear();
+    }
+    // Outside the lock: an end callback may still call AddTask or a query.
+    // Every wait of a stopped task is cut into short slices, so each join is
+    // bounded by the slowest end callback.
+    for (ControlThread& control : controls) {
+        if (control.thread.get_id() == std::this_thread::get_id())
+            control.thread.detach();  // our own callback: it returns to that thread's last line
+        else
+            control.thread.join();
+    }
 }
 
 bool Downloader::RenameTask(std::intptr_t task, const Text& savePath) {

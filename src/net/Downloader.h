@@ -3,12 +3,17 @@
 // that a timer polls. Events reach the task's `eventCallback`: kSizeKnown
 // and kTaskEnded on the task's control thread, kDestinationExists on the
 // connection thread that got the first response.
+//
+// A task counts as ended before its kTaskEnded is delivered: inside that
+// callback the queries already give 0 and AddTask takes the next task, so
+// whatever a user does after the end finds the downloader free.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "net/DownloadTask.h"
 
@@ -16,6 +21,9 @@
 struct DownloaderSettings {
     int retryCount = 999;      // network-level failures retried per connection
     int retryPauseMs = 5000;   // pause before each retry, cut short by a stop
+    // A task that receives no byte of the file for this long ends as failed,
+    // however many retries are left; 0 = never.
+    int stallGiveUpMs = 120000;
 };
 
 struct DownloadJob;  // one running task, shared with its threads
@@ -28,15 +36,19 @@ public:
     Downloader& operator=(const Downloader&) = delete;
 
     // Starts a copy of `task`. False (no task, no events) while a task runs,
-    // after Release, or when the address is not of the accepted form.
+    // after Release, or when the address is not of the accepted form. May be
+    // called from a kTaskEnded callback.
     bool AddTask(const DownloadTask& task);
     // Bytes of the running task written to the file; 0 when no task runs.
     std::int64_t GetDoneLength();
     // Bytes received since the previous call; 0 when no task runs.
     std::int64_t GetSpeed();
-    // Stops a running task, waiting up to its stopWait for the connections to
-    // end; later AddTask calls are refused. The task's kTaskEnded still comes,
-    // on its own thread.
+    // Stops the running task, waiting up to its stopWait for the connections
+    // to end; its kTaskEnded still comes, incomplete, on its own thread.
+    void StopTask();
+    // StopTask, then waits for every control thread (each end delivered and
+    // its callback returned); later AddTask calls are refused. Called from a
+    // callback, it leaves that callback's own thread to finish by itself.
     void Release();
     // Inside a kDestinationExists callback: the name to save under when the
     // callback answers kCallbackRenamed.
@@ -45,11 +57,19 @@ public:
     bool Busy();
 
 private:
+    struct ControlThread {
+        std::shared_ptr<DownloadJob> job;
+        std::thread thread;
+    };
     std::shared_ptr<DownloadJob> Running();
+    // With mutex_ held: joins the threads whose end has been delivered.
+    void JoinExited();
 
     DownloaderSettings settings_;
     std::mutex mutex_;
-    std::shared_ptr<DownloadJob> job_;
-    std::thread control_;
+    std::shared_ptr<DownloadJob> job_;  // the last task started
+    // One per task whose thread has not been joined yet: an end callback that
+    // adds the next task is still running on its own.
+    std::vector<ControlThread> controls_;
     bool released_ = false;
 };

@@ -76,11 +76,8 @@ bool Cancelled() {
 }
 
 // Stops the running download of an apply; its end event still comes and
-// finds the apply cancelled.
-void CancelApplyDownload() {
-    StopDownloads();
-    CreateDownloads();
-}
+// finds the apply cancelled. Never under CommitMutex: it waits for that end.
+void CancelApplyDownload() { CancelDownload(); }
 
 ApplyObserver Observer() {
     std::lock_guard<std::mutex> lock(State().mutex);

@@ -3,7 +3,8 @@
 // Wine alike. One request a connection. It records each request head byte for
 // byte and plays the faults a download must survive: Range ignored or
 // answered with the wrong part, no length, redirects, a status, a connection
-// dropped or stalled at a given offset, a slow line.
+// dropped or stalled at a given offset, a slow line, a length it never sends,
+// no answer at all.
 #pragma once
 
 #include <algorithm>
@@ -32,6 +33,8 @@ struct Resource {
     std::vector<std::int64_t> dropAt;   // file offsets: the first response to reach one is cut there (once each)
     std::vector<std::int64_t> stallAt;  // the same, but the connection stays open and silent
     std::int64_t bytesPerSecond = 0;    // per response, 0 = as fast as possible
+    std::int64_t announcedLength = -1;  // a Content-Length of 200 answers other than the body's
+    bool hang = false;                  // read the request, never answer
 };
 
 inline Resource FileResource(std::string body) {
@@ -141,6 +144,10 @@ private:
             shared->status = 404;
         }
         const Resource& resource = *shared;
+        if (resource.hang) {
+            while (!stopping_) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            return;
+        }
         if (resource.status != 200) {
             std::string answer = "HTTP/1.1 " + std::to_string(resource.status) + " Status\r\n";
             if (!resource.location.empty()) answer += "Location: " + resource.location + "\r\n";
@@ -163,7 +170,8 @@ private:
         } else {
             start = 0;
             answer = "HTTP/1.1 200 OK\r\n";
-            if (!resource.noLength) answer += "Content-Length: " + std::to_string(total) + "\r\n";
+            const std::int64_t length = resource.announcedLength >= 0 ? resource.announcedLength : total;
+            if (!resource.noLength) answer += "Content-Length: " + std::to_string(length) + "\r\n";
         }
         answer += "Connection: close\r\n\r\n";
         if (!socket.SendAll(answer.data(), answer.size(), 5000)) return;

@@ -8,6 +8,7 @@
 #include <random>
 
 #include "app/Globals.h"
+#include "app/Settings.h"
 #include "platform/CodePage.h"
 #include "support/TempFolder.h"
 #include "ui/MainWindowLayout.h"
@@ -110,6 +111,58 @@ TEST_F(AddDownloadTest, AddressesOfOtherFormsStartNothing) {
         EXPECT_TRUE(WaitForDownloadToEnd(0));
     }
     EXPECT_FALSE(Exists("a.zip.part"));
+}
+
+TEST(DownloadLimits, TheCatalogueByItsExactNameEverythingElseAsAnArchive) {
+    ReplaceDownloader(DownloaderSettings(), 12345);
+    EXPECT_EQ(DownloadLengthLimit("sj.edb"), kMaxCatalogueBytes);
+    for (const Text name : {"a.zip", "SJ.EDB", "sj.edb ", "sj.edb.zip"}) EXPECT_EQ(DownloadLengthLimit(name), 12345) << name;
+    ReplaceDownloader(DownloaderSettings());
+    EXPECT_EQ(DownloadLengthLimit("a.zip"), Settings().maxArchiveBytes);
+}
+
+TEST_F(AddDownloadTest, AnArchiveLargerThanTheLimitIsNeverWritten) {
+    DownloaderSettings settings;
+    settings.retryPauseMs = 50;
+    ReplaceDownloader(settings, 1000);
+    const Bytes body = RandomBytes(1000, 4);
+    Serve("/f/fits.zip", body);
+    Serve("/f/over.zip", RandomBytes(1001, 5));
+    ASSERT_TRUE(AddDownload(server.Url("/f/over.zip"), folder.Path(), "over.zip"));
+    ASSERT_TRUE(WaitForDownloadToEnd(120000));
+    EXPECT_FALSE(Exists("over.zip.part"));
+    ASSERT_TRUE(AddDownload(server.Url("/f/fits.zip"), folder.Path(), "fits.zip"));
+    ASSERT_TRUE(WaitForDownloadToEnd(120000));
+    EXPECT_EQ(Part("fits.zip"), std::string(body.begin(), body.end()));
+}
+
+TEST_F(AddDownloadTest, AServerThatNeverAnswersIsGivenUpAfterTheStallLimit) {
+    DownloaderSettings settings;
+    settings.retryPauseMs = 50;
+    settings.stallGiveUpMs = 500;
+    ReplaceDownloader(settings);
+    server.Route("/f/silent.zip", {{"hang", true}});
+    ASSERT_TRUE(AddDownload(server.Url("/f/silent.zip"), folder.Path(), "silent.zip"));
+    // Without the limit the one receive alone waits 10 s, and 999 retries follow.
+    ASSERT_TRUE(WaitForDownloadToEnd(120000));
+    EXPECT_FALSE(Exists("silent.zip.part"));
+}
+
+TEST_F(AddDownloadTest, CancelStopsTheDownloadAndTheNextOneRuns) {
+    EXPECT_TRUE(CancelDownload(0));  // nothing runs
+    const Bytes slow = RandomBytes(400000, 6);
+    Serve("/f/slow.zip", slow, 20000);  // about four seconds over five connections
+    ASSERT_TRUE(AddDownload(server.Url("/f/slow.zip"), folder.Path(), "slow.zip"));
+    ASSERT_TRUE(CancelDownload());
+    // Its completion step has returned: nothing runs any more.
+    EXPECT_TRUE(WaitForDownloadToEnd(0));
+    EXPECT_LT(Part("slow.zip").size(), slow.size());
+
+    const Bytes next = RandomBytes(5000, 7);
+    Serve("/f/next.zip", next);
+    ASSERT_TRUE(AddDownload(server.Url("/f/next.zip"), folder.Path(), "next.zip"));
+    ASSERT_TRUE(WaitForDownloadToEnd(120000));
+    EXPECT_EQ(Part("next.zip"), std::string(next.begin(), next.end()));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <set>
 #include <thread>
 
+#include "platform/DiskSpace.h"
 #include "platform/SharedFile.h"
 #include "support/RawHttpServer.h"
 #include "support/TempFolder.h"
@@ -149,7 +150,10 @@ protected:
 TEST_F(DownloaderTest, FiveConnectionsReassembleTheFileByteForByte) {
     const std::string body = RandomBytes(1024 * 1024 + 17, 1);
     Resource resource = FileResource(body);
-    resource.bytesPerSecond = 1024 * 1024;  // no connection can finish before the others start
+    // Each part takes about 0.8 s: the other four connections ask for theirs
+    // long before the first stream could flow on into an idle one, even on a
+    // busy machine.
+    resource.bytesPerSecond = 256 * 1024;
     server.Set("/big.bin", resource);
     Downloader downloader(Quick());
     ASSERT_TRUE(downloader.AddTask(Task("/big.bin", 5)));
@@ -177,8 +181,55 @@ TEST_F(DownloaderTest, FiveConnectionsReassembleTheFileByteForByte) {
         if (at != std::string::npos) ranges.insert(h.substr(at, h.find("\r\n", at) - at));
     }
     EXPECT_EQ(ranges.size(), 4u);
-    EXPECT_EQ(downloader.GetDoneLength(), 0);  // no task runs any more
+    // The task counted as ended before its event was delivered.
+    EXPECT_EQ(downloader.GetDoneLength(), 0);
     EXPECT_EQ(downloader.GetSpeed(), 0);
+    EXPECT_FALSE(downloader.Busy());
+}
+
+TEST_F(DownloaderTest, TheEndCallbackFindsTheDownloaderFreeAndStartsTheNextTask) {
+    const std::string first = RandomBytes(300 * 1024, 11);
+    const std::string second = RandomBytes(200 * 1024, 12);
+    server.Set("/first.bin", FileResource(first));
+    server.Set("/second.bin", FileResource(second));
+    Recorder next, third;
+    struct Seen {
+        bool busy = true;
+        std::int64_t done = -1, speed = -1;
+        bool added = false;
+    } seen;
+    const DownloadEventCallback record = recorder.Callback();
+    Downloader downloader(Quick());  // after what its threads use: destroyed, and joined, first
+    DownloadTask task = Task("/first.bin", 3, "first.bin");
+    task.eventCallback = [&](std::int32_t code, std::intptr_t a2, std::int64_t a3, std::intptr_t a4, std::intptr_t t) {
+        if (code == kTaskEnded) {
+            seen.busy = downloader.Busy();
+            seen.done = downloader.GetDoneLength();
+            seen.speed = downloader.GetSpeed();
+            DownloadTask following = Task("/second.bin", 3, "second.bin");
+            following.eventCallback = next.Callback();
+            seen.added = downloader.AddTask(following);
+        }
+        return record(code, a2, a3, a4, t);
+    };
+    ASSERT_TRUE(downloader.AddTask(task));
+    ASSERT_TRUE(recorder.WaitEnded());
+    EXPECT_FALSE(seen.busy);
+    EXPECT_EQ(seen.done, 0);
+    EXPECT_EQ(seen.speed, 0);
+    ASSERT_TRUE(seen.added);
+    ASSERT_TRUE(next.WaitEnded());
+    EXPECT_EQ(next.Last(kTaskEnded).arg4, 1);
+    EXPECT_TRUE(SameBytes(folder.Read("first.bin"), first));
+    EXPECT_TRUE(SameBytes(folder.Read("second.bin"), second));
+    // A third task joins the first task's thread, which has returned by now
+    // or is about to; the destructor joins the rest.
+    DownloadTask last = Task("/first.bin", 1, "third.bin");
+    last.eventCallback = third.Callback();
+    ASSERT_TRUE(WaitIdle(downloader));
+    ASSERT_TRUE(downloader.AddTask(last));
+    ASSERT_TRUE(third.WaitEnded());
+    EXPECT_TRUE(SameBytes(folder.Read("third.bin"), first));
 }
 
 // Receives under Wine run at about 20 MB/s: a smaller file keeps the run short there.
@@ -261,6 +312,7 @@ TEST_F(DownloaderTest, RequestLinesOnTheWire) {
     Resource resource = FileResource(body);
     resource.bytesPerSecond = 1024 * 1024;  // the second connection starts before the first is through
     server.Set("/d/skin.zip", resource);
+    Recorder second;  // before the downloader, whose threads call it until it is destroyed
     Downloader downloader(Quick());
     DownloadTask task = Task("/d/skin.zip", 2);
     ASSERT_TRUE(downloader.AddTask(task));
@@ -282,7 +334,6 @@ TEST_F(DownloaderTest, RequestLinesOnTheWire) {
     task.referer = "http://elsewhere.example/page";
     task.connections = 1;
     task.savePath = folder.File("again.bin");
-    Recorder second;
     task.eventCallback = second.Callback();
     ASSERT_TRUE(WaitIdle(downloader));
     ASSERT_TRUE(downloader.AddTask(task));
@@ -364,13 +415,13 @@ TEST_F(DownloaderTest, RedirectsAreFollowedAndBounded) {
     moved.location = "/loop.bin";
     server.Set("/loop.bin", moved);
 
+    Recorder loop;
     Downloader downloader(Quick());
     ASSERT_TRUE(downloader.AddTask(Task("/found.bin", 3)));
     ASSERT_TRUE(recorder.WaitEnded());
     EXPECT_TRUE(SameBytes(folder.Read("file.bin"), body));
     EXPECT_EQ(recorder.Last(kTaskEnded).arg4, 1);
 
-    Recorder loop;
     DownloadTask task = Task("/loop.bin", 1, "loop.bin");
     task.eventCallback = loop.Callback();
     ASSERT_TRUE(WaitIdle(downloader));
@@ -423,9 +474,9 @@ TEST_F(DownloaderTest, OneTaskAtATimeAndOnlyAcceptedAddresses) {
     Resource slow = FileResource(RandomBytes(400 * 1024, 6));
     slow.bytesPerSecond = 400 * 1024;
     server.Set("/slow.bin", slow);
+    Recorder refused, second, ftp;
     Downloader downloader(Quick());
 
-    Recorder refused;
     for (const Text& url : {Text("https://127.0.0.1/x.bin"), Text("http://127.0.0.1"), Text(""), Text("not an address"),
                             Text("http://127.0.0.1:99999/x")}) {
         DownloadTask task = Task("/x", 1);
@@ -435,7 +486,6 @@ TEST_F(DownloaderTest, OneTaskAtATimeAndOnlyAcceptedAddresses) {
     }
 
     ASSERT_TRUE(downloader.AddTask(Task("/slow.bin", 2)));
-    Recorder second;
     DownloadTask other = Task("/slow.bin", 1, "other.bin");
     other.eventCallback = second.Callback();
     EXPECT_FALSE(downloader.AddTask(other));
@@ -449,7 +499,6 @@ TEST_F(DownloaderTest, OneTaskAtATimeAndOnlyAcceptedAddresses) {
     EXPECT_EQ(refused.Events().size(), 0u);
 
     // FTP is accepted by form and ends at once, incomplete.
-    Recorder ftp;
     DownloadTask task = Task("/x", 1, "ftp.bin");
     task.url = "ftp://127.0.0.1/a.zip";
     task.eventCallback = ftp.Callback();
@@ -563,6 +612,7 @@ TEST_F(DownloaderTest, BandwidthLimitIsSharedByTheConnections) {
 TEST_F(DownloaderTest, SavePathEndingInABackslashAndProxy) {
     const std::string body = RandomBytes(70 * 1024, 10);
     server.Set("/files/pack.zip", FileResource(body));
+    Recorder proxied;
     Downloader downloader(Quick());
     DownloadTask task = Task("/files/pack.zip?v=2", 1);
     task.savePath = folder.Path() + "\\";
@@ -572,7 +622,6 @@ TEST_F(DownloaderTest, SavePathEndingInABackslashAndProxy) {
 
     // Through a proxy: the request line names the whole address; the host
     // itself is never resolved.
-    Recorder proxied;
     task = Task("/files/pack.zip", 1, "via.zip");
     task.url = "http://files.invalid/files/pack.zip";
     task.savePath = folder.Path() + "\\\\via.zip";  // a doubled backslash still lands in the folder
@@ -584,6 +633,159 @@ TEST_F(DownloaderTest, SavePathEndingInABackslashAndProxy) {
     EXPECT_TRUE(SameBytes(folder.Read("via.zip"), body));
     EXPECT_EQ(server.Heads().back().rfind("GET http://files.invalid/files/pack.zip HTTP/1.1\r\nHost: files.invalid\r\n", 0),
               0u);
+}
+
+TEST_F(DownloaderTest, ATaskThatReceivesNothingForTheStallLimitEndsIncomplete) {
+    RawHttpServer closed;  // a port nobody listens on any more: every connect fails
+    ASSERT_TRUE(closed.Start());
+    const int port = closed.Port();
+    closed.Stop();
+    Resource silent;
+    silent.hang = true;
+    server.Set("/silent.bin", silent);
+    const std::string body = RandomBytes(300 * 1024, 31);
+    Resource stalls = FileResource(body);
+    stalls.stallAt = {100 * 1024};  // once: a retry would finish the file
+    server.Set("/stalls.bin", stalls);
+
+    struct Case {
+        const char* name;
+        Text url;
+        bool sizeKnown;
+    } cases[] = {
+        {"dead server, retried", "http://127.0.0.1:" + std::to_string(port) + "/x", false},
+        {"silent server", server.Url("/silent.bin"), false},
+        {"stalls mid-file", server.Url("/stalls.bin"), true},
+    };
+    for (const Case& c : cases) {
+        DownloaderSettings settings = Quick();
+        settings.stallGiveUpMs = 1000;
+        Recorder local;
+        std::vector<Text> status;
+        std::mutex statusMutex;
+        Downloader downloader(settings);
+        DownloadTask task = Task("/x", 1, "stall.bin");
+        task.url = c.url;
+        // Far beyond the limit: only the stall limit can end these tasks.
+        task.connectTimeout = 60000;
+        task.receiveTimeout = 60000;
+        task.eventCallback = local.Callback();
+        task.statusCallback = [&](const Text& line) {
+            std::lock_guard<std::mutex> lock(statusMutex);
+            status.push_back(line);
+        };
+        ASSERT_TRUE(downloader.AddTask(task)) << c.name;
+        ASSERT_TRUE(local.WaitEnded()) << c.name;
+        EXPECT_EQ(local.Last(kTaskEnded).arg4, 0) << c.name;
+        EXPECT_EQ(local.CountOf(kSizeKnown), c.sizeKnown ? 1 : 0) << c.name;
+        if (c.sizeKnown) {
+            EXPECT_EQ(local.Last(kTaskEnded).arg3, static_cast<std::int64_t>(body.size())) << c.name;
+        }
+        std::lock_guard<std::mutex> lock(statusMutex);
+        EXPECT_EQ(std::count(status.begin(), status.end(), Text("no data for 1000 ms")), 1) << c.name;
+    }
+}
+
+TEST_F(DownloaderTest, AnnouncedLengthsBeyondTheLimitOrTheFreeSpaceCreateNoFile) {
+    server.Set("/k.bin", FileResource(std::string(1000, 'k')));
+    Resource huge = FileResource("tiny");
+    huge.announcedLength = 100000000000000000;  // 100 PB: more than any volume holds
+    server.Set("/huge.bin", huge);
+    ASSERT_GT(platform::FreeDiskBytes(folder.Path()), 0);
+
+    struct Case {
+        const char* path;
+        std::int64_t maxLength;
+        bool accepted;
+        const char* status;  // the line that says why, when refused
+    } cases[] = {
+        {"/k.bin", 999, false, "too large: 1000 bytes announced, at most 999"},
+        {"/k.bin", 1000, true, ""},
+        {"/k.bin", 0, true, ""},
+        {"/huge.bin", 0, false, "not enough free space"},
+    };
+    for (const Case& c : cases) {
+        TempFolder target;
+        Recorder local;
+        std::vector<Text> status;
+        std::mutex statusMutex;
+        Downloader downloader(Quick());
+        DownloadTask task = Task(c.path, 5);
+        task.savePath = target.File("file.bin");
+        task.maxLength = c.maxLength;
+        task.eventCallback = local.Callback();
+        task.statusCallback = [&](const Text& line) {
+            std::lock_guard<std::mutex> lock(statusMutex);
+            status.push_back(line);
+        };
+        const std::string label = std::string(c.path) + " at most " + std::to_string(c.maxLength);
+        ASSERT_TRUE(downloader.AddTask(task)) << label;
+        ASSERT_TRUE(local.WaitEnded()) << label;
+        EXPECT_EQ(local.Last(kTaskEnded).arg4, c.accepted ? 1 : 0) << label;
+        EXPECT_EQ(std::filesystem::exists(platform::NativePath(target.File("file.bin"))), c.accepted) << label;
+        if (c.accepted) continue;
+        EXPECT_EQ(local.CountOf(kSizeKnown), 0) << label;
+        EXPECT_EQ(local.Last(kTaskEnded).arg3, 0) << label;
+        std::lock_guard<std::mutex> lock(statusMutex);
+        EXPECT_TRUE(std::any_of(status.begin(), status.end(),
+                                [&](const Text& line) { return line.rfind(c.status, 0) == 0; }))
+            << label;
+    }
+}
+
+TEST_F(DownloaderTest, ReleaseEndsConnectionsThatWaitOnTheNetwork) {
+    Resource silent;
+    silent.hang = true;
+    server.Set("/silent.bin", silent);
+    RawHttpServer closed;
+    ASSERT_TRUE(closed.Start());
+    const int port = closed.Port();
+    closed.Stop();
+
+    struct Case {
+        const char* name;
+        Text url;
+    } cases[] = {
+        {"waiting for an answer", server.Url("/silent.bin")},
+        {"pausing before a retry", "http://127.0.0.1:" + std::to_string(port) + "/x"},
+    };
+    for (const Case& c : cases) {
+        DownloaderSettings settings = Quick();
+        settings.retryPauseMs = 600000;
+        settings.stallGiveUpMs = 0;
+        Recorder local;
+        std::vector<Text> status;
+        std::mutex statusMutex;
+        {
+            Downloader downloader(settings);
+            DownloadTask task = Task("/x", 1);
+            task.url = c.url;
+            task.connectTimeout = 600000;
+            task.receiveTimeout = 600000;
+            task.eventCallback = local.Callback();
+            task.statusCallback = [&](const Text& line) {
+                std::lock_guard<std::mutex> lock(statusMutex);
+                status.push_back(line);
+            };
+            ASSERT_TRUE(downloader.AddTask(task)) << c.name;
+            // The request was taken, or the first retry's pause began.
+            bool waiting = false;
+            for (int i = 0; i < 3000 && !waiting; ++i) {
+                {
+                    std::lock_guard<std::mutex> lock(statusMutex);
+                    waiting = std::count(status.begin(), status.end(), Text("retry 1")) > 0;
+                }
+                waiting = waiting || !HeadsFor("/silent.bin").empty();
+                if (!waiting) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            ASSERT_TRUE(waiting) << c.name;
+            downloader.Release();
+            // Release returned: the end was delivered and every thread joined.
+            EXPECT_EQ(local.CountOf(kTaskEnded), 1) << c.name;
+            EXPECT_EQ(local.Last(kTaskEnded).arg4, 0) << c.name;
+        }
+        EXPECT_EQ(local.CountOf(kTaskEnded), 1) << c.name;
+    }
 }
 
 }  // namespace
