@@ -66,16 +66,32 @@ struct SkinApplyTest : HeroBrowserTest {
 
     static std::string Tag(int r, int k) { return std::to_string(r) + "-" + std::to_string(k); }
 
+    static std::string SharePage(const std::string& name) {
+        return "<script>window.APPID = 30013;var d = {\"share_key\":\"sk\",\"pdir_key\":\"pd\","
+               "\"share_name\":\"" + name + "\",\"file_id\":\"f1\"};</script>";
+    }
     // Skin k of hero r resolves to the archive `name` (UTF-8, as the page has it), served with `archive`.
     void Share(int r, int k, const std::string& name, const Bytes& archive, nlohmann::json file = {}) {
-        server.Route("/s/" + Tag(r, k),
-                     {{"body", "<script>window.APPID = 30013;var d = {\"share_key\":\"sk\",\"pdir_key\":\"pd\","
-                               "\"share_name\":\"" + name + "\",\"file_id\":\"f1\"};</script>"}});
+        server.Route("/s/" + Tag(r, k), {{"body", SharePage(name)}});
         server.Route(kOutlinkPath, {{"method", "POST"},
                                     {"body", "X_POST({\"download_url\": \"" + server.Url("/f/" + Tag(r, k)) + "\"})"}});
         file["bodyHex"] = Hex(archive);
         if (!file.contains("ranges")) file["ranges"] = true;
         server.Route("/f/" + Tag(r, k), file);
+    }
+    // The share page comes slowly (about two seconds), so that the user can
+    // click elsewhere while the apply still resolves, however loaded the machine.
+    void ShareSlowly(int r, int k, const std::string& name) {
+        server.Route("/s/" + Tag(r, k), {{"body", SharePage(name)}, {"bytesPerSecond", 60}});
+    }
+    // Clicks apply for hero r's skin k and waits until its file is asked for.
+    bool ApplyUntilItsDownloadStarts(int r, int k) {
+        Choose(r, k);
+        host->Click(ApplyButton());
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (FileRequests() == 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return FileRequests() > 0;
     }
 
     // The user's clicks: the hero, its skin, the apply button; then the apply's end.
@@ -346,12 +362,7 @@ TEST_F(SkinApplyTest, RefusedDownloadEndsTheApplyVisibly) {
 TEST_F(SkinApplyTest, TheApplyKeepsTheHeroAndSkinOfItsClick) {
     const Bytes archive = ziptest::SkinArchive("Pyke");
     Share(14, 2, "Pyke.zip", archive, {{"bytesPerSecond", 60000}});
-    // The share page comes slowly (about two seconds), so the user clicks
-    // elsewhere while the apply is still running, however loaded the machine.
-    server.Route("/s/" + Tag(14, 2),
-                 {{"body", "<script>window.APPID = 30013;var d = {\"share_key\":\"sk\",\"pdir_key\":\"pd\","
-                           "\"share_name\":\"Pyke.zip\",\"file_id\":\"f1\"};</script>"},
-                  {"bytesPerSecond", 60}});
+    ShareSlowly(14, 2, "Pyke.zip");
     Choose(14, 2);
     host->Click(ApplyButton());
     EXPECT_FALSE(ButtonEnabled());
@@ -385,12 +396,7 @@ TEST_F(SkinApplyTest, TheCatalogueStaysUsableWhileTheShareLinkResolves) {
 
 TEST_F(SkinApplyTest, ShutdownDuringADownloadRegistersNothing) {
     Share(17, 1, "Rell.zip", ziptest::SkinArchive("Rell"), {{"bytesPerSecond", 20000}});
-    Choose(17, 1);
-    host->Click(ApplyButton());
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (FileRequests() == 0 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_GT(FileRequests(), 0);
+    ASSERT_TRUE(ApplyUntilItsDownloadStarts(17, 1));
     ReleaseGlobals();
     EXPECT_TRUE(WaitForAppliesToEnd(120000));
     EXPECT_TRUE(WaitForDownloadToEnd(120000));
@@ -441,12 +447,7 @@ TEST_F(SkinApplyTest, HostileNamesChangeNothingInGame) {
 TEST_F(SkinApplyTest, ClearAllDuringTheDownloadStopsItAndListsNothing) {
     // The file server never answers: only a cancelled download lets the apply end.
     Share(18, 2, "Sona.zip", ziptest::SkinArchive("Sona"), {{"hang", true}});
-    Choose(18, 2);
-    host->Click(ApplyButton());
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (FileRequests() == 0 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_GT(FileRequests(), 0);
+    ASSERT_TRUE(ApplyUntilItsDownloadStarts(18, 2));
 
     host->Click(Gbk("清除所有皮肤"));
     ASSERT_TRUE(WaitForAppliesToEnd(120000));
@@ -464,10 +465,7 @@ TEST_F(SkinApplyTest, ClearAllWhileTheLinkResolvesLeavesNoMarkAndNoLine) {
     const Bytes archive = ziptest::SkinArchive("Taric");
     Share(19, 1, "Taric.zip", archive);
     // The share page comes slowly, so the clear-all lands while it resolves.
-    server.Route("/s/" + Tag(19, 1),
-                 {{"body", "<script>window.APPID = 30013;var d = {\"share_key\":\"sk\",\"pdir_key\":\"pd\","
-                           "\"share_name\":\"Taric.zip\",\"file_id\":\"f1\"};</script>"},
-                  {"bytesPerSecond", 60}});
+    ShareSlowly(19, 1, "Taric.zip");
     Choose(19, 1);
     host->Click(ApplyButton());
     host->Click(Gbk("清除所有皮肤"));
