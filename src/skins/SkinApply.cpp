@@ -75,10 +75,6 @@ bool Cancelled() {
     return State().cancelled;
 }
 
-// Stops the running download of an apply; its end event still comes and
-// finds the apply cancelled. Never under CommitMutex: it waits for that end.
-void CancelApplyDownload() { CancelDownload(); }
-
 ApplyObserver Observer() {
     std::lock_guard<std::mutex> lock(State().mutex);
     return State().observer;
@@ -260,7 +256,7 @@ void StartSkinDownload() {
     if (!Cancelled() && AddDownload(downloadUrl.Get(), directory, archiveName)) {
         // A clear-all between the resolution and the start found no download
         // to stop.
-        if (Cancelled()) CancelApplyDownload();
+        if (Cancelled()) CancelDownload();
         return;
     }
     {
@@ -350,6 +346,7 @@ void ClearAllSkins() {
         WriteArchiveList();
         BuildFullHeroList();
     }
-    // Outside the lock: the stopped download's end event takes it.
-    if (downloading) CancelApplyDownload();
+    // Outside the lock: CancelDownload waits for the download's end event,
+    // which takes it; the event finds the apply cancelled and lists nothing.
+    if (downloading) CancelDownload();
 }
