@@ -503,6 +503,11 @@ struct HeldInExit {
 };
 
 TEST_F(SkinApplyTest, ShutdownWaitsForAWorkerStillEndingItsThread) {
+#ifdef _WIN32
+    // Windows runs thread-local destructors under the loader lock: a worker
+    // held there holds back the start of every other thread, the test's too.
+    GTEST_SKIP() << "a thread cannot be held in its thread-local clean-up on Windows";
+#endif
     ExitGate gate;
     exitGate = &gate;
     SetApplyObserver({nullptr, [](bool) {
