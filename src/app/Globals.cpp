@@ -2,6 +2,7 @@
 
 #include "app/Downloads.h"
 #include "remote/RemoteConfig.h"
+#include "skins/SkinApply.h"
 
 // Each global is a reference to an object that is never destroyed (see the
 // header): static destructors would otherwise run while a worker still reads.
@@ -64,6 +65,8 @@ void ReleaseGlobals() {
     // First, while the texts still hold their values: a stopped task's end
     // event sees ShuttingDown and registers nothing.
     StopDownloads();
+    // No worker may outlive the shutdown: exit's clean-up would race it.
+    StopApplies();
     // The window is gone: later pack calls of workers change only the model.
     mainWindow.Attach(nullptr);
     for (pack::ImageGroup* group : {heroIconImages, badgeImages, skinImages})

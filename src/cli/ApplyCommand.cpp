@@ -78,6 +78,9 @@ int RunApply(const CommandLine& line) {
     while (!WaitForAppliesToEnd(1000))
         if (!WaitForDownloadToEnd(0)) PrintError(ReadDownloadProgress().line + "\n");
     WaitForDownloadToEnd(60000);
+    // The CLI's shutdown: the downloader's and the apply's threads are joined
+    // before main returns, so exit's clean-up never runs beside them.
+    ReleaseGlobals();
     SetApplyObserver({});
     return listed ? 0 : 1;
 }

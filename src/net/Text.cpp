@@ -5,7 +5,10 @@
 
 namespace {
 
-bool IsLeadByte(unsigned char c) { return c >= 0x80; }
+// Code page 936's lead bytes. 0x80 (the euro sign) and 0xFF stand alone: taking
+// 0x80 for a lead byte would swallow the byte after it, a closing quote or a
+// separator of a name cut from a share page.
+bool IsLeadByte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
 
 char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 

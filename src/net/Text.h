@@ -1,8 +1,9 @@
 // Texts and bytes, and the primitives everything else cuts its data with.
 //
 // A Text is a code-page-936 byte string that never holds a zero byte; lengths
-// and positions count bytes and positions are 1-based. A byte of 0x80 or more
-// starts a double-byte character together with the byte after it, and every
+// and positions count bytes and positions are 1-based. A byte of 0x81 to 0xFE
+// starts a double-byte character together with the byte after it (0x80, the
+// euro sign, and 0xFF are single bytes), and every
 // search steps over such a character as one unit, so a match never begins at
 // its second byte. Searches answer -1 when nothing is found.
 //

@@ -15,6 +15,10 @@ namespace platform {
 Text Utf8ToCp936(const Bytes& utf8);
 Text Utf8ToCp936(const std::string& utf8);
 std::string Cp936ToUtf8(const Text& text);
+// Whether every byte of `text` belongs to a character of code page 936 (no
+// lead byte without a valid second byte, no unassigned byte). Anything else
+// converts lossily, so two different texts could name one file.
+bool IsValidCp936(const Text& text);
 
 #ifdef _WIN32
 std::wstring Cp936ToWide(const Text& text);

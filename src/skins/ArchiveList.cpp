@@ -48,16 +48,6 @@ const char* const kDefaultArchives[] = {
     "Yasuo.zip",
 };
 
-bool SameAsciiName(const Text& a, const char* b) {
-    const Text other(b);
-    if (a.size() != other.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(other[i])) return false;
-    }
-    return true;
-}
-
 // How long a writer waits for another (the window, the CLI, a second copy)
 // before it reports that the list could not be written.
 constexpr int kLockWaitMs = 5000;
@@ -138,15 +128,6 @@ bool IsTextArchiveList(const Text& content) {
     if (names.empty()) return false;
     for (const Text& name : names)
         if (!IsListedFileName(name)) return false;
-    return true;
-}
-
-bool IsSkinArchiveName(const Text& name) {
-    if (name.empty()) return false;
-    for (const char* own : {"ClientZips.txt", "ClientZips.txt.bak", "ClientZips.txt.tmp"})
-        if (SameAsciiName(name, own)) return false;
-    for (const char* archive : kDefaultArchives)
-        if (SameAsciiName(name, archive)) return false;
     return true;
 }
 

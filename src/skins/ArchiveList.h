@@ -29,11 +29,6 @@ bool IsListedFileName(const Text& name);
 std::vector<Text> ArchiveListNames(const Text& list);
 constexpr std::size_t kTextListLimit = 64 * 1024;
 
-// Whether a shared file may be saved into the Game folder under `name` and
-// listed: not one of the game's own archives, not the list or its backup or
-// temporary file. A share could otherwise replace what the game needs.
-bool IsSkinArchiveName(const Text& name);
-
 // Paths under `gameDirectory`: the list, the backup of a list the tool did
 // not write (the game's own, after an update of the game), and the lock file
 // that writers of the list, the backup and the record take first.

@@ -3,6 +3,7 @@
 #include "net/Http.h"
 #include "net/TextHelpers.h"
 #include "platform/CodePage.h"
+#include "skins/ArchiveName.h"
 
 namespace {
 
@@ -15,18 +16,6 @@ const char* const kOutlinkPath = "/newcgi/outlink.fcg?cmd=12023&g_tk=5381&wx_tk=
 
 Text Cut(const Text& page, const char* startMarker, const char* endMarker) {
     return ExtractBetween(page, startMarker, endMarker, 1, true);
-}
-
-bool IsReservedDeviceName(const Text& name) {
-    // Windows opens a device for these, with any extension after them.
-    Text base = ToLowerAscii(name.substr(0, name.find('.')));
-    while (!base.empty() && base.back() == ' ') base.pop_back();
-    static const char* const devices[] = {"con", "prn", "aux", "nul", "conin$", "conout$"};
-    for (const char* device : devices)
-        if (base == device) return true;
-    if (base.size() == 4 && (base.compare(0, 3, "com") == 0 || base.compare(0, 3, "lpt") == 0))
-        return base[3] >= '0' && base[3] <= '9';
-    return false;
 }
 
 }  // namespace
@@ -46,16 +35,6 @@ SharePage ParseSharePage(const Text& page) {
     return values;
 }
 
-bool IsPlainFileName(const Text& name) {
-    if (name.empty() || name == "." || FindText(name, "..") != -1) return false;
-    for (unsigned char c : name)
-        if (c < 0x20 || c == 0x7F) return false;
-    // The searches step over double-byte characters: a trail byte of 0x5C is
-    // part of its character in the converted name, not a separator.
-    if (FindText(name, "\\") != -1 || FindText(name, "/") != -1 || FindText(name, ":") != -1) return false;
-    return !IsReservedDeviceName(name);
-}
-
 Text OutlinkBody(const SharePage& page) {
     return "data=" + FillPlaceholders(kRequestTemplate, {{"[APPID]", page.appId},
                                                          {"[pdir_key]", page.pdirKey},
@@ -71,6 +50,7 @@ Text OutlinkReplyAddress(const Text& reply) { return Cut(reply, "download_url\":
 ShareLinkResult ResolveShareLink(const Text& shareLink, const Text& apiHost) {
     ShareLinkResult result;
     const SharePage page = ParseSharePage(HttpFetchText(shareLink));
+    // The name becomes a file in the game's folder and a line of its list.
     if (page.pdirKey.empty() || page.shareKey.empty() || page.shareName.empty() || page.fileId.empty() ||
         !IsPlainFileName(page.shareName)) {
         result.address = ShareLinkFailureText();

@@ -30,9 +30,6 @@ ShareLinkResult ResolveShareLink(const Text& shareLink, const Text& apiHost);
 
 // The pieces, without the network.
 SharePage ParseSharePage(const Text& page);
-// A shared file's name becomes a file in the game's folder and a line of its
-// archive list, so it must be a plain file name.
-bool IsPlainFileName(const Text& name);
 Text OutlinkBody(const SharePage& page);
 Text OutlinkAddress(const Text& apiHost);
 Text OutlinkReplyAddress(const Text& reply);

@@ -14,6 +14,8 @@
 #include "platform/CodePage.h"
 #include "platform/Console.h"
 #include "skins/ArchiveList.h"
+#include "skins/ArchiveName.h"
+#include "skins/ArchiveRecord.h"
 #include "skins/ShareLink.h"
 #include "skins/ZipCheck.h"
 #include "ui/Handlers.h"
@@ -34,22 +36,43 @@ Text StatusLabel() { return Gbk("标签EX2"); }
 Text ProgressBar() { return Gbk("进度条EX1"); }
 Text ProgressTimer() { return Gbk("时钟1"); }
 
-// The apply waiting for its download, and the count of applies under way.
+// The running apply and its worker. At most one apply runs: the button stays
+// disabled until it ends, and StartApply joins the previous worker first.
 struct ApplyState {
     std::mutex mutex;
     std::condition_variable changed;
     int running = 0;
     bool downloading = false;
+    // Set by clear-all and shutdown: the running apply leaves no mark, no
+    // archive and no list line behind from then on.
+    bool cancelled = false;
     SkinChoice choice;  // of the apply whose download runs
     Text heroName;
-    Text archiveName;
+    Text archiveName;  // the name it is saved and listed under
+    Text share;        // the share link it comes from
     ApplyObserver observer;
     Text apiHost;
+    // Owned, never detached: the process must not exit while a worker still
+    // runs, even in its thread's own clean-up.
+    std::thread worker;
 };
 
 ApplyState& State() {
-    static auto* state = new ApplyState;  // never destroyed: workers may outlive main
+    static auto* state = new ApplyState;  // never destroyed: a download's end may come at exit
     return *state;
+}
+
+// Held around every lasting effect of an apply (its mark, its list line) and
+// around clear-all, so that a clear-all either comes after an apply's effect
+// and undoes it, or comes first and the apply makes none.
+std::mutex& CommitMutex() {
+    static auto* mutex = new std::mutex;
+    return *mutex;
+}
+
+bool Cancelled() {
+    std::lock_guard<std::mutex> lock(State().mutex);
+    return State().cancelled;
 }
 
 ApplyObserver Observer() {
@@ -102,9 +125,12 @@ void MarkApplied(const SkinChoice& choice) {
     mainWindow.ListRefresh(ui::SkinListName());
 }
 
-// Lists `archiveName` and shows the outcome.
-bool Register(const SkinChoice& choice, const Text& archiveName, const Text& heroName) {
-    const bool listed = WriteArchiveListIn(choice.gameDirectory, archiveName);
+// Lists `archiveName`, recorded as saved from `share`, and shows the outcome;
+// nothing when the apply was cancelled.
+bool Register(const SkinChoice& choice, const Text& archiveName, const Text& share, const Text& heroName) {
+    std::lock_guard<std::mutex> commit(CommitMutex());
+    if (Cancelled()) return false;
+    const bool listed = WriteArchiveListIn(choice.gameDirectory, archiveName, share);
     ShowStatus(listed ? AppliedText(heroName) : ListWriteFailedText());
     return listed;
 }
@@ -122,11 +148,32 @@ void SetApplyApiHost(const Text& host) {
 }
 
 void StartApply(const SkinChoice& choice) {
+    std::thread previous;
     {
         std::lock_guard<std::mutex> lock(State().mutex);
-        ++State().running;
+        previous = std::move(State().worker);
     }
-    std::thread([choice] { ApplySkinWorker(choice); }).detach();
+    // The previous apply has ended (its button was enabled) or is ending.
+    if (previous.joinable()) previous.join();
+    std::lock_guard<std::mutex> lock(State().mutex);
+    // Checked under the lock that StopApplies takes after the shutdown has
+    // begun: either it finds this worker and joins it, or none is started.
+    if (ShuttingDown()) return;
+    ++State().running;
+    State().cancelled = false;
+    State().worker = std::thread([choice] { ApplySkinWorker(choice); });
+}
+
+void StopApplies() {
+    std::thread worker;
+    {
+        std::lock_guard<std::mutex> lock(State().mutex);
+        if (State().running > 0) State().cancelled = true;
+        worker = std::move(State().worker);
+    }
+    // Bounded: the downloads are stopped already, the worker's requests have
+    // their timeouts, and from here on it writes nothing.
+    if (worker.joinable()) worker.join();
 }
 
 bool WaitForAppliesToEnd(int timeoutMs) {
@@ -135,31 +182,54 @@ bool WaitForAppliesToEnd(int timeoutMs) {
 }
 
 void ApplySkinWorker(const SkinChoice& choice) {
-    // The catalogue's lock is held for the record's reads and writes only,
-    // never across the requests below.
-    const AppliedSkin applied = TheHeroDatabase().ApplySkin(choice.record, choice.skin);
-    MarkApplied(choice);
+    AppliedSkin applied;
+    {
+        // A clear-all that came first leaves nothing to mark. The catalogue's
+        // lock is held for the record's reads and writes only, never across
+        // the requests below.
+        std::lock_guard<std::mutex> commit(CommitMutex());
+        if (Cancelled()) {
+            EndApply(false);
+            return;
+        }
+        applied = TheHeroDatabase().ApplySkin(choice.record, choice.skin);
+        MarkApplied(choice);
+    }
     ShowStatus(ResolvingText());
 
     const ShareLinkResult resolved = ResolveShareLink(applied.shareLink, choice.apiHost);
-    // A download named "sj.edb" ends in the catalogue's completion step, which
-    // would take the skin's file for the catalogue; a game archive's or the
-    // list's own name would replace what the game needs: such shares are refused.
-    const bool refusedName = !resolved.archiveName.empty() &&
-                             (resolved.archiveName == "sj.edb" || !IsSkinArchiveName(resolved.archiveName));
+    // A name Windows would read as another file, the catalogue's name, a game
+    // archive's or the list's own name would replace what the game needs:
+    // such shares are refused.
+    const bool refusedName = !resolved.archiveName.empty() && !IsSkinArchiveName(resolved.archiveName);
     if (!resolved.archiveName.empty() && !refusedName) currentArchiveName.Set(resolved.archiveName);
     downloadUrl.Set(resolved.address);
-    if (resolved.address.empty() || resolved.address == ShareLinkFailureText() || refusedName || ShuttingDown()) {
-        if (!ShuttingDown()) ShowStatus(ResolveFailedText());
+    if (ShuttingDown() || Cancelled()) {
+        EndApply(false);
+        return;
+    }
+    if (resolved.address.empty() || resolved.address == ShareLinkFailureText() || refusedName) {
+        ShowStatus(ResolveFailedText());
         EndApply(false);
         return;
     }
 
-    const Text archiveName = resolved.archiveName;
-    // A copy already in place counts only when it reads as an archive; a cut
-    // or damaged one is downloaded again and replaced.
-    if (IsReadableZipFile(ArchivePath(choice.gameDirectory, archiveName))) {
-        EndApply(Register(choice, archiveName, applied.heroName));
+    // A file in Game is reused only when the record says it was saved from
+    // this very share: two shares may name their files alike, and a file the
+    // tool did not save is never replaced. A clash gets a name of its own.
+    const Text share = applied.shareLink;
+    const Text archiveName = ArchiveSaveName(choice.gameDirectory, resolved.archiveName, share);
+    if (archiveName.empty()) {
+        ShowStatus(DownloadFailedText());
+        EndApply(false);
+        return;
+    }
+    currentArchiveName.Set(archiveName);
+    // An owned copy counts only when it still reads as an archive; a damaged
+    // one is downloaded again and replaced.
+    if (RecordOwnsArchive(choice.gameDirectory, archiveName, share) &&
+        IsReadableZipFile(ArchivePath(choice.gameDirectory, archiveName))) {
+        EndApply(Register(choice, archiveName, share, applied.heroName));
         return;
     }
     {
@@ -168,9 +238,10 @@ void ApplySkinWorker(const SkinChoice& choice) {
         State().choice = choice;
         State().heroName = applied.heroName;
         State().archiveName = archiveName;
+        State().share = share;
     }
     ShowStatus(ResolvedText());
-    std::thread(StartSkinDownload).detach();
+    StartSkinDownload();
 }
 
 void StartSkinDownload() {
@@ -182,19 +253,24 @@ void StartSkinDownload() {
     }
     // The timer starts first: a task that ends at once stops it after this.
     mainWindow.SetTimerPeriod(ProgressTimer(), 1000);
-    if (AddDownload(downloadUrl.Get(), directory, archiveName)) return;
+    if (!Cancelled() && AddDownload(downloadUrl.Get(), directory, archiveName)) {
+        // A clear-all between the resolution and the start found no download
+        // to stop.
+        if (Cancelled()) CancelDownload();
+        return;
+    }
     {
         std::lock_guard<std::mutex> lock(State().mutex);
         State().downloading = false;
     }
     mainWindow.SetTimerPeriod(ProgressTimer(), 0);
-    ShowStatus(DownloadFailedText());
+    if (!Cancelled()) ShowStatus(DownloadFailedText());
     EndApply(false);
 }
 
 void FinishSkinDownload(const Text& downloaded, bool complete) {
     SkinChoice choice;
-    Text heroName, archiveName;
+    Text heroName, archiveName, share;
     {
         std::lock_guard<std::mutex> lock(State().mutex);
         if (!State().downloading) {
@@ -205,6 +281,7 @@ void FinishSkinDownload(const Text& downloaded, bool complete) {
         choice = State().choice;
         heroName = State().heroName;
         archiveName = State().archiveName;
+        share = State().share;
     }
     if (ShuttingDown()) {
         // Stopped by the shutdown: nothing is registered.
@@ -214,11 +291,19 @@ void FinishSkinDownload(const Text& downloaded, bool complete) {
     }
     mainWindow.SetTimerPeriod(ProgressTimer(), 0);
     mainWindow.SetPosition(ProgressBar(), 0);
+    if (Cancelled()) {
+        // Stopped by clear-all: the archive is neither kept nor listed.
+        RemoveFile(downloaded);
+        EndApply(false);
+        return;
+    }
 
-    // Only a complete, readable archive gets the archive's name.
+    // Only a complete, readable archive gets the archive's name, and only
+    // one that is still free or ours: a file may have come in the meantime.
+    archiveName = ArchiveSaveName(choice.gameDirectory, archiveName, share);
     const Text target = ArchivePath(choice.gameDirectory, archiveName);
     bool placed = false;
-    if (complete && IsReadableZipFile(downloaded)) {
+    if (complete && !archiveName.empty() && IsReadableZipFile(downloaded)) {
         std::error_code error;
         std::filesystem::rename(platform::NativePath(downloaded), platform::NativePath(target), error);
         placed = !error;
@@ -229,7 +314,7 @@ void FinishSkinDownload(const Text& downloaded, bool complete) {
         EndApply(false);
         return;
     }
-    EndApply(Register(choice, archiveName, heroName));
+    EndApply(Register(choice, archiveName, share, heroName));
 }
 
 void ApplySelectedSkin() {
@@ -249,7 +334,19 @@ void ApplySelectedSkin() {
 }
 
 void ClearAllSkins() {
-    TheHeroDatabase().ClearAllSkins();
-    WriteArchiveList();
-    BuildFullHeroList();
+    bool downloading = false;
+    {
+        std::lock_guard<std::mutex> commit(CommitMutex());
+        {
+            std::lock_guard<std::mutex> lock(State().mutex);
+            if (State().running > 0) State().cancelled = true;
+            downloading = State().downloading;
+        }
+        TheHeroDatabase().ClearAllSkins();
+        WriteArchiveList();
+        BuildFullHeroList();
+    }
+    // Outside the lock: CancelDownload waits for the download's end event,
+    // which takes it; the event finds the apply cancelled and lists nothing.
+    if (downloading) CancelDownload();
 }

@@ -2,7 +2,7 @@
 // marks the hero, resolves the skin's share link, and registers the archive
 // in the game's list, at once when a readable copy is already in the game's
 // Game folder, otherwise after downloading it (FinishSkinDownload, on the
-// downloader's thread).
+// downloader's thread). Clear-all cancels a running apply.
 #pragma once
 
 #include <functional>
@@ -30,12 +30,16 @@ void SetApplyObserver(ApplyObserver observer);
 // The API host of applies started by the button; empty: the setting of x.ini.
 void SetApplyApiHost(const Text& host);
 
-// Starts ApplySkinWorker for `choice` on a thread of its own.
+// Starts ApplySkinWorker for `choice` on a thread of its own, after joining
+// the previous apply's worker. Starts nothing once the shutdown has begun.
 void StartApply(const SkinChoice& choice);
+// Shutdown, after the downloads are stopped: cancels the running apply (it
+// lists nothing more) and joins its worker.
+void StopApplies();
 // The first worker: mark, resolve, register a readable archive already in
 // place or start its download.
 void ApplySkinWorker(const SkinChoice& choice);
-// The second worker: the download and the progress timer.
+// The download and the progress timer, on the first worker's thread.
 void StartSkinDownload();
 // Blocks until no apply runs or `timeoutMs` passed; true when none runs.
 bool WaitForAppliesToEnd(int timeoutMs);

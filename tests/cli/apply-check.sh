@@ -45,14 +45,20 @@ JSON
 default_list=$(printf 'Aatrox.zip\r\nAzir.zip\r\nCharacterAnimations.zip\r\nCharacterAnimations1.zip\r\nCharacterAnimations2.zip\r\nCharacterAnimations3.zip\r\nCharacterAnimations4.zip\r\nCharacters.zip\r\nCharacterSkins.zip\r\nCharacterSkins1.zip\r\nCharacterTextures.zip\r\nCharacterTextures1.zip\r\nCharacterTextures2.zip\r\nCharacterTextures3.zip\r\nCharacterTextures4.zip\r\nCharacterTextures5.zip\r\nCharacterTextures6.zip\r\nCharacterTextures7.zip\r\nCharacterTextures8.zip\r\nCharacterTextures9.zip\r\nDatas.zip\r\nDatas1.zip\r\nDatas2.zip\r\nDatas3.zip\r\nJinx.zip\r\nLoading.zip\r\nLucian.zip\r\nParticles.zip\r\nParticleTextrues.zip\r\nParticleTextrues1.zip\r\nParticleTextrues2.zip\r\nParticleTextrues3.zip\r\nParticleTextrues4.zip\r\nYasuo.zip')
 case $setup in
     default) mkdir -p "$dir/game/Game"; printf '%s' "$default_list" >"$dir/game/Game/ClientZips.txt" ;;
-    present) mkdir -p "$dir/game/Game"; printf '%s' "$default_list" >"$dir/game/Game/ClientZips.txt"
-             cp "$here/skin.zip" "$dir/game/Game/皮肤A.zip" ;;
+    present) mkdir -p "$dir/game/Game"; printf '%s' "$default_list" >"$dir/game/Game/ClientZips.txt" ;;
     nogame) ;;
 esac
 
 post_route '{"path": "/s/skin", "contentType": "text/html; charset=utf-8", "body": "<script>window.APPID = 30013;var d={\"pdir_key\":\"pd\",\"share_key\":\"sk\",\"share_name\":\"皮肤A.zip\",\"file_id\":\"f1\"};</script>"}'
 post_route "{\"path\": \"/newcgi/outlink.fcg\", \"method\": \"POST\", \"body\": \"X_POST({\\\"download_url\\\": \\\"http://127.0.0.1:$port/f/skin.zip\\\"})\"}"
-post_route "{\"path\": \"/f/skin.zip\", \"ranges\": true, \"bodyHex\": \"$(od -An -v -tx1 "$served" | tr -d ' \n')\"}"
+serve() {
+    post_route "{\"path\": \"/f/skin.zip\", \"ranges\": true, \"bodyHex\": \"$(od -An -v -tx1 "$1" | tr -d ' \n')\"}"
+}
+if [ "$setup" = present ]; then
+    serve "$here/skin.zip"
+    "${cli[@]}" apply --game "$dir/game" --catalogue "$dir/sj.edb" --api-host "127.0.0.1:$port" 安妮 1 >/dev/null 2>&1
+fi
+serve "$served"
 
 args=()
 for a in "$@"; do args+=("${a//@DIR@/$dir}"); done

@@ -4,6 +4,8 @@
 #include <cstdlib>
 
 #include "net/TextHelpers.h"
+#include "platform/CodePage.h"
+#include "skins/ArchiveName.h"
 #include "skins/ShareLink.h"
 
 namespace {
@@ -23,7 +25,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(value->find('"') == Text::npos);
     if (IsPlainFileName(values.shareName)) {
         Check(!values.shareName.empty());
-        Check(values.shareName.find_first_of("/:") == Text::npos);
+        Check(platform::IsValidCp936(values.shareName));
+        Check(values.shareName.back() != '.' && values.shareName.back() != ' ');
+        // In valid code page 936 a byte below 0x40 is never a second byte, so
+        // none of these may stand anywhere.
+        Check(values.shareName.find_first_of("/:*?\"<>") == Text::npos);
         for (unsigned char c : values.shareName) Check(c >= 0x20 && c != 0x7F);
     }
     const Text body = OutlinkBody(values);

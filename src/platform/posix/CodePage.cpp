@@ -105,4 +105,14 @@ std::string Cp936ToUtf8(const Text& text) {
     });
 }
 
+bool IsValidCp936(const Text& text) {
+    bool valid = true;
+    const std::string converted = Convert("UTF-8", "CP936", text, 1, [&valid](const char*, std::size_t) {
+        valid = false;
+        return std::string();
+    });
+    // Nothing at all comes out when the converter cannot be opened.
+    return valid && (text.empty() || !converted.empty());
+}
+
 }  // namespace platform

@@ -47,6 +47,11 @@ std::string Cp936ToUtf8(const Text& text) {
     return FromWide(CP_UTF8, 0, ToWide(kGbk, text.data(), static_cast<int>(text.size())));
 }
 
+bool IsValidCp936(const Text& text) {
+    if (text.empty()) return true;
+    return MultiByteToWideChar(kGbk, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()), nullptr, 0) > 0;
+}
+
 std::wstring Cp936ToWide(const Text& text) { return ToWide(kGbk, text.data(), static_cast<int>(text.size())); }
 
 Text WideToCp936(const std::wstring& wide) { return CutAtZero(FromWide(kGbk, 0, wide)); }

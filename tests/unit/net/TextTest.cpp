@@ -57,6 +57,26 @@ TEST(FindText, IgnoreCaseFoldsOnlySingleByteLetters) {
     EXPECT_EQ(FindText("X" + kLeadA + "Y", "x" + kLeadA + "y", 1, true), 1);
 }
 
+TEST(FindText, TheEuroSignAndFfAreSingleBytes) {
+    // 0x80 is the euro sign and 0xFF stands alone in code page 936: the byte
+    // after either is a character of its own, a quote or a separator included.
+    const struct {
+        Text text, needle;
+        int position;
+    } cases[] = {
+        {"abc\x80\",", "\"", 5},
+        {"\x80/x.zip", "/", 2},
+        {"\x80\\", "\\", 2},
+        {"\xFF\"", "\"", 2},
+        {"\x81\x80\"", "\"", 3},  // 0x80 as a second byte still belongs to its lead
+        {"\x81\"", "\"", -1},      // after a real lead byte the quote is its second byte
+    };
+    for (const auto& c : cases) EXPECT_EQ(FindText(c.text, c.needle), c.position) << c.text;
+    EXPECT_EQ(CharWidthAt("\x80" "A", 0), 1);
+    EXPECT_EQ(CharWidthAt("\xFE" "A", 0), 2);
+    EXPECT_EQ(ToLowerAscii("\x80" "A"), "\x80" "a");
+}
+
 TEST(FindText, AnOddLeadByteAtTheEndEndsTheScan) {
     EXPECT_EQ(FindText("ab\xB0", "\xB0"), -1);
     EXPECT_EQ(FindText("ab\xB0", "b"), 2);

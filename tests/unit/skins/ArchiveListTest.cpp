@@ -145,19 +145,6 @@ TEST_F(ArchiveListTest, NoBackupOfTheToolsOwnLists) {
     EXPECT_EQ(List(), DefaultArchiveList());
 }
 
-TEST(ArchiveNames, ASkinMayNotTakeTheNameOfWhatTheGameNeeds) {
-    const struct {
-        const char* name;
-        bool allowed;
-    } cases[] = {
-        {"Skin_Ahri_2.zip", true},      {"皮肤.zip", true},          {"characters.zip.zip", true},
-        {"Characters.zip", false},      {"CHARACTERS.ZIP", false},   {"Yasuo.zip", false},
-        {"ClientZips.txt", false},      {"clientzips.txt.bak", false}, {"ClientZips.txt.tmp", false},
-        {"", false},
-    };
-    for (const auto& c : cases) EXPECT_EQ(IsSkinArchiveName(Gbk(c.name)), c.allowed) << c.name;
-}
-
 TEST_F(ArchiveListTest, ListsThatCannotBeWritten) {
     TempFolder noGame;  // no Game folder
     EXPECT_FALSE(WriteArchiveListIn(noGame.Path(), "A.zip"));

@@ -4,7 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <future>
+#include <mutex>
 #include <thread>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include "app/Downloads.h"
 #include "net/Http.h"
@@ -59,16 +66,32 @@ struct SkinApplyTest : HeroBrowserTest {
 
     static std::string Tag(int r, int k) { return std::to_string(r) + "-" + std::to_string(k); }
 
+    static std::string SharePage(const std::string& name) {
+        return "<script>window.APPID = 30013;var d = {\"share_key\":\"sk\",\"pdir_key\":\"pd\","
+               "\"share_name\":\"" + name + "\",\"file_id\":\"f1\"};</script>";
+    }
     // Skin k of hero r resolves to the archive `name` (UTF-8, as the page has it), served with `archive`.
     void Share(int r, int k, const std::string& name, const Bytes& archive, nlohmann::json file = {}) {
-        server.Route("/s/" + Tag(r, k),
-                     {{"body", "<script>window.APPID = 30013;var d = {\"share_key\":\"sk\",\"pdir_key\":\"pd\","
-                               "\"share_name\":\"" + name + "\",\"file_id\":\"f1\"};</script>"}});
+        server.Route("/s/" + Tag(r, k), {{"body", SharePage(name)}});
         server.Route(kOutlinkPath, {{"method", "POST"},
                                     {"body", "X_POST({\"download_url\": \"" + server.Url("/f/" + Tag(r, k)) + "\"})"}});
         file["bodyHex"] = Hex(archive);
         if (!file.contains("ranges")) file["ranges"] = true;
         server.Route("/f/" + Tag(r, k), file);
+    }
+    // The share page comes slowly (about two seconds), so that the user can
+    // click elsewhere while the apply still resolves, however loaded the machine.
+    void ShareSlowly(int r, int k, const std::string& name) {
+        server.Route("/s/" + Tag(r, k), {{"body", SharePage(name)}, {"bytesPerSecond", 60}});
+    }
+    // Clicks apply for hero r's skin k and waits until its file is asked for.
+    bool ApplyUntilItsDownloadStarts(int r, int k) {
+        Choose(r, k);
+        host->Click(ApplyButton());
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (FileRequests() == 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return FileRequests() > 0;
     }
 
     // The user's clicks: the hero, its skin, the apply button; then the apply's end.
@@ -127,10 +150,16 @@ TEST_F(SkinApplyTest, NothingBeforeASkinIsChosen) {
     EXPECT_EQ(Applied(5), 0);
 }
 
-TEST_F(SkinApplyTest, ArchiveAlreadyPresentIsListedWithoutADownload) {
+TEST_F(SkinApplyTest, AnArchiveSavedFromTheSameShareIsListedWithoutADownload) {
     const Bytes archive = ziptest::SkinArchive("Ahri");
     Share(2, 3, "Ahri_Fox.zip", archive);
-    PutGameFile("\\Game\\Ahri_Fox.zip", Str(archive));
+    ChooseAndApply(2, 3);
+    const int downloaded = FileRequests();
+    ASSERT_GT(downloaded, 0);
+    ASSERT_EQ(List_(), DefaultArchiveList() + "\r\nAhri_Fox.zip");
+    host->Click(Gbk("清除所有皮肤"));
+
+    const std::size_t before = server.Requests().size();
     ChooseAndApply(2, 3);
     EXPECT_EQ(List_(), DefaultArchiveList() + "\r\nAhri_Fox.zip");
     EXPECT_EQ(Status(), AppliedText(Gbk("英雄2")));
@@ -138,8 +167,39 @@ TEST_F(SkinApplyTest, ArchiveAlreadyPresentIsListedWithoutADownload) {
     EXPECT_EQ(Applied(2), 3);
     EXPECT_TRUE(HeroBadge(2));
     EXPECT_TRUE(SkinBadge(3));
-    EXPECT_EQ(server.Requests().size(), 2u);  // the share page and the outlink request only
-    EXPECT_EQ(FileRequests(), 0);
+    EXPECT_EQ(server.Requests().size(), before + 2);  // the share page and the outlink request only
+    EXPECT_EQ(FileRequests(), downloaded);
+}
+
+TEST_F(SkinApplyTest, FilesOfTheSameNameFromOtherSharesOrTheGameAreNeverReusedNorReplaced) {
+    const Bytes a = ziptest::SkinArchive("Ashe"), b = ziptest::SkinArchive("Bard");
+    PutGameFile(Gbk("\\Game\\已有.zip"), "not the tool's");
+    const struct {
+        int record, skin;
+        std::string shared;  // the share's name for its file (UTF-8)
+        const Bytes* archive;
+        Text listed;  // the name it is saved and listed under
+    } steps[] = {
+        {22, 1, "皮肤.zip", &a, Gbk("皮肤.zip")},
+        {23, 1, "皮肤.zip", &b, Gbk("皮肤(1).zip")},
+        {22, 1, "皮肤.zip", &a, Gbk("皮肤.zip")},     // its own copy again, no download
+        {23, 1, "皮肤.zip", &b, Gbk("皮肤(1).zip")},  // the same
+        {24, 1, "已有.zip", &a, Gbk("已有(1).zip")},  // a file the tool did not save
+    };
+    int downloads = 0;
+    for (const auto& step : steps) {
+        const int before = FileRequests();
+        Share(step.record, step.skin, step.shared, *step.archive);
+        ChooseAndApply(step.record, step.skin);
+        EXPECT_EQ(List_(), DefaultArchiveList() + "\r\n" + step.listed) << step.record;
+        EXPECT_EQ(GameFile(step.listed), Str(*step.archive)) << step.record;
+        downloads += FileRequests() > before;
+    }
+    EXPECT_EQ(downloads, 3);
+    EXPECT_EQ(GameFile(Gbk("皮肤.zip")), Str(a));
+    EXPECT_EQ(GameFile(Gbk("皮肤(1).zip")), Str(b));
+    EXPECT_EQ(GameFile(Gbk("已有.zip")), "not the tool's");
+    ExpectNoLeftovers();
 }
 
 TEST_F(SkinApplyTest, AThenBListsOnlyBAndBadgesBoth) {
@@ -167,7 +227,7 @@ TEST_F(SkinApplyTest, AThenBListsOnlyBAndBadgesBoth) {
 }
 
 TEST_F(SkinApplyTest, OnlyTheExactCatalogueNameGoesToTheCatalogueStep) {
-    for (const char* name : {"SJ.EDB", "sj.edb "}) {
+    for (const char* name : {"SJ.EDB", "sj.edb.zip"}) {
         Share(5, 1, name, ziptest::SkinArchive("Zed"));
         ChooseAndApply(5, 1);
         EXPECT_EQ(Status(), AppliedText(Gbk("英雄5"))) << name;
@@ -195,9 +255,7 @@ TEST_F(SkinApplyTest, UnwritableListShowsTheWriteFailureAndEnablesTheButton) {
     const Bytes archive = ziptest::SkinArchive("Kled");
     std::filesystem::remove(platform::NativePath(game.File("Game\\ClientZips.txt")));
     std::filesystem::create_directories(platform::NativePath(game.File("Game\\ClientZips.txt")));
-    // Present already, and downloaded.
     Share(7, 1, "Kled.zip", archive);
-    PutGameFile("\\Game\\Kled.zip", Str(archive));
     ChooseAndApply(7, 1);
     EXPECT_EQ(Status(), ListWriteFailedText());
     EXPECT_TRUE(ButtonEnabled());
@@ -237,15 +295,19 @@ TEST_F(SkinApplyTest, FailedOrDamagedDownloadsAreNeitherKeptNorListed) {
     }
 }
 
-TEST_F(SkinApplyTest, DamagedArchiveInPlaceIsDownloadedAgain) {
+TEST_F(SkinApplyTest, ADamagedArchiveOfOurOwnIsDownloadedAgain) {
     const Bytes archive = ziptest::SkinArchive("Nami");
     Share(11, 1, "Nami.zip", archive);
-    PutGameFile("\\Game\\Nami.zip", Str(archive).substr(0, 5000));  // an earlier cut download
+    ChooseAndApply(11, 1);
+    const int downloaded = FileRequests();
+    ASSERT_GT(downloaded, 0);
+    // Damaged in place, its size kept: still the tool's file, but no archive.
+    PutGameFile("\\Game\\Nami.zip", std::string(archive.size(), 'x'));
     ChooseAndApply(11, 1);
     EXPECT_EQ(Status(), AppliedText(Gbk("英雄11")));
     EXPECT_EQ(GameFile("Nami.zip"), Str(archive));
     EXPECT_EQ(List_(), DefaultArchiveList() + "\r\nNami.zip");
-    EXPECT_GT(FileRequests(), 0);
+    EXPECT_GT(FileRequests(), downloaded);
 }
 
 TEST_F(SkinApplyTest, FailedResolutionEndsTheApplyVisibly) {
@@ -300,12 +362,7 @@ TEST_F(SkinApplyTest, RefusedDownloadEndsTheApplyVisibly) {
 TEST_F(SkinApplyTest, TheApplyKeepsTheHeroAndSkinOfItsClick) {
     const Bytes archive = ziptest::SkinArchive("Pyke");
     Share(14, 2, "Pyke.zip", archive, {{"bytesPerSecond", 60000}});
-    // The share page comes slowly (about two seconds), so the user clicks
-    // elsewhere while the apply is still running, however loaded the machine.
-    server.Route("/s/" + Tag(14, 2),
-                 {{"body", "<script>window.APPID = 30013;var d = {\"share_key\":\"sk\",\"pdir_key\":\"pd\","
-                           "\"share_name\":\"Pyke.zip\",\"file_id\":\"f1\"};</script>"},
-                  {"bytesPerSecond", 60}});
+    ShareSlowly(14, 2, "Pyke.zip");
     Choose(14, 2);
     host->Click(ApplyButton());
     EXPECT_FALSE(ButtonEnabled());
@@ -339,18 +396,147 @@ TEST_F(SkinApplyTest, TheCatalogueStaysUsableWhileTheShareLinkResolves) {
 
 TEST_F(SkinApplyTest, ShutdownDuringADownloadRegistersNothing) {
     Share(17, 1, "Rell.zip", ziptest::SkinArchive("Rell"), {{"bytesPerSecond", 20000}});
-    Choose(17, 1);
-    host->Click(ApplyButton());
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (FileRequests() == 0 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_GT(FileRequests(), 0);
+    ASSERT_TRUE(ApplyUntilItsDownloadStarts(17, 1));
     ReleaseGlobals();
     EXPECT_TRUE(WaitForAppliesToEnd(120000));
     EXPECT_TRUE(WaitForDownloadToEnd(120000));
     EXPECT_EQ(List_(), DefaultArchiveList());
     EXPECT_FALSE(GameFileExists("Rell.zip"));
     ExpectNoLeftovers();
+    CreateGlobals();
+}
+
+// Names under which Windows would open another file than the one named: each
+// is refused before any download, and the list, its backup and the game's
+// archives stay byte for byte as they were.
+TEST_F(SkinApplyTest, HostileNamesChangeNothingInGame) {
+    const std::string gameList = DefaultArchiveList() + "\r\nGameUpdate.zip";
+    PutGameFile("\\Game\\ClientZips.txt", gameList);
+    PutGameFile("\\Game\\ClientZips.txt.bak", gameList);
+    PutGameFile("\\Game\\Aatrox.zip", "the game's own");
+    std::vector<std::string> names = {"ClientZips.txt.", "ClientZips.txt. .", "Aatrox.zip ", "CLIENT~1.TXT",
+                                      "CLIE~I2F.TXT", "ClientZips.txt::$DATA", "€/x.zip", "€\\..\\x.zip",
+                                      "CON.zip", "a|b.zip"};
+#ifdef _WIN32
+    // The aliases this file system really gives the protected files.
+    for (const char* file : {"ClientZips.txt", "Aatrox.zip"}) {
+        const std::wstring path = platform::Cp936ToWide(game.File(Text("Game\\") + file));
+        wchar_t alias[MAX_PATH];
+        const DWORD length = GetShortPathNameW(path.c_str(), alias, MAX_PATH);
+        ASSERT_GT(length, 0u);
+        ASSERT_LT(length, static_cast<DWORD>(MAX_PATH));
+        const Text aliasText = platform::WideToCp936(std::wstring(alias, length));
+        names.push_back(platform::Cp936ToUtf8(aliasText.substr(aliasText.rfind('\\') + 1)));
+    }
+#endif
+    int skin = 0;
+    for (const std::string& name : names) {
+        const int record = 20 + skin / 5;
+        Share(record, skin % 5 + 1, name, ziptest::SkinArchive("Hostile"));
+        ChooseAndApply(record, skin % 5 + 1);
+        ++skin;
+        EXPECT_EQ(Status(), ResolveFailedText()) << name;
+        EXPECT_TRUE(ButtonEnabled()) << name;
+        EXPECT_EQ(List_(), gameList) << name;
+        EXPECT_EQ(GameFile("ClientZips.txt.bak"), gameList) << name;
+        EXPECT_EQ(GameFile("Aatrox.zip"), "the game's own") << name;
+    }
+    EXPECT_EQ(FileRequests(), 0);
+}
+
+TEST_F(SkinApplyTest, ClearAllDuringTheDownloadStopsItAndListsNothing) {
+    // The file server never answers: only a cancelled download lets the apply end.
+    Share(18, 2, "Sona.zip", ziptest::SkinArchive("Sona"), {{"hang", true}});
+    ASSERT_TRUE(ApplyUntilItsDownloadStarts(18, 2));
+
+    host->Click(Gbk("清除所有皮肤"));
+    ASSERT_TRUE(WaitForAppliesToEnd(120000));
+    EXPECT_TRUE(WaitForDownloadToEnd(120000));
+    EXPECT_EQ(List_(), DefaultArchiveList());
+    for (int r = 1; r <= 129; ++r) EXPECT_EQ(Applied(r), 0) << r;
+    EXPECT_FALSE(GameFileExists("Sona.zip"));
+    EXPECT_NE(Status(), AppliedText(Gbk("英雄18")));
+    EXPECT_TRUE(ButtonEnabled());
+    EXPECT_EQ(mainWindow.TimerPeriod(Gbk("时钟1")), 0);
+    ExpectNoLeftovers();
+}
+
+TEST_F(SkinApplyTest, ClearAllWhileTheLinkResolvesLeavesNoMarkAndNoLine) {
+    const Bytes archive = ziptest::SkinArchive("Taric");
+    Share(19, 1, "Taric.zip", archive);
+    // The share page comes slowly, so the clear-all lands while it resolves.
+    ShareSlowly(19, 1, "Taric.zip");
+    Choose(19, 1);
+    host->Click(ApplyButton());
+    host->Click(Gbk("清除所有皮肤"));
+    ASSERT_TRUE(WaitForAppliesToEnd(120000));
+    EXPECT_EQ(List_(), DefaultArchiveList());
+    EXPECT_EQ(Applied(19), 0);
+    EXPECT_EQ(FileRequests(), 0);
+    EXPECT_FALSE(GameFileExists("Taric.zip"));
+    EXPECT_TRUE(ButtonEnabled());
+
+    // The next apply is not cancelled by the last one's clear-all.
+    ChooseAndApply(19, 1);
+    EXPECT_EQ(List_(), DefaultArchiveList() + "\r\nTaric.zip");
+    EXPECT_EQ(Applied(19), 1);
+}
+
+// Holds the apply worker in its thread's own clean-up (a thread-local's
+// destructor, where a runtime frees its per-thread state) until opened.
+struct ExitGate {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool entered = false, open = false, left = false;
+};
+ExitGate* exitGate = nullptr;
+
+struct HeldInExit {
+    bool touched = false;
+    ~HeldInExit() {
+        std::unique_lock<std::mutex> lock(exitGate->mutex);
+        exitGate->entered = true;
+        exitGate->changed.notify_all();
+        exitGate->changed.wait(lock, [] { return exitGate->open; });
+        exitGate->left = true;
+    }
+};
+
+TEST_F(SkinApplyTest, ShutdownWaitsForAWorkerStillEndingItsThread) {
+#ifdef _WIN32
+    // Windows runs thread-local destructors under the loader lock: a worker
+    // held there holds back the start of every other thread, the test's too.
+    GTEST_SKIP() << "a thread cannot be held in its thread-local clean-up on Windows";
+#endif
+    ExitGate gate;
+    exitGate = &gate;
+    SetApplyObserver({nullptr, [](bool) {
+                          thread_local HeldInExit held;
+                          held.touched = true;
+                      }});
+    server.Route("/s/" + Tag(21, 1), {{"body", "<html>share removed</html>"}});
+    Choose(21, 1);
+    host->Click(ApplyButton());
+    {
+        std::unique_lock<std::mutex> lock(gate.mutex);
+        ASSERT_TRUE(gate.changed.wait_for(lock, std::chrono::seconds(120), [&] { return gate.entered; }));
+    }
+    // The apply has ended as far as its state goes; only its thread still runs.
+    EXPECT_TRUE(WaitForAppliesToEnd(0));
+    auto shutdown = std::async(std::launch::async, [&gate] {
+        ReleaseGlobals();
+        std::lock_guard<std::mutex> lock(gate.mutex);
+        return gate.left;  // what the shutdown found when it returned
+    });
+    // Give a shutdown that does not wait the chance to return first.
+    shutdown.wait_for(std::chrono::milliseconds(200));
+    {
+        std::lock_guard<std::mutex> lock(gate.mutex);
+        gate.open = true;
+        gate.changed.notify_all();
+    }
+    EXPECT_TRUE(shutdown.get());
+    SetApplyObserver({});
     CreateGlobals();
 }
 
