@@ -142,7 +142,10 @@ skins() {
   bash "$here/apply-check.sh" "$port" "$seed" "$here/skin.zip" present "${cli[@]}" -- \
     catalogue dump @DIR@/sj.edb --password 205179 >"$log" 2>&1 || fail "apply-check.sh did not lay out the game"
   default_list="$dir/default-list.txt" game_list="$dir/game-list.txt"
-  mv "$seed/game/Game/ClientZips.txt" "$default_list"
+  # The "present" layout comes from an earlier apply: its list names the
+  # skin after the 667 bytes of the default list.
+  head -c 667 "$seed/game/Game/ClientZips.txt" >"$default_list"
+  rm "$seed/game/Game/ClientZips.txt"
   default_text=$(list_text "$default_list")
   # The game's own list after an update of the game, which the tool keeps as
   # its backup: two lines more than the default (one more is what tools
