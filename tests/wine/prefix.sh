@@ -48,6 +48,11 @@ display_up() {
       # Xvfb must not inherit the lock.
       "$(dirname "$0")/xvfb.sh" start "$WINEPREFIX.xvfb" </dev/null >/dev/null 9>&-
     fi
+    # Not the last command above: dash runs a subshell's last command in the
+    # subshell's own process, so its "9>&-" would drop the lock while Xvfb
+    # starts, and a second caller would start another Xvfb and kill this one
+    # under the first caller's programs.
+    :
   ) 9>"$WINEPREFIX.lock"
   DISPLAY=$(cat "$WINEPREFIX.xvfb/xvfb.display")
   export DISPLAY

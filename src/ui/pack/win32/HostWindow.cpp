@@ -25,8 +25,10 @@ enum : UINT {
     kCloseMessage,
 };
 
-bool ReportFailure(const char* call) {
-    const DWORD error = GetLastError();
+// The error is read by the caller on the line after the failing call: the
+// calls before it (LoadIconW of a program without an icon) leave their own
+// errors behind, and a call that fails without setting one must show 0.
+bool ReportFailure(const char* call, DWORD error) {
     std::fprintf(stderr, "skinhelper: %s failed, error %lu\n", call, static_cast<unsigned long>(error));
     return false;
 }
@@ -68,8 +70,11 @@ bool HostWindow::Create(HINSTANCE instance, const std::function<void()>& onCreat
     windowClass.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
     windowClass.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));
     windowClass.lpszClassName = kClassName;
-    if (!RegisterClassExW(&windowClass) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
-        return ReportFailure("RegisterClassExW");
+    SetLastError(0);
+    if (!RegisterClassExW(&windowClass)) {
+        const DWORD error = GetLastError();
+        if (error != ERROR_CLASS_ALREADY_EXISTS) return ReportFailure("RegisterClassExW", error);
+    }
 
     int x = 0, y = 0, width = 0, height = 0;
     Text title;
@@ -84,9 +89,10 @@ bool HostWindow::Create(HINSTANCE instance, const std::function<void()>& onCreat
     // minimising from the taskbar and Alt+F4 working.
     const DWORD style = WS_POPUP | WS_MINIMIZEBOX | WS_SYSMENU | WS_CLIPCHILDREN;
     const std::wstring wideTitle = platform::Cp936ToWide(title);
+    SetLastError(0);
     HWND window = CreateWindowExW(WS_EX_APPWINDOW, kClassName, wideTitle.c_str(), style, x, y, width, height,
                                   nullptr, nullptr, instance, this);
-    if (!window) return ReportFailure("CreateWindowExW");
+    if (!window) return ReportFailure("CreateWindowExW", GetLastError());
     ApplyDpi(WindowDpi(window));
 
     // One real EDIT control per edit box.
