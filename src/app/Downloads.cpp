@@ -4,16 +4,15 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
-#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <system_error>
 #include <vector>
 
 #include "app/Globals.h"
-#include "app/Settings.h"
 #include "platform/CodePage.h"
-#include "platform/Console.h"
+#include "platform/Paths.h"
+#include "platform/Settings.h"
 #include "ui/Handlers.h"
 
 namespace {
@@ -30,8 +29,8 @@ std::mutex& DownloadsMutex() {
 // events reach it through the task's own callback, so a task added inside
 // the end of the previous one never mixes their names or files.
 struct DownloadRun {
-    Text name;          // the file name given to AddDownload: picks the completion step
-    Text partPath;      // where the bytes go; the downloader may pick a counter name
+    Text name;      // the file name given to AddDownload: picks the completion step
+    Text partPath;  // where the bytes go; the downloader may pick a counter name
     bool running = true;
 };
 
@@ -39,7 +38,7 @@ struct DownloadState {
     std::shared_ptr<Downloader> downloader;
     bool stopped = false;
     std::int64_t maxArchiveBytes = Settings().maxArchiveBytes;
-    DownloadTask task;  // reused for every download; AddDownload sets its fields
+    DownloadTask task;                               // reused for every download; AddDownload sets its fields
     std::vector<std::shared_ptr<DownloadRun>> runs;  // those still running
 };
 
@@ -57,11 +56,6 @@ DownloadState& State() {
 std::shared_ptr<Downloader> CurrentDownloader() {
     std::lock_guard<std::mutex> lock(DownloadsMutex());
     return State().downloader;
-}
-
-void RemoveFile(const Text& path) {
-    std::error_code ignored;
-    std::filesystem::remove(platform::NativePath(path), ignored);
 }
 
 std::int32_t OnDownloadEvent(const std::shared_ptr<DownloadRun>& run, std::int32_t code, std::int64_t arg3,
@@ -146,11 +140,14 @@ bool CancelDownload(int timeoutMs) {
     if (downloader) downloader->StopTask();
     std::unique_lock<std::mutex> lock(DownloadsMutex());
     return Ended().wait_for(lock, std::chrono::milliseconds(std::max(timeoutMs, 0)), [&] {
-        return std::none_of(runs.begin(), runs.end(), [](const std::shared_ptr<DownloadRun>& run) { return run->running; });
+        return std::none_of(runs.begin(), runs.end(),
+                            [](const std::shared_ptr<DownloadRun>& run) { return run->running; });
     });
 }
 
-Text DownloadPartPath(const Text& target) { return target + ".part"; }
+Text DownloadPartPath(const Text& target) {
+    return target + ".part";
+}
 
 std::int64_t DownloadLengthLimit(const Text& fileName) {
     std::lock_guard<std::mutex> lock(DownloadsMutex());
@@ -165,7 +162,7 @@ bool AddDownload(const Text& address, const Text& directory, const Text& fileNam
     // file systems read it as one.
     const Text part = DownloadPartPath(directory + "\\" + fileName);
     // A part left by an earlier run would send the bytes to a counter name.
-    RemoveFile(part);
+    platform::RemoveFileIfPresent(part);
     auto run = std::make_shared<DownloadRun>();
     run->name = fileName;
     run->partPath = part;
@@ -228,4 +225,6 @@ void ShowDownloadProgress() {
     mainWindow.SetText(Gbk("标签EX2"), progress.line);
 }
 
-void OnDownloadProgressTick() { ShowDownloadProgress(); }
+void OnDownloadProgressTick() {
+    ShowDownloadProgress();
+}

@@ -6,10 +6,10 @@
 
 #include <cstdint>
 
-#include "app/Settings.h"
+#include "base/Text.h"
 #include "net/DownloadTask.h"
 #include "net/Downloader.h"
-#include "net/Text.h"
+#include "platform/Settings.h"
 
 // The process's downloader and its task record, made at start-up with the
 // retry pause, the stall limit and the largest archive of the settings.
@@ -19,8 +19,7 @@ void CreateDownloads();
 // A fresh downloader with `settings` (tests shorten the retry pause and the
 // stall limit) and the largest skin archive accepted; a task still running
 // on the old one is stopped and its threads joined first.
-void ReplaceDownloader(const DownloaderSettings& settings,
-                       std::int64_t maxArchiveBytes = Settings().maxArchiveBytes);
+void ReplaceDownloader(const DownloaderSettings& settings, std::int64_t maxArchiveBytes = Settings().maxArchiveBytes);
 
 // Starts downloading `address` into `directory` for the file `fileName`. The
 // bytes arrive in a temporary file beside the target; the completion step

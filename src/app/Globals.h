@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <mutex>
 
-#include "net/Text.h"
+#include "base/Text.h"
 #include "platform/Registry.h"
 #include "ui/pack/Pack.h"
 
@@ -55,7 +55,7 @@ extern RegistryReader* registryReader;
 extern std::atomic<double> downloadTotalSize;
 extern SharedText& currentArchiveName;
 extern SharedText& downloadUrl;
-extern std::array<SharedText, 8>& adSlotUrl;    // [0] is slot 1
+extern std::array<SharedText, 8>& adSlotUrl;     // [0] is slot 1
 extern std::array<SharedText, 4>& pictureAdUrl;  // [0] is banner 1
 
 // The picture of the applied badge; replaced by every full hero list.

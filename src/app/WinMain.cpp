@@ -3,18 +3,18 @@
 // Testing mode (never on by default): `--testing DIR` writes the window's
 // component state to DIR\model.txt whenever it changes, and
 // `--select-folder PATH` pre-selects PATH in the folder browser.
-#include <windows.h>
 #include <gdiplus.h>
 #include <objbase.h>
 #include <shellapi.h>
+#include <windows.h>
 
 #include <cstdlib>
 
 #include "app/Globals.h"
-#include "app/Settings.h"
 #include "net/Http.h"
 #include "platform/Console.h"
 #include "platform/Dialogs.h"
+#include "platform/Settings.h"
 #include "ui/Handlers.h"
 #include "ui/MainWindowLayout.h"
 #include "ui/pack/win32/HostWindow.h"

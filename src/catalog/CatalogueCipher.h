@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <map>
 
-#include "net/Text.h"
+#include "base/Text.h"
 
 // RC4 key stream: `count` bytes from a fresh key schedule of `key` (any
 // non-empty length up to 256 bytes).

@@ -5,11 +5,13 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/Console.h"
+#include "platform/Paths.h"
 
 namespace {
 
-void PutInt32(Bytes& image, std::size_t offset, std::int32_t value) { std::memcpy(image.data() + offset, &value, 4); }
+void PutInt32(Bytes& image, std::size_t offset, std::int32_t value) {
+    std::memcpy(image.data() + offset, &value, 4);
+}
 
 }  // namespace
 
@@ -22,7 +24,8 @@ Bytes BuildCatalogue(CatalogueDescription d, const Text& password) {
         packed = end;
         size = std::max(size, end);
     }
-    const std::int32_t recordSize = d.recordSize > 0 ? d.recordSize : static_cast<std::int32_t>(std::max<std::int64_t>(size, 1));
+    const std::int32_t recordSize =
+        d.recordSize > 0 ? d.recordSize : static_cast<std::int32_t>(std::max<std::int64_t>(size, 1));
     const std::size_t fieldCount = d.fields.size();
     const std::size_t first = static_cast<std::size_t>(CatalogueFile::kHeaderSize + 4) +
                               static_cast<std::size_t>(CatalogueFile::kDescriptorSize) * fieldCount;
@@ -47,7 +50,8 @@ Bytes BuildCatalogue(CatalogueDescription d, const Text& password) {
             Bytes bytes;
             if (d.records[r][f].kind == ValueKind::None) continue;  // left as zero bytes
             if (!EncodeField(field.kind, field.width, d.records[r][f], bytes)) return Bytes();
-            const std::size_t at = first + r * static_cast<std::size_t>(recordSize) + static_cast<std::size_t>(field.offset);
+            const std::size_t at =
+                first + r * static_cast<std::size_t>(recordSize) + static_cast<std::size_t>(field.offset);
             if (at + bytes.size() > image.size()) return Bytes();
             std::memcpy(image.data() + at, bytes.data(), bytes.size());
         }

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "net/Text.h"
+#include "base/Text.h"
 
 enum class FieldKind : std::uint32_t {
     Byte = 1,

@@ -2,25 +2,32 @@
 
 #include <cmath>
 
-#include "app/Settings.h"
 #include "platform/IniFile.h"
 
 const char* const HeroCategoryNames[HeroRecord::categoryCount] = {
     "近战", "远程", "物理", "法术", "坦克", "辅助", "打野", "突进", "男性", "女性",
 };
 
-bool IsAppliedSkinValue(double value) { return value - 1 >= -1e-7; }
+bool IsAppliedSkinValue(double value) {
+    return value - 1 >= -1e-7;
+}
 
-bool IsCategoryFlagValue(double value) { return std::fabs(value - 1) <= 1e-7; }
+bool IsCategoryFlagValue(double value) {
+    return std::fabs(value - 1) <= 1e-7;
+}
 
 Text HeroCursor::ReadText(int field) {
     const FieldValue value = file_.ReadField(field);
     return value.kind == ValueKind::Text ? value.text : Text();
 }
 
-double HeroCursor::ReadNumber(int field) { return NumberAsReal(file_.ReadField(field)); }
+double HeroCursor::ReadNumber(int field) {
+    return NumberAsReal(file_.ReadField(field));
+}
 
-std::int32_t HeroCursor::ReadInteger(int field) { return NumberAsInt32(file_.ReadField(field)); }
+std::int32_t HeroCursor::ReadInteger(int field) {
+    return NumberAsInt32(file_.ReadField(field));
+}
 
 int HeroCursor::ReadSkinCount() {
     const std::int32_t count = ReadInteger(HeroRecord::skinCount);
@@ -99,9 +106,8 @@ HeroSkins HeroDatabase::ShowHeroSkins(int record) {
 
 Text HeroDatabase::PreviewSkin(int record, int skin) {
     if (skin < 1 || skin > MaxSkinsPerHero) return Text();
-    return Use([record, skin](HeroCursor& c) {
-        return c.GoTo(record) ? c.ReadText(HeroRecord::SkinPreview(skin)) : Text();
-    });
+    return Use(
+        [record, skin](HeroCursor& c) { return c.GoTo(record) ? c.ReadText(HeroRecord::SkinPreview(skin)) : Text(); });
 }
 
 AppliedSkin HeroDatabase::ApplySkin(int record, int skin) {
@@ -143,8 +149,4 @@ HeroDatabase& TheHeroDatabase() {
     // the process exits.
     static auto* database = new HeroDatabase;
     return *database;
-}
-
-bool OpenHeroDatabase() {
-    return TheHeroDatabase().Open(platform::ProgramDirectory() + "\\sj.edb", LoadSettings().cataloguePassword);
 }

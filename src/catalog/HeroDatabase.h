@@ -27,24 +27,24 @@ struct HeroRecord {
     static constexpr int SkinPreview(int skin) { return 13 + skin; }
     static constexpr int SkinThumbnail(int skin) { return 18 + skin; }
     // The advertisement block, in record 1 only.
-    static constexpr int AdText(int n) { return 33 + 2 * n; }        // n = 1 to 8
+    static constexpr int AdText(int n) { return 33 + 2 * n; }  // n = 1 to 8
     static constexpr int AdTextAddress(int n) { return 34 + 2 * n; }
-    static constexpr int AdBannerAddress(int n) { return 50 + n; }   // n = 1 to 4
+    static constexpr int AdBannerAddress(int n) { return 50 + n; }  // n = 1 to 4
     static constexpr int AdBannerPicture(int n) { return 54 + n; }
     static constexpr int firstAdField = 35;
     static constexpr int lastAdField = 58;
 };
 
-constexpr int HeroRecordCount = 129;   // walked by the full list, the category filters and clear-all
-constexpr int SearchRecordCount = 126; // walked by the search
+constexpr int HeroRecordCount = 129;    // walked by the full list, the category filters and clear-all
+constexpr int SearchRecordCount = 126;  // walked by the search
 constexpr int MaxSkinsPerHero = 5;
 
 // The categories of fields 25 to 34 (UTF-8; Gbk() turns them into program texts).
 extern const char* const HeroCategoryNames[HeroRecord::categoryCount];
 
 // The reading tolerances of the numeric fields.
-bool IsAppliedSkinValue(double value);  // from 0.9999999 upward
-bool IsCategoryFlagValue(double value); // within 1e-7 of 1
+bool IsAppliedSkinValue(double value);   // from 0.9999999 upward
+bool IsCategoryFlagValue(double value);  // within 1e-7 of 1
 
 // The operations on the cursor, for a use sequence inside HeroDatabase::Use.
 class HeroCursor {
@@ -130,5 +130,3 @@ private:
 
 // The process's one hero catalogue.
 HeroDatabase& TheHeroDatabase();
-// Opens "sj.edb" in the program's directory with the catalogue password of the settings.
-bool OpenHeroDatabase();

@@ -7,12 +7,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/Settings.h"
 #include "catalog/CatalogueWriter.h"
 #include "catalog/HeroDatabase.h"
 #include "cli/Commands.h"
 #include "platform/CodePage.h"
-#include "platform/Console.h"
+#include "platform/Paths.h"
+#include "platform/Settings.h"
 
 using json = nlohmann::ordered_json;
 
@@ -23,7 +23,9 @@ const char kUsage[] =
     "       skinhelper-cli catalogue make DESCRIPTION.json OUT [--password P]\n"
     "       skinhelper-cli catalogue heroes FILE [--password P]\n";
 
-std::string Utf8(const Text& text) { return platform::Cp936ToUtf8(text); }
+std::string Utf8(const Text& text) {
+    return platform::Cp936ToUtf8(text);
+}
 
 void PrintJson(const json& document) {
     // Texts that are not valid code page 936 come out as replacement characters.
@@ -59,35 +61,49 @@ double FloatAsShortest(double value) {
 
 json ValueJson(const FieldValue& value) {
     switch (value.kind) {
-    case ValueKind::Text: return Utf8(value.text);
-    case ValueKind::Logical: return value.integer != 0;
-    case ValueKind::Float: return FloatAsShortest(value.real);
-    case ValueKind::Double:
-    case ValueKind::DateTime: return value.real;
-    case ValueKind::None:
-    case ValueKind::ByteSet: return nullptr;
-    default: return value.integer;
+        case ValueKind::Text:
+            return Utf8(value.text);
+        case ValueKind::Logical:
+            return value.integer != 0;
+        case ValueKind::Float:
+            return FloatAsShortest(value.real);
+        case ValueKind::Double:
+        case ValueKind::DateTime:
+            return value.real;
+        case ValueKind::None:
+        case ValueKind::ByteSet:
+            return nullptr;
+        default:
+            return value.integer;
     }
 }
 
 int Dump(const CommandLine& line) {
     const Text& path = line.positionals[2];
     CatalogueFile file;
-    if (!file.Open(path, PasswordFor(line, path), CatalogueAccess::ReadOnly) && Refused(path, file.LastError())) return 1;
+    if (!file.Open(path, PasswordFor(line, path), CatalogueAccess::ReadOnly) && Refused(path, file.LastError()))
+        return 1;
     json fields = json::array();
     for (const CatalogueField& field : file.Fields())
-        fields.push_back({{"name", Utf8(field.name)}, {"kind", static_cast<int>(field.kind)}, {"offset", field.offset},
+        fields.push_back({{"name", Utf8(field.name)},
+                          {"kind", static_cast<int>(field.kind)},
+                          {"offset", field.offset},
                           {"width", FieldWidth(field.kind, field.width)}});
     const std::int32_t count = file.RecordCount();
     json records = json::array();
     for (std::int32_t r = 1; r <= count; ++r) {
         file.GoTo(r);
         json record = json::array();
-        for (std::size_t f = 1; f <= file.Fields().size(); ++f) record.push_back(ValueJson(file.ReadField(static_cast<int>(f))));
+        for (std::size_t f = 1; f <= file.Fields().size(); ++f)
+            record.push_back(ValueJson(file.ReadField(static_cast<int>(f))));
         records.push_back(record);
     }
-    PrintJson({{"magic", file.IsEnciphered() ? "WCDB" : "WEDB"}, {"version", file.Version()}, {"recordCount", count},
-               {"recordSize", file.RecordSize()}, {"fields", fields}, {"records", records}});
+    PrintJson({{"magic", file.IsEnciphered() ? "WCDB" : "WEDB"},
+               {"version", file.Version()},
+               {"recordCount", count},
+               {"recordSize", file.RecordSize()},
+               {"fields", fields},
+               {"records", records}});
     return 0;
 }
 
@@ -170,7 +186,8 @@ json HeroJson(HeroCursor& c) {
                          {"thumbnail", Utf8(c.ReadText(HeroRecord::SkinThumbnail(k)))}});
     json categories = json::array();
     for (int i = 0; i < HeroRecord::categoryCount; ++i)
-        if (IsCategoryFlagValue(c.ReadNumber(HeroRecord::firstCategoryFlag + i))) categories.push_back(HeroCategoryNames[i]);
+        if (IsCategoryFlagValue(c.ReadNumber(HeroRecord::firstCategoryFlag + i)))
+            categories.push_back(HeroCategoryNames[i]);
     const double applied = c.ReadNumber(HeroRecord::appliedSkin);
     return {{"record", c.CurrentRecordNumber()},
             {"name", Utf8(c.ReadText(HeroRecord::heroName))},
@@ -200,7 +217,8 @@ int Heroes(const CommandLine& line) {
         for (int n = 1; n <= 8; ++n)
             textLinks.push_back({{"text", ad(HeroRecord::AdText(n))}, {"address", ad(HeroRecord::AdTextAddress(n))}});
         for (int n = 1; n <= 4; ++n)
-            banners.push_back({{"address", ad(HeroRecord::AdBannerAddress(n))}, {"picture", ad(HeroRecord::AdBannerPicture(n))}});
+            banners.push_back(
+                {{"address", ad(HeroRecord::AdBannerAddress(n))}, {"picture", ad(HeroRecord::AdBannerPicture(n))}});
     }
     PrintJson({{"heroes", heroes}, {"advertisements", {{"textLinks", textLinks}, {"banners", banners}}}});
     return 0;

@@ -6,7 +6,7 @@
 #include <set>
 #include <vector>
 
-#include "net/Text.h"
+#include "base/Text.h"
 
 struct CommandLine {
     std::vector<Text> positionals;

@@ -5,8 +5,8 @@
 #include <set>
 #include <vector>
 
-#include "app/Settings.h"
 #include "cli/CommandLine.h"
+#include "platform/Settings.h"
 
 struct CliCommand {
     const char* name;

@@ -18,11 +18,12 @@
 #include "net/DownloadProtocol.h"
 #include "net/Downloader.h"
 #include "platform/CodePage.h"
-#include "platform/Console.h"
+#include "platform/Paths.h"
 
 namespace {
 
-const char kUsage[] = "usage: skinhelper-cli download URL DIR NAME [--connections N]   (N from 1 to 16, 5 by default)\n";
+const char kUsage[] =
+    "usage: skinhelper-cli download URL DIR NAME [--connections N]   (N from 1 to 16, 5 by default)\n";
 constexpr int kMaxConnections = 16;  // what the downloader allows
 constexpr int kTickMs = 250;
 constexpr int kBarWidth = 24;
@@ -65,8 +66,8 @@ Text Mebibytes(std::int64_t bytes) {
 Text ProgressLine(std::int64_t done, std::int64_t total, std::int64_t bytesPerSecond) {
     const double fraction = total > 0 ? std::min(1.0, static_cast<double>(done) / static_cast<double>(total)) : 0.0;
     const int filled = static_cast<int>(fraction * kBarWidth);
-    Text bar = "\r[" + Text(static_cast<std::size_t>(filled), '#') + Text(static_cast<std::size_t>(kBarWidth - filled), '-') +
-               "] ";
+    Text bar = "\r[" + Text(static_cast<std::size_t>(filled), '#') +
+               Text(static_cast<std::size_t>(kBarWidth - filled), '-') + "] ";
     const Text percent = std::to_string(std::lround(fraction * 100));
     bar += Text(3 - std::min<std::size_t>(3, percent.size()), ' ') + percent + " %  " + Mebibytes(done);
     if (total >= 0) bar += " of " + Mebibytes(total);
@@ -92,7 +93,8 @@ int RunDownload(const CommandLine& line) {
     }
     int connections = 5;
     const Text count = line.Option("connections", "5");
-    if (count.empty() || count.size() > 2 || !std::all_of(count.begin(), count.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
+    if (count.empty() || count.size() > 2 ||
+        !std::all_of(count.begin(), count.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
         (connections = std::stoi(count)) < 1 || connections > kMaxConnections) {
         PrintError(kUsage);
         return 2;
@@ -173,7 +175,8 @@ int RunDownload(const CommandLine& line) {
     if (complete && FileSize(written) == total) {
         // The last line shows the average speed of the whole download.
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        PrintError(ProgressLine(total, total, static_cast<std::int64_t>(static_cast<double>(total) / std::max(seconds, 0.001))) +
+        PrintError(ProgressLine(total, total,
+                                static_cast<std::int64_t>(static_cast<double>(total) / std::max(seconds, 0.001))) +
                    "\n");
         const Text saved = FreeName(target);
         if (!saved.empty()) std::filesystem::rename(platform::NativePath(written), platform::NativePath(saved), error);

@@ -1,10 +1,10 @@
 #include <fstream>
 #include <iterator>
 
+#include "base/TextHelpers.h"
 #include "cli/Commands.h"
-#include "net/TextHelpers.h"
 #include "platform/CodePage.h"
-#include "platform/Console.h"
+#include "platform/Paths.h"
 
 // Cuts a value out of a file exactly as the program cuts values out of the
 // documents it downloads; handy to check a document by hand.

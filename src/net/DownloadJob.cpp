@@ -6,8 +6,8 @@
 #include <string>
 #include <system_error>
 
-#include "platform/Console.h"
 #include "platform/DiskSpace.h"
+#include "platform/Paths.h"
 
 namespace {
 
@@ -15,7 +15,9 @@ namespace {
 // burdens the server.
 constexpr int kMaxConnections = 16;
 
-int ConnectionCount(const DownloadTask& task) { return std::clamp(task.connections, 1, kMaxConnections); }
+int ConnectionCount(const DownloadTask& task) {
+    return std::clamp(task.connections, 1, kMaxConnections);
+}
 
 // Size of an existing file at `path`, -1 when nothing is there.
 std::int64_t ExistingSize(const Text& path) {
@@ -158,7 +160,8 @@ Text DownloadJob::LengthRefusal(std::int64_t total) {
     const Text folder = slash < 1 ? Text(".") : path.substr(0, static_cast<std::size_t>(std::max(slash - 1, 1)));
     const std::int64_t free = platform::FreeDiskBytes(folder);
     if (free >= 0 && free < total)
-        return "not enough free space: " + std::to_string(total) + " bytes announced, " + std::to_string(free) + " free";
+        return "not enough free space: " + std::to_string(total) + " bytes announced, " + std::to_string(free) +
+               " free";
     return Text();
 }
 
@@ -205,7 +208,8 @@ void DownloadJob::Control() {
             const Text* path = &savePath;
             lock.unlock();
             if (task.eventCallback)
-                task.eventCallback(kSizeKnown, Handle(), total_, reinterpret_cast<std::intptr_t>(path->c_str()), Handle());
+                task.eventCallback(kSizeKnown, Handle(), total_, reinterpret_cast<std::intptr_t>(path->c_str()),
+                                   Handle());
             lock.lock();
             if (startFailed_) {
                 stop = true;

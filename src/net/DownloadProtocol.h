@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "net/Text.h"
+#include "base/Text.h"
 
 struct DownloadAddress {
     bool valid = false;

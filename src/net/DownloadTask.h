@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "net/Text.h"
+#include "base/Text.h"
 
 // Event codes handed to `eventCallback` as its first argument.
 enum DownloadEventCode : std::int32_t {
@@ -20,14 +20,13 @@ enum DownloadEventCode : std::int32_t {
 enum DestinationAnswer : std::int32_t {
     kSaveUnderCounterName = 0,  // "name(1).ext" .. "name(99).ext"
     kAbandonTask = 1,
-    kCallbackRenamed = 2,       // the callback called Downloader::RenameTask
+    kCallbackRenamed = 2,  // the callback called Downloader::RenameTask
 };
 
 // (code, arg2, arg3, arg4, task handle) -> answer. Handles are pointer-sized
 // and lengths 64-bit, so addresses and large files fit a 64-bit program.
-using DownloadEventCallback =
-    std::function<std::int32_t(std::int32_t code, std::intptr_t arg2, std::int64_t arg3, std::intptr_t arg4,
-                               std::intptr_t task)>;
+using DownloadEventCallback = std::function<std::int32_t(std::int32_t code, std::intptr_t arg2, std::int64_t arg3,
+                                                         std::intptr_t arg4, std::intptr_t task)>;
 // Status lines come from the connection threads, possibly several at once.
 using DownloadStatusCallback = std::function<void(const Text& line)>;
 
@@ -36,8 +35,8 @@ constexpr std::int32_t kConnectionBufferSize = 20480;
 
 struct DownloadTask {
     std::int32_t flags = 1;
-    Text url;                      // "http://host[:port]/path"; "ftp://..." is accepted and fails
-    Text savePath;                 // ending in "\": the downloader picks the file name
+    Text url;       // "http://host[:port]/path"; "ftp://..." is accepted and fails
+    Text savePath;  // ending in "\": the downloader picks the file name
     Text ftpUser = "anonymous";
     Text ftpPassword = "anonymous@example.com";
     std::int32_t connections = 1;

@@ -2,8 +2,9 @@
 
 #include <atomic>
 
-#include "net/TextHelpers.h"
-#include "net/Url.h"
+#include "base/TextHelpers.h"
+#include "base/Url.h"
+#include "platform/CodePage.h"
 #include "platform/HttpClient.h"
 
 const char* const kDefaultAgent =
@@ -52,8 +53,7 @@ Text RequestAgent(const Text& extraHeaders) {
 
 Text CompleteRequestHeaders(const Text& extraHeaders, const Text& url, const Text& cookies) {
     Text headers = extraHeaders;
-    if (FindText(headers, "Referer:") == -1)
-        headers += (headers.empty() ? "Referer: " : "\r\nReferer: ") + url;
+    if (FindText(headers, "Referer:") == -1) headers += (headers.empty() ? "Referer: " : "\r\nReferer: ") + url;
     if (FindText(headers, "Accept:") == -1) headers += "\r\nAccept: */*";
     if (FindText(headers, "Accept-Language:") == -1) headers += "\r\nAccept-Language: zh-cn";
     if (FindText(headers, "Content-Type:") == -1) headers += "\r\nContent-Type: application/x-www-form-urlencoded";
@@ -135,7 +135,9 @@ Bytes HttpFetch(const Text& url, int method, const Text& postText) {
     return HttpFetch(url, call);
 }
 
-Text HttpFetchText(const Text& url, HttpCall& call) { return Utf8ToGbk(HttpFetch(url, call)); }
+Text HttpFetchText(const Text& url, HttpCall& call) {
+    return Utf8ToGbk(HttpFetch(url, call));
+}
 
 Text HttpFetchText(const Text& url, int method, const Text& postText) {
     return Utf8ToGbk(HttpFetch(url, method, postText));

@@ -6,7 +6,7 @@
 
 #include <cstddef>
 
-#include "net/Text.h"
+#include "base/Text.h"
 
 // Arguments 2 to 11 of a fetch. Every field left at its default is an absent
 // argument; the out fields are written only when the request could be opened.

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "net/Text.h"
+#include "base/Text.h"
 
 namespace platform {
 
@@ -29,4 +29,12 @@ Text WideToCp936(const std::wstring& wide);
 
 // A code-page-936 text from a UTF-8 literal of our sources: the sources stay
 // UTF-8 for every compiler, the program's texts stay code page 936.
-inline Text Gbk(const char* utf8) { return platform::Utf8ToCp936(std::string(utf8)); }
+inline Text Gbk(const char* utf8) {
+    return platform::Utf8ToCp936(std::string(utf8));
+}
+
+// UTF-8 bytes to a code-page-936 text; unrepresentable characters become the
+// system's default character and the text ends at the first zero byte.
+inline Text Utf8ToGbk(const Bytes& utf8) {
+    return platform::Utf8ToCp936(utf8);
+}

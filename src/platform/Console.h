@@ -3,10 +3,9 @@
 #pragma once
 
 #include <cstdio>
-#include <filesystem>
 #include <vector>
 
-#include "net/Text.h"
+#include "base/Text.h"
 
 namespace platform {
 
@@ -21,9 +20,5 @@ std::vector<Text> ArgumentTexts(int argc, ArgChar** argv);
 
 // Writes a text to stdout or stderr in the terminal's encoding.
 void WriteText(std::FILE* stream, const Text& text);
-
-// A path of ours (backslash-separated, code page 936) as the system's path.
-std::filesystem::path NativePath(const Text& path);
-Text PathText(const std::filesystem::path& path);
 
 }  // namespace platform

@@ -4,7 +4,7 @@
 // renamed over. Linux never keeps an open file from being replaced.
 #pragma once
 
-#include "net/Text.h"
+#include "base/Text.h"
 
 namespace platform {
 

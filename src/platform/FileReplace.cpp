@@ -8,7 +8,7 @@
 #include <random>
 #include <system_error>
 
-#include "platform/Console.h"
+#include "platform/Paths.h"
 
 namespace platform {
 
@@ -58,7 +58,7 @@ ReadResult ReadFileUpTo(const Text& path, std::size_t limit, Text& content) {
         if (in.bad()) return ReadResult::Failed;
         got += static_cast<std::size_t>(in.gcount());
         if (got < content.size() || content.size() > limit) break;  // the end, or past the limit
-        content.resize(limit + 1);  // the file grew since its size was asked
+        content.resize(limit + 1);                                  // the file grew since its size was asked
     }
     content.resize(got);
     if (content.size() > limit) {

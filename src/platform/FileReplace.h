@@ -7,7 +7,8 @@
 
 #include <cstdint>
 
-#include "net/Text.h"
+#include "base/Text.h"
+#include "platform/Paths.h"
 
 namespace platform {
 
@@ -20,9 +21,6 @@ Text WriteNewTemporary(const Text& path, const Text& content);
 // virus scanner) may hold `to` open for a moment: the move is tried again for
 // about a second before it fails.
 bool ReplaceWithRetries(const Text& from, const Text& to);
-
-// Removes a file; true when there is none afterwards.
-bool RemoveFileIfPresent(const Text& path);
 
 // The two above together: `path` holds `content` afterwards, or keeps what it held.
 bool ReplaceFileContent(const Text& path, const Text& content);

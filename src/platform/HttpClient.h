@@ -3,24 +3,24 @@
 // far as the program can see (redirects, no stored cookies, raw headers).
 #pragma once
 
-#include "net/Text.h"
+#include "base/Text.h"
 
 namespace platform {
 
 struct HttpRequest {
     Text verb = "GET";
-    Text host;                // lower-cased, without the port
+    Text host;  // lower-cased, without the port
     int port = 80;
-    Text path = "/";          // as sent in the request line
-    bool secure = false;      // TLS
+    Text path = "/";      // as sent in the request line
+    bool secure = false;  // TLS
     Text agent;
-    Text proxy;               // "host:port", empty for a direct connection
-    Text headers;             // CRLF-separated lines, no trailing CRLF
+    Text proxy;    // "host:port", empty for a direct connection
+    Text headers;  // CRLF-separated lines, no trailing CRLF
     Bytes body;
-    bool sendBody = false;    // POST: send `body`, even when empty
+    bool sendBody = false;  // POST: send `body`, even when empty
     bool noRedirect = false;
-    bool http10 = false;      // "HTTP/1.0" instead of "HTTP/1.1"
-    bool needFile = true;     // WinInet: keep a file of the body; else never cache
+    bool http10 = false;   // "HTTP/1.0" instead of "HTTP/1.1"
+    bool needFile = true;  // WinInet: keep a file of the body; else never cache
     int connectTimeoutMs = 10000;
     int requestTimeoutMs = 30000;  // nothing moved for this long: give up
     int deadlineMs = 60000;        // the whole exchange, redirects included
@@ -28,7 +28,7 @@ struct HttpRequest {
     // A longer body fails the exchange (see HttpResponse); reading stops
     // as soon as it is known to be longer.
     std::size_t maxBodyBytes = std::size_t{1} << 20;
-    Text user, password;      // credentials of the address, if any
+    Text user, password;  // credentials of the address, if any
     // Size of each read of the body: fixed, or (0) the declared length plus 1
     // up to 100 KiB, and 10 KiB when no length is declared.
     std::size_t chunkSize = 1024;

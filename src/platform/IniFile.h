@@ -4,7 +4,7 @@
 // a write keeps every other line of the file).
 #pragma once
 
-#include "net/Text.h"
+#include "base/Text.h"
 
 namespace platform {
 

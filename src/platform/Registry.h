@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "net/Text.h"
+#include "base/Text.h"
 
 namespace platform {
 

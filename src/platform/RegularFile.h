@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "net/Text.h"
+#include "base/Text.h"
 
 namespace platform {
 

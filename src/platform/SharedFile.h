@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "net/Text.h"
+#include "base/Text.h"
 
 namespace platform {
 

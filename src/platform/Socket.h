@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "net/Text.h"
+#include "base/Text.h"
 
 namespace platform {
 
@@ -18,7 +18,7 @@ bool StartSockets();
 enum class SocketWait { Ready, TimedOut, Failed };
 
 // Results of Send and Receive besides a byte count.
-constexpr long kSocketClosed = 0;       // Receive: the peer closed its side
+constexpr long kSocketClosed = 0;  // Receive: the peer closed its side
 constexpr long kSocketFailed = -1;
 constexpr long kSocketWouldBlock = -2;  // non-blocking socket: nothing now
 

@@ -2,20 +2,19 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <filesystem>
 #include <mutex>
 #include <system_error>
 
 #include "app/Downloads.h"
 #include "app/Globals.h"
-#include "app/Settings.h"
 #include "catalog/HeroDatabase.h"
 #include "platform/CodePage.h"
-#include "platform/Console.h"
 #include "platform/Dialogs.h"
 #include "platform/FailPoint.h"
 #include "platform/FileInUse.h"
 #include "platform/IniFile.h"
+#include "platform/Paths.h"
+#include "platform/Settings.h"
 #include "skins/ShareLink.h"
 #include "ui/AdSlots.h"
 #include "ui/HeroList.h"
@@ -48,24 +47,14 @@ void Publish(const CatalogueReport& report) {
     state.ended.notify_all();
 }
 
-bool FileExists(const Text& path) {
-    std::error_code error;
-    return std::filesystem::is_regular_file(platform::NativePath(path), error);
-}
-
-void RemoveFile(const Text& path) {
-    std::error_code ignored;
-    std::filesystem::remove(platform::NativePath(path), ignored);
-}
-
 bool ReplaceFile(const Text& target, const Text& replacement) {
     platform::FailPoint();
-    std::error_code error;
-    std::filesystem::rename(platform::NativePath(replacement), platform::NativePath(target), error);
-    return !error;
+    return platform::RenameOver(replacement, target);
 }
 
-void ShowHeldMessage() { platform::ShowMessageBox(Gbk("可能您多运行了一个界面！"), Gbk("提示"), platform::kMbIconInformation); }
+void ShowHeldMessage() {
+    platform::ShowMessageBox(Gbk("可能您多运行了一个界面！"), Gbk("提示"), platform::kMbIconInformation);
+}
 
 // From the start-up worker the box goes to the window thread, so that a box
 // waiting for its answer never holds the worker that shutdown joins. Without
@@ -92,7 +81,7 @@ CatalogueReport KeepOldCatalogue(const ProgramPlace& place, const Text& reason) 
 
 CatalogueReport RefreshStale(const ProgramPlace& place) {
     const Text catalogue = place.folder + "\\" + kCatalogueName;
-    if (FileExists(catalogue) && platform::FileHeldOpenElsewhere(catalogue)) {
+    if (platform::IsRegularFile(catalogue) && platform::FileHeldOpenElsewhere(catalogue)) {
         TellHeldFromWorker();
         return {CatalogueOutcome::Failed, "sj.edb is held by another running copy of the program"};
     }
@@ -110,7 +99,8 @@ CatalogueReport RefreshStale(const ProgramPlace& place) {
 }
 
 CatalogueReport RefreshCurrent(const ProgramPlace& place) {
-    if (!FileExists(place.folder + "\\" + kCatalogueName)) return {CatalogueOutcome::Absent, "there is no sj.edb"};
+    if (!platform::IsRegularFile(place.folder + "\\" + kCatalogueName))
+        return {CatalogueOutcome::Absent, "there is no sj.edb"};
     if (!OpenLocalHeroData(place.folder, place.password))
         return {CatalogueOutcome::Failed, "sj.edb does not open with the catalogue password"};
     UseOpenedCatalogue(place, true);
@@ -120,9 +110,10 @@ CatalogueReport RefreshCurrent(const ProgramPlace& place) {
 CatalogueReport FinishDownload(const ProgramPlace& place, const Text& downloaded, bool complete) {
     const Text catalogue = place.folder + "\\" + kCatalogueName;
     const Text failed = Gbk("加载广告数据失败！");
-    const CatalogueError refused = complete ? CheckCandidateCatalogue(downloaded, place.password) : CatalogueError::None;
+    const CatalogueError refused =
+        complete ? CheckCandidateCatalogue(downloaded, place.password) : CatalogueError::None;
     if (!complete || refused != CatalogueError::None) {
-        RemoveFile(downloaded);
+        platform::RemoveFileIfPresent(downloaded);
         platform::ShowMessageBox(failed, Gbk("提示"), platform::kMbOk);
         if (!complete) return KeepOldCatalogue(place, "the catalogue's download did not complete");
         return KeepOldCatalogue(place, refused == CatalogueError::NeedsRepair
@@ -130,7 +121,7 @@ CatalogueReport FinishDownload(const ProgramPlace& place, const Text& downloaded
                                            : "the downloaded catalogue does not open");
     }
     if (!ReplaceFile(catalogue, downloaded)) {
-        RemoveFile(downloaded);
+        platform::RemoveFileIfPresent(downloaded);
         ShowHeldMessage();
         return KeepOldCatalogue(place, "sj.edb could not be replaced (held by another running copy?)");
     }
@@ -151,12 +142,18 @@ ProgramPlace ProgramPlaceFromSettings() {
 
 const char* CatalogueOutcomeName(CatalogueOutcome outcome) {
     switch (outcome) {
-    case CatalogueOutcome::Pending: return "pending";
-    case CatalogueOutcome::Opened: return "opened";
-    case CatalogueOutcome::Downloaded: return "downloaded";
-    case CatalogueOutcome::Kept: return "kept";
-    case CatalogueOutcome::Failed: return "failed";
-    case CatalogueOutcome::Absent: return "absent";
+        case CatalogueOutcome::Pending:
+            return "pending";
+        case CatalogueOutcome::Opened:
+            return "opened";
+        case CatalogueOutcome::Downloaded:
+            return "downloaded";
+        case CatalogueOutcome::Kept:
+            return "kept";
+        case CatalogueOutcome::Failed:
+            return "failed";
+        case CatalogueOutcome::Absent:
+            return "absent";
     }
     return "failed";
 }
@@ -202,7 +199,9 @@ CatalogueReport RefreshHeroData(const ProgramPlace& place) {
     return report;
 }
 
-void RefreshHeroData() { RefreshHeroData(ProgramPlaceFromSettings()); }
+void RefreshHeroData() {
+    RefreshHeroData(ProgramPlaceFromSettings());
+}
 
 void FinishHeroDataDownload(const Text& downloaded, bool complete) {
     ProgramPlace place;
@@ -213,16 +212,20 @@ void FinishHeroDataDownload(const Text& downloaded, bool complete) {
     }
     if (ShuttingDown()) {
         // The program is ending: the old catalogue stays, the part goes.
-        RemoveFile(downloaded);
+        platform::RemoveFileIfPresent(downloaded);
         Publish({CatalogueOutcome::Failed, "the program ended during the download"});
         return;
     }
     Publish(FinishDownload(place, downloaded, complete));
 }
 
-void ResetHeroDataRefresh() { Publish(CatalogueReport()); }
+void ResetHeroDataRefresh() {
+    Publish(CatalogueReport());
+}
 
-void AbandonHeroDataRefresh(const Text& reason) { Publish({CatalogueOutcome::Failed, reason}); }
+void AbandonHeroDataRefresh(const Text& reason) {
+    Publish({CatalogueOutcome::Failed, reason});
+}
 
 CatalogueReport WaitForHeroDataRefresh(int timeoutMs) {
     RefreshState& state = State();

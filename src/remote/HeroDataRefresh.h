@@ -14,8 +14,8 @@
 
 #include <cstdint>
 
+#include "base/Text.h"
 #include "catalog/CatalogueFile.h"
-#include "net/Text.h"
 
 // The program's directory (sj.edb, x.ini) and the settings the start-up uses.
 struct ProgramPlace {

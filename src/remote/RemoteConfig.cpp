@@ -5,8 +5,8 @@
 #include <thread>
 
 #include "app/Globals.h"
+#include "base/TextHelpers.h"
 #include "net/Http.h"
-#include "net/TextHelpers.h"
 #include "platform/CodePage.h"
 #include "platform/Dialogs.h"
 #include "ui/AdSlots.h"
@@ -27,7 +27,9 @@ std::int32_t ToVersion(const Text& value) {
     return static_cast<std::int32_t>(number);
 }
 
-Text Value(const Text& document, const char* key) { return ExtractBetween(document, Gbk(key), "||"); }
+Text Value(const Text& document, const char* key) {
+    return ExtractBetween(document, Gbk(key), "||");
+}
 
 struct StartUpWorker {
     std::mutex mutex;
@@ -71,7 +73,9 @@ RemoteConfig FetchRemoteConfig(const Text& makerHost) {
     return ParseRemoteConfig(BytesToText(HttpGetBytes(RemoteConfigAddress(makerHost), kMaxDocumentBytes)));
 }
 
-bool AnnouncesNewerVersion(const RemoteConfig& config) { return config.announcedVersion > kProgramVersion; }
+bool AnnouncesNewerVersion(const RemoteConfig& config) {
+    return config.announcedVersion > kProgramVersion;
+}
 
 StartUpReport RunStartUpChecks(const ProgramPlace& place,
                                const std::function<void(const RemoteConfig&)>& announceUpdate) {

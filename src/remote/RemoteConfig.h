@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "net/Text.h"
+#include "base/Text.h"
 #include "remote/HeroDataRefresh.h"
 
 // The values of one document; a key that is missing, or not followed by "||",

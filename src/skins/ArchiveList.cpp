@@ -1,12 +1,11 @@
 #include "skins/ArchiveList.h"
 
-#include <filesystem>
 #include <system_error>
 
 #include "app/Globals.h"
-#include "platform/Console.h"
 #include "platform/FileLock.h"
 #include "platform/FileReplace.h"
+#include "platform/Paths.h"
 #include "skins/ArchiveRecord.h"
 
 namespace {
@@ -52,7 +51,9 @@ const char* const kDefaultArchives[] = {
 // before it reports that the list could not be written.
 constexpr int kLockWaitMs = 5000;
 
-Text LastLine(const Text& list) { return list.substr(list.rfind("\r\n") + 2); }
+Text LastLine(const Text& list) {
+    return list.substr(list.rfind("\r\n") + 2);
+}
 
 // The record as it should be once `archiveName` (empty for clear-all) is
 // listed: the archive's origin when a share is given and the file on disk has
@@ -131,9 +132,15 @@ bool IsTextArchiveList(const Text& content) {
     return true;
 }
 
-Text ArchiveListPath(const Text& gameDirectory) { return gameDirectory + "\\Game\\ClientZips.txt"; }
-Text ArchiveListBackupPath(const Text& gameDirectory) { return gameDirectory + "\\Game\\ClientZips.txt.bak"; }
-Text ArchiveListLockPath(const Text& gameDirectory) { return gameDirectory + "\\Game\\ClientZips.txt.lock"; }
+Text ArchiveListPath(const Text& gameDirectory) {
+    return gameDirectory + "\\Game\\ClientZips.txt";
+}
+Text ArchiveListBackupPath(const Text& gameDirectory) {
+    return gameDirectory + "\\Game\\ClientZips.txt.bak";
+}
+Text ArchiveListLockPath(const Text& gameDirectory) {
+    return gameDirectory + "\\Game\\ClientZips.txt.lock";
+}
 
 // The steps are ordered so that a cut anywhere leaves every file whole and
 // consistent: the game's list is kept before anything else changes; the
@@ -173,19 +180,19 @@ bool WriteArchiveListIn(const Text& gameDirectory, const Text& archiveName, cons
         hasBackup = true;
     } else if (toolsOwn && onDisk == DefaultArchiveList()) {
         // The game's list is the default again: an older backup is stale.
-        std::error_code error;
-        if (std::filesystem::exists(platform::NativePath(backupPath), error) &&
-            !platform::RemoveFileIfPresent(backupPath))
-            return false;
+        if (platform::PathExists(backupPath) && !platform::RemoveFileIfPresent(backupPath)) return false;
         hasBackup = false;
     }
 
     ArchiveRecord next = record;
     NoteArchive(next, gameDirectory, archiveName, share, size);
-    if (FormatArchiveRecord(next) != recordBefore && !platform::ReplaceFileContent(recordPath, FormatArchiveRecord(next)))
+    if (FormatArchiveRecord(next) != recordBefore &&
+        !platform::ReplaceFileContent(recordPath, FormatArchiveRecord(next)))
         return false;
 
-    const Text content = !archiveName.empty() ? ArchiveListContent(archiveName) : hasBackup ? backup : DefaultArchiveList();
+    const Text content = !archiveName.empty() ? ArchiveListContent(archiveName)
+                         : hasBackup          ? backup
+                                              : DefaultArchiveList();
     if (!platform::ReplaceFileContent(listPath, content)) return false;
 
     ArchiveRecord after = next;
@@ -197,4 +204,6 @@ bool WriteArchiveListIn(const Text& gameDirectory, const Text& archiveName, cons
     return true;
 }
 
-bool WriteArchiveList(const Text& archiveName) { return WriteArchiveListIn(GameDirectory.Get(), archiveName); }
+bool WriteArchiveList(const Text& archiveName) {
+    return WriteArchiveListIn(GameDirectory.Get(), archiveName);
+}

@@ -8,7 +8,7 @@
 #include <set>
 #include <vector>
 
-#include "net/Text.h"
+#include "base/Text.h"
 
 // The 34 archive names of the game's default list, CR LF between them and
 // none after the last: 667 bytes.

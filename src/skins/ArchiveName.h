@@ -3,7 +3,7 @@
 // exactly the file it names, and that file must not be one the game needs.
 #pragma once
 
-#include "net/Text.h"
+#include "base/Text.h"
 
 // Whether `name` is one plain file name that Windows takes exactly as it is
 // written. Refused: separators, alternate streams (':'), wildcards and the

@@ -1,12 +1,11 @@
 #include "skins/ArchiveRecord.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <system_error>
 
 #include "net/DownloadProtocol.h"
-#include "platform/Console.h"
 #include "platform/FileReplace.h"
+#include "platform/Paths.h"
 #include "skins/ArchiveList.h"
 
 namespace {
@@ -84,9 +83,13 @@ bool ParseLine(const std::vector<Text>& fields, ArchiveRecord& record) {
     return false;
 }
 
-Text ArchivePathIn(const Text& gameDirectory, const Text& name) { return gameDirectory + "\\Game\\" + name; }
+Text ArchivePathIn(const Text& gameDirectory, const Text& name) {
+    return gameDirectory + "\\Game\\" + name;
+}
 
-bool SameName(const Text& a, const Text& b) { return ToLowerAscii(a) == ToLowerAscii(b); }
+bool SameName(const Text& a, const Text& b) {
+    return ToLowerAscii(a) == ToLowerAscii(b);
+}
 
 void AddNames(std::set<Text>& names, const Text& list) {
     for (const Text& line : ArchiveListNames(list)) names.insert(ToLowerAscii(line));
@@ -126,7 +129,9 @@ bool Owns(const ArchiveRecord& record, const Text& archiveName, const Text& shar
 
 }  // namespace
 
-Text ArchiveRecordPath(const Text& gameDirectory) { return gameDirectory + "\\Game\\ClientZips.txt.skinhelper"; }
+Text ArchiveRecordPath(const Text& gameDirectory) {
+    return gameDirectory + "\\Game\\ClientZips.txt.skinhelper";
+}
 
 Text FormatArchiveRecord(const ArchiveRecord& record) {
     Text text = Text(kVersionLine) + "\r\n";
@@ -161,7 +166,8 @@ bool ReadArchiveRecord(const Text& gameDirectory, ArchiveRecord& record) {
     // no longer the one the tool saved.
     std::vector<RecordedArchive> present;
     for (const RecordedArchive& archive : record.archives)
-        if (platform::RegularFileSize(ArchivePathIn(gameDirectory, archive.name)) == archive.size) present.push_back(archive);
+        if (platform::RegularFileSize(ArchivePathIn(gameDirectory, archive.name)) == archive.size)
+            present.push_back(archive);
     record.archives = present;
     return true;
 }
@@ -180,10 +186,7 @@ Text ArchiveSaveName(const Text& gameDirectory, const Text& archiveName, const T
         const Text name = n == 0 ? archiveName : CounterName(archiveName, n);
         if (IsProtectedName(protectedNames, name)) continue;
         if (Owns(record, name, share)) return name;
-        std::error_code error;
-        const std::filesystem::file_status status =
-            std::filesystem::symlink_status(platform::NativePath(ArchivePathIn(gameDirectory, name)), error);
-        if (status.type() == std::filesystem::file_type::not_found) return name;
+        if (!platform::PathExists(ArchivePathIn(gameDirectory, name))) return name;
     }
     return Text();
 }

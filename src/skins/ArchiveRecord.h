@@ -10,7 +10,7 @@
 #include <set>
 #include <vector>
 
-#include "net/Text.h"
+#include "base/Text.h"
 
 // One archive the tool saved into Game.
 struct RecordedArchive {

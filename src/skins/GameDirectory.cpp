@@ -1,26 +1,26 @@
 #include "skins/GameDirectory.h"
 
-#include <filesystem>
 #include <system_error>
 
 #include "app/Globals.h"
 #include "platform/CodePage.h"
-#include "platform/Console.h"
 #include "platform/Dialogs.h"
+#include "platform/Paths.h"
 
 namespace {
 
-Text EditBoxName() { return Gbk("编辑框EX1"); }
-
-bool FileExists(const Text& path) {
-    std::error_code error;
-    return std::filesystem::is_regular_file(platform::NativePath(path), error);
+Text EditBoxName() {
+    return Gbk("编辑框EX1");
 }
 
 }  // namespace
 
-Text GameRegistryKey() { return "HKEY_LOCAL_MACHINE\\SOFTWARE\\Tencent\\LOL\\"; }
-Text GameRegistryValue() { return "InstallPath"; }
+Text GameRegistryKey() {
+    return "HKEY_LOCAL_MACHINE\\SOFTWARE\\Tencent\\LOL\\";
+}
+Text GameRegistryValue() {
+    return "InstallPath";
+}
 
 void DiscoverGameDirectory() {
     // Not checked for the launcher: an installation the registry names is trusted.
@@ -33,7 +33,7 @@ void ChooseGameDirectory() {
     // Plain concatenation: a drive root ("D:\") gives "D:\\TCLS\Client.exe",
     // which the file system accepts. A cancelled browser gives "" and so a
     // look at the current drive's root.
-    if (FileExists(chosen + "\\TCLS\\Client.exe")) {
+    if (platform::IsRegularFile(chosen + "\\TCLS\\Client.exe")) {
         mainWindow.SetText(EditBoxName(), chosen);
         GameDirectory.Set(chosen);
     } else {

@@ -2,7 +2,7 @@
 // picked by hand and accepted only when the game's launcher lies under it.
 #pragma once
 
-#include "net/Text.h"
+#include "base/Text.h"
 
 // The registry key and value that the game's installer writes.
 Text GameRegistryKey();

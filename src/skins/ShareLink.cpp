@@ -1,7 +1,7 @@
 #include "skins/ShareLink.h"
 
+#include "base/TextHelpers.h"
 #include "net/Http.h"
-#include "net/TextHelpers.h"
 #include "platform/CodePage.h"
 #include "skins/ArchiveName.h"
 
@@ -43,9 +43,13 @@ Text OutlinkBody(const SharePage& page) {
                                                          {"[share_key]", page.shareKey}});
 }
 
-Text OutlinkAddress(const Text& apiHost) { return "http://" + apiHost + kOutlinkPath; }
+Text OutlinkAddress(const Text& apiHost) {
+    return "http://" + apiHost + kOutlinkPath;
+}
 
-Text OutlinkReplyAddress(const Text& reply) { return Cut(reply, "download_url\": \"", "\""); }
+Text OutlinkReplyAddress(const Text& reply) {
+    return Cut(reply, "download_url\": \"", "\"");
+}
 
 ShareLinkResult ResolveShareLink(const Text& shareLink, const Text& apiHost) {
     ShareLinkResult result;

@@ -4,7 +4,7 @@
 // posted to the outlink endpoint, they bring back the address.
 #pragma once
 
-#include "net/Text.h"
+#include "base/Text.h"
 
 // What the share page holds. `appId` may be empty; the others are required.
 struct SharePage {

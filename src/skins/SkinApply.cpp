@@ -2,17 +2,16 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <filesystem>
 #include <mutex>
 #include <system_error>
 #include <thread>
 
 #include "app/Downloads.h"
 #include "app/Globals.h"
-#include "app/Settings.h"
 #include "catalog/HeroDatabase.h"
 #include "platform/CodePage.h"
-#include "platform/Console.h"
+#include "platform/Paths.h"
+#include "platform/Settings.h"
 #include "skins/ArchiveList.h"
 #include "skins/ArchiveName.h"
 #include "skins/ArchiveRecord.h"
@@ -22,19 +21,39 @@
 #include "ui/HeroList.h"
 #include "ui/SkinPanel.h"
 
-Text ResolvingText() { return Gbk("正在为您获取下载地址..."); }
-Text ResolvedText() { return Gbk("已获取到下载地址"); }
-Text ResolveFailedText() { return Gbk("获取下载地址失败 /(ㄒoㄒ)/~~"); }
-Text ListWriteFailedText() { return Gbk("写入配置文件失败!"); }
-Text DownloadFailedText() { return Gbk("下载皮肤失败!"); }
-Text AppliedText(const Text& heroName) { return Gbk("应用：") + heroName + Gbk(" 成功!"); }
+Text ResolvingText() {
+    return Gbk("正在为您获取下载地址...");
+}
+Text ResolvedText() {
+    return Gbk("已获取到下载地址");
+}
+Text ResolveFailedText() {
+    return Gbk("获取下载地址失败 /(ㄒoㄒ)/~~");
+}
+Text ListWriteFailedText() {
+    return Gbk("写入配置文件失败!");
+}
+Text DownloadFailedText() {
+    return Gbk("下载皮肤失败!");
+}
+Text AppliedText(const Text& heroName) {
+    return Gbk("应用：") + heroName + Gbk(" 成功!");
+}
 
 namespace {
 
-Text ApplyButton() { return Gbk("按钮EX1"); }
-Text StatusLabel() { return Gbk("标签EX2"); }
-Text ProgressBar() { return Gbk("进度条EX1"); }
-Text ProgressTimer() { return Gbk("时钟1"); }
+Text ApplyButton() {
+    return Gbk("按钮EX1");
+}
+Text StatusLabel() {
+    return Gbk("标签EX2");
+}
+Text ProgressBar() {
+    return Gbk("进度条EX1");
+}
+Text ProgressTimer() {
+    return Gbk("时钟1");
+}
 
 // The running apply and its worker. At most one apply runs: the button stays
 // disabled until it ends, and StartApply joins the previous worker first.
@@ -101,17 +120,13 @@ Text ArchivePath(const Text& gameDirectory, const Text& archiveName) {
     return gameDirectory + "\\Game\\" + archiveName;
 }
 
-void RemoveFile(const Text& path) {
-    std::error_code ignored;
-    std::filesystem::remove(platform::NativePath(path), ignored);
-}
-
 // The badge on skin `skin` of the panel and on the hero's item of the grid.
 void MarkApplied(const SkinChoice& choice) {
     // The panel may show another hero by now: its skins are not marked then.
     if (ui::SelectedHeroRecord() == choice.record) {
         const Text skins = ui::SkinListName();
-        if (mainWindow.ListElementCount(skins) < 2) mainWindow.ListAddElement(skins, ui::PictureElement(33, 3, 40, 20, 0));
+        if (mainWindow.ListElementCount(skins) < 2)
+            mainWindow.ListAddElement(skins, ui::PictureElement(33, 3, 40, 20, 0));
         mainWindow.ListSetItemImage(skins, choice.skin, 2, BadgeImage());
         mainWindow.ListSelectItem(skins, choice.skin);
     }
@@ -285,7 +300,7 @@ void FinishSkinDownload(const Text& downloaded, bool complete) {
     }
     if (ShuttingDown()) {
         // Stopped by the shutdown: nothing is registered.
-        RemoveFile(downloaded);
+        platform::RemoveFileIfPresent(downloaded);
         EndApply(false);
         return;
     }
@@ -293,7 +308,7 @@ void FinishSkinDownload(const Text& downloaded, bool complete) {
     mainWindow.SetPosition(ProgressBar(), 0);
     if (Cancelled()) {
         // Stopped by clear-all: the archive is neither kept nor listed.
-        RemoveFile(downloaded);
+        platform::RemoveFileIfPresent(downloaded);
         EndApply(false);
         return;
     }
@@ -304,12 +319,10 @@ void FinishSkinDownload(const Text& downloaded, bool complete) {
     const Text target = ArchivePath(choice.gameDirectory, archiveName);
     bool placed = false;
     if (complete && !archiveName.empty() && IsReadableZipFile(downloaded)) {
-        std::error_code error;
-        std::filesystem::rename(platform::NativePath(downloaded), platform::NativePath(target), error);
-        placed = !error;
+        placed = platform::RenameOver(downloaded, target);
     }
     if (!placed) {
-        RemoveFile(downloaded);
+        platform::RemoveFileIfPresent(downloaded);
         ShowStatus(DownloadFailedText());
         EndApply(false);
         return;

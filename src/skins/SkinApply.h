@@ -7,15 +7,15 @@
 
 #include <functional>
 
-#include "net/Text.h"
+#include "base/Text.h"
 
 // What an apply works with, fixed at the click: later clicks on other heroes
 // or skins do not change it.
 struct SkinChoice {
-    int record = 0;    // the hero's catalogue record
-    int skin = 0;      // 1 to MaxSkinsPerHero
+    int record = 0;  // the hero's catalogue record
+    int skin = 0;    // 1 to MaxSkinsPerHero
     Text gameDirectory;
-    Text apiHost;      // the cloud service's API host, for the share link
+    Text apiHost;  // the cloud service's API host, for the share link
 };
 
 // Someone who follows applies besides the skin panel (the CLI): each status
@@ -45,9 +45,9 @@ void StartSkinDownload();
 bool WaitForAppliesToEnd(int timeoutMs);
 
 // The status texts of 标签EX2.
-Text ResolvingText();        // 正在为您获取下载地址...
-Text ResolvedText();         // 已获取到下载地址
-Text ResolveFailedText();    // 获取下载地址失败 /(ㄒoㄒ)/~~
-Text ListWriteFailedText();  // 写入配置文件失败!
-Text DownloadFailedText();   // 下载皮肤失败!
+Text ResolvingText();                    // 正在为您获取下载地址...
+Text ResolvedText();                     // 已获取到下载地址
+Text ResolveFailedText();                // 获取下载地址失败 /(ㄒoㄒ)/~~
+Text ListWriteFailedText();              // 写入配置文件失败!
+Text DownloadFailedText();               // 下载皮肤失败!
 Text AppliedText(const Text& heroName);  // 应用：NAME 成功!

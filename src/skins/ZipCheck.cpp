@@ -9,7 +9,7 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/Console.h"
+#include "platform/Paths.h"
 
 namespace {
 
@@ -60,7 +60,9 @@ private:
     std::uint64_t size_ = 0;
 };
 
-std::uint32_t U16(const std::uint8_t* p) { return static_cast<std::uint32_t>(p[0] | (p[1] << 8)); }
+std::uint32_t U16(const std::uint8_t* p) {
+    return static_cast<std::uint32_t>(p[0] | (p[1] << 8));
+}
 std::uint32_t U32(const std::uint8_t* p) {
     return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
            (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
@@ -83,8 +85,7 @@ struct Entry {
 // Reads `packedSize` bytes at the entry's data and checks that they give
 // `size` bytes with CRC `crc`, stored (method 0) or deflated (method 8).
 // `in` and `out` are buffers of kPiece bytes, shared by all entries.
-bool EntryReadsBack(Source& source, const Entry& entry, std::vector<std::uint8_t>& in,
-                    std::vector<std::uint8_t>& out) {
+bool EntryReadsBack(Source& source, const Entry& entry, std::vector<std::uint8_t>& in, std::vector<std::uint8_t>& out) {
     uLong crc = crc32(0L, Z_NULL, 0);
     std::uint64_t offset = entry.dataOffset;
     std::uint64_t produced = 0;
@@ -221,8 +222,7 @@ ZipVerdict Check(Source& source) {
 }  // namespace
 
 ZipVerdict CheckZipFile(const Text& path) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(platform::NativePath(path), error)) return ZipVerdict::NotAZip;
+    if (!platform::IsRegularFile(path)) return ZipVerdict::NotAZip;
     FileSource source(path);
     return source.Open() ? Check(source) : ZipVerdict::NotAZip;
 }

@@ -13,7 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "net/Text.h"
+#include "base/Text.h"
 
 constexpr std::uint32_t kMaxZipEntries = 65535;
 constexpr std::uint64_t kMaxZipInflatedBytes = std::uint64_t{4} << 30;
@@ -34,7 +34,9 @@ ZipVerdict CheckZipFile(const Text& path);
 // The same for an archive in memory.
 ZipVerdict CheckZip(const std::uint8_t* data, std::size_t size);
 
-inline bool IsReadableZipFile(const Text& path) { return CheckZipFile(path) == ZipVerdict::Readable; }
+inline bool IsReadableZipFile(const Text& path) {
+    return CheckZipFile(path) == ZipVerdict::Readable;
+}
 inline bool IsReadableZip(const std::uint8_t* data, std::size_t size) {
     return CheckZip(data, size) == ZipVerdict::Readable;
 }

@@ -2,7 +2,7 @@
 // heroes and skins that have a skin applied.
 #pragma once
 
-#include "net/Text.h"
+#include "base/Text.h"
 
 namespace ui {
 

@@ -2,7 +2,7 @@
 // of other subsystems that the window calls. All run on the window thread.
 #pragma once
 
-#include "net/Text.h"
+#include "base/Text.h"
 
 // Main window and navigation.
 void OnWindowCreated();

@@ -2,14 +2,14 @@
 // the name search, all filled from the hero catalogue with the game's icons.
 #pragma once
 
-#include "net/Text.h"
+#include "base/Text.h"
 #include "ui/pack/Component.h"
 
 namespace ui {
 
 // Names of the hero page's components.
-Text HeroListName();    // 英雄图标框
-Text SearchBoxName();   // 搜索英雄编辑框
+Text HeroListName();   // 英雄图标框
+Text SearchBoxName();  // 搜索英雄编辑框
 
 // What the search box holds until the user clicks into it.
 Text SearchBoxHint();

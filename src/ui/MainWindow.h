@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "net/Text.h"
+#include "base/Text.h"
 
 namespace ui {
 

@@ -9,7 +9,7 @@
 #include "catalog/CatalogueWriter.h"
 #include "catalog/HeroDatabase.h"
 #include "platform/CodePage.h"
-#include "platform/Console.h"
+#include "platform/Paths.h"
 
 namespace {
 
@@ -17,7 +17,8 @@ Text MakeCatalogue(const Text& password) {
     CatalogueDescription d;
     for (int f = 1; f <= 58; ++f) {
         const bool number = f == 3 || (f >= 24 && f <= 34);
-        d.fields.push_back({"f" + std::to_string(f), number ? FieldKind::Integer : FieldKind::Text, -1, number ? 0 : 64});
+        d.fields.push_back(
+            {"f" + std::to_string(f), number ? FieldKind::Integer : FieldKind::Text, -1, number ? 0 : 64});
     }
     for (int r = 1; r <= HeroRecordCount; ++r) {
         std::vector<FieldValue> record;
@@ -26,8 +27,9 @@ Text MakeCatalogue(const Text& password) {
                                                            : FieldValue::OfInteger(r % 2));
         d.records.push_back(record);
     }
-    const Text path = platform::PathText(std::filesystem::temp_directory_path() /
-                                         ("bench-catalogue-" + std::string(password.empty() ? "plain" : "enciphered") + ".edb"));
+    const Text path =
+        platform::PathText(std::filesystem::temp_directory_path() /
+                           ("bench-catalogue-" + std::string(password.empty() ? "plain" : "enciphered") + ".edb"));
     WriteCatalogueFile(path, BuildCatalogue(d, password));
     return path;
 }
@@ -45,8 +47,12 @@ void HeroListWalk(benchmark::State& state, const Text& password) {
     std::filesystem::remove(platform::NativePath(path));
 }
 
-void BM_HeroListWalk_Plain(benchmark::State& state) { HeroListWalk(state, ""); }
-void BM_HeroListWalk_Enciphered(benchmark::State& state) { HeroListWalk(state, "205179"); }
+void BM_HeroListWalk_Plain(benchmark::State& state) {
+    HeroListWalk(state, "");
+}
+void BM_HeroListWalk_Enciphered(benchmark::State& state) {
+    HeroListWalk(state, "205179");
+}
 BENCHMARK(BM_HeroListWalk_Plain)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HeroListWalk_Enciphered)->Unit(benchmark::kMicrosecond);
 

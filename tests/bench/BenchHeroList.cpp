@@ -6,9 +6,9 @@
 //   bench_herolist GAMEDIR CATALOGUE [ROUNDS]
 // CATALOGUE is a hero catalogue of 129 heroes with the settings' password
 // (skinhelper-demo makes both). Prints the median time of each side.
-#include <windows.h>
 #include <gdiplus.h>
 #include <shlwapi.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <chrono>
@@ -21,9 +21,10 @@
 #include <vector>
 
 #include "app/Globals.h"
-#include "app/Settings.h"
 #include "catalog/HeroDatabase.h"
 #include "platform/Console.h"
+#include "platform/Paths.h"
+#include "platform/Settings.h"
 #include "ui/Handlers.h"
 #include "ui/HeroList.h"
 #include "ui/MainWindowLayout.h"

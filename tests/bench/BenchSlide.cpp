@@ -7,8 +7,8 @@
 //   bench_slide GAMEDIR CATALOGUE [ROUNDS]
 // Prints the median and the slowest frame, and the slide-in's length when
 // every step waits for the longer of the timer period and its frame.
-#include <windows.h>
 #include <gdiplus.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <chrono>
@@ -17,14 +17,14 @@
 #include <vector>
 
 #include "app/Globals.h"
-#include "app/Settings.h"
 #include "catalog/HeroDatabase.h"
 #include "platform/Console.h"
+#include "platform/Settings.h"
 #include "ui/Handlers.h"
 #include "ui/HeroList.h"
-#include "ui/SkinPanel.h"
 #include "ui/MainWindow.h"
 #include "ui/MainWindowLayout.h"
+#include "ui/SkinPanel.h"
 #include "ui/pack/HeadlessHost.h"
 #include "ui/pack/win32/FrameBuffer.h"
 #include "ui/pack/win32/Painter.h"
@@ -95,7 +95,8 @@ int Run(const std::vector<Text>& args) {
             SlideInTick();
             const auto start = std::chrono::steady_clock::now();
             paint();
-            const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            const double ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
             frames.push_back(ms);
             total += std::max(ms, static_cast<double>(ui::kSlidePeriodMs));
             ++steps;
@@ -128,4 +129,3 @@ int wmain(int argc, wchar_t** argv) {
     Gdiplus::GdiplusShutdown(token);
     return code;
 }
-

@@ -5,9 +5,9 @@
 //
 //   bench_startup [ROUNDS] [TIMEOUT-MS]
 // Prints each round and the medians. Runs under Wine (scripts/bench.sh).
-#include <winsock2.h>
-#include <windows.h>
 #include <gdiplus.h>
+#include <windows.h>
+#include <winsock2.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "net/Http.h"
-#include "platform/Console.h"
+#include "platform/Paths.h"
 #include "win32/StartUpWindow.h"
 
 namespace {

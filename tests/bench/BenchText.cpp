@@ -2,7 +2,7 @@
 // few kilobytes with Chinese around the markers, and its UTF-8 original.
 #include <benchmark/benchmark.h>
 
-#include "net/TextHelpers.h"
+#include "base/TextHelpers.h"
 #include "platform/CodePage.h"
 
 namespace {

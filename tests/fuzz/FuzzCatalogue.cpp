@@ -3,18 +3,18 @@
 // crash, and no write may reach outside the file. Read-only and candidate
 // opens read everything and never change a byte, and a file accepted as a
 // candidate is one that an open for writing leaves at its length.
+#include <unistd.h>
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <unistd.h>
 
 #include "catalog/CatalogueFile.h"
-#include "platform/Console.h"
+#include "platform/Paths.h"
 
 namespace {
 
@@ -78,7 +78,8 @@ void Walk(const Bytes& image, const Text& password) {
         Check(file.GoTo(r));
         for (int f = 0; f <= fields + 1; ++f) {
             const FieldValue value = file.ReadField(f);
-            if (f >= 1 && f <= fields) Check(value.kind == ValueKindOf(file.Fields()[static_cast<std::size_t>(f) - 1].kind));
+            if (f >= 1 && f <= fields)
+                Check(value.kind == ValueKindOf(file.Fields()[static_cast<std::size_t>(f) - 1].kind));
             file.WriteField(f, value);
             file.WriteField(f, FieldValue::OfDouble(-1e300));
         }

@@ -4,8 +4,9 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "base/Url.h"
 #include "net/Http.h"
-#include "net/Url.h"
+#include "platform/Browser.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "net/Text.h"
-#include "net/TextHelpers.h"
+#include "base/Text.h"
+#include "base/TextHelpers.h"
 #include "platform/CodePage.h"
 #include "remote/RemoteConfig.h"
 

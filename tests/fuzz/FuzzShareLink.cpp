@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "net/TextHelpers.h"
+#include "base/TextHelpers.h"
 #include "platform/CodePage.h"
 #include "skins/ArchiveName.h"
 #include "skins/ShareLink.h"

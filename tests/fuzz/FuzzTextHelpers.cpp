@@ -4,7 +4,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "net/TextHelpers.h"
+#include "base/TextHelpers.h"
+#include "platform/CodePage.h"
 
 namespace {
 

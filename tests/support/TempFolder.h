@@ -7,8 +7,8 @@
 #include <random>
 #include <string>
 
-#include "net/Text.h"
-#include "platform/Console.h"
+#include "base/Text.h"
+#include "platform/Paths.h"
 
 class TempFolder {
 public:

@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/CodePage.h"
-#include "platform/Console.h"
 #include "platform/FileLock.h"
+#include "platform/Paths.h"
 #include "platform/SharedFile.h"
 #include "skins/ArchiveList.h"
 #include "support/TempFolder.h"

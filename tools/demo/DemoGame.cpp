@@ -29,7 +29,7 @@
 #include "catalog/CatalogueWriter.h"
 #include "catalog/HeroDatabase.h"
 #include "platform/CodePage.h"
-#include "platform/Console.h"
+#include "platform/Paths.h"
 
 extern char** environ;
 
@@ -50,7 +50,9 @@ struct Options {
 };
 
 // Paths of a hero's pictures, backslash-led and relative to the game folder.
-std::string IconPath(const DemoHero& h) { return "\\Air\\assets\\images\\champions\\" + h.iconKey + "_Square_0.png"; }
+std::string IconPath(const DemoHero& h) {
+    return "\\Air\\assets\\images\\champions\\" + h.iconKey + "_Square_0.png";
+}
 std::string PreviewPath(const DemoHero& h, int k) {
     return "\\Air\\assets\\images\\champions\\" + h.iconKey + "_Splash_" + std::to_string(k) + ".jpg";
 }
@@ -71,7 +73,9 @@ std::string Hex(unsigned rgb) {
     return text;
 }
 
-unsigned Darker(unsigned rgb) { return (rgb >> 2) & 0x3F3F3F; }
+unsigned Darker(unsigned rgb) {
+    return (rgb >> 2) & 0x3F3F3F;
+}
 
 // Skin k of a hero: its colour, lighter by k steps per channel.
 unsigned Tint(unsigned rgb, int k) {
@@ -87,10 +91,10 @@ unsigned Tint(unsigned rgb, int k) {
 void AddPicture(std::vector<std::string>& args, const fs::path& out, int width, int height, unsigned colour,
                 const std::string& caption, int pointSize) {
     const std::string size = std::to_string(width) + "x" + std::to_string(height);
-    args.insert(args.end(), {"(", "-size", size, "gradient:" + Hex(colour) + "-" + Hex(Darker(colour)), "-fill",
-                             "white", "-stroke", "#00000080", "-strokewidth", "1", "-pointsize",
-                             std::to_string(pointSize), "-annotate", "+0+0", caption, "-write", out.string(), "+delete",
-                             ")"});
+    args.insert(args.end(),
+                {"(", "-size", size, "gradient:" + Hex(colour) + "-" + Hex(Darker(colour)), "-fill", "white", "-stroke",
+                 "#00000080", "-strokewidth", "1", "-pointsize", std::to_string(pointSize), "-annotate", "+0+0",
+                 caption, "-write", out.string(), "+delete", ")"});
 }
 
 // Starts convert on a batch of pictures; 0 when it cannot start.
@@ -161,13 +165,15 @@ Bytes MakeCatalogue(const Options& o, const std::vector<DemoHero>& heroes) {
         const DemoHero& h = heroes[i];
         const int record = static_cast<int>(i) + 1;
         std::vector<FieldValue> values(HeroRecord::lastAdField, FieldValue::OfText(Text()));
-        auto set = [&values](int field, const FieldValue& value) { values[static_cast<std::size_t>(field) - 1] = value; };
+        auto set = [&values](int field, const FieldValue& value) {
+            values[static_cast<std::size_t>(field) - 1] = value;
+        };
         set(HeroRecord::heroName, FieldValue::OfText(Gbk(h.name.c_str())));
         set(HeroRecord::iconKey, FieldValue::OfText(h.iconKey));
         set(HeroRecord::skinCount, FieldValue::OfInteger(h.skinCount));
         for (int k = 1; k <= h.skinCount; ++k) {
-            set(HeroRecord::SkinLink(k), FieldValue::OfText("http://" + o.shareHost + "/s/" + h.iconKey + "_" +
-                                                            std::to_string(k)));
+            set(HeroRecord::SkinLink(k),
+                FieldValue::OfText("http://" + o.shareHost + "/s/" + h.iconKey + "_" + std::to_string(k)));
             set(HeroRecord::SkinPreview(k), FieldValue::OfText(PreviewPath(h, k)));
             set(HeroRecord::SkinThumbnail(k), FieldValue::OfText(ThumbnailPath(h, k)));
         }
@@ -177,10 +183,12 @@ Bytes MakeCatalogue(const Options& o, const std::vector<DemoHero>& heroes) {
         if (record == 1) {
             for (int n = 1; n <= 8; ++n) {
                 set(HeroRecord::AdText(n), FieldValue::OfText(Gbk("演示广告位") + std::to_string(n)));
-                set(HeroRecord::AdTextAddress(n), FieldValue::OfText("http://" + o.shareHost + "/ad/" + std::to_string(n)));
+                set(HeroRecord::AdTextAddress(n),
+                    FieldValue::OfText("http://" + o.shareHost + "/ad/" + std::to_string(n)));
             }
             for (int n = 1; n <= 4; ++n) {
-                set(HeroRecord::AdBannerAddress(n), FieldValue::OfText("http://" + o.shareHost + "/banner/" + std::to_string(n)));
+                set(HeroRecord::AdBannerAddress(n),
+                    FieldValue::OfText("http://" + o.shareHost + "/banner/" + std::to_string(n)));
                 set(HeroRecord::AdBannerPicture(n),
                     FieldValue::OfText("http://" + o.shareHost + "/banner/" + std::to_string(n) + ".jpg"));
             }
@@ -216,13 +224,20 @@ int main(int argc, char** argv) {
         }
         if (i + 1 >= argc) return Usage();
         const std::string value = argv[++i];
-        if (a == "--share-host") o.shareHost = value;
-        else if (a == "--heroes") o.heroes = std::atoi(value.c_str());
-        else if (a == "--password") o.password = value;
-        else if (a == "--font") o.font = value;
-        else if (a == "--server") o.server = value;
-        else if (a == "--catalogue-version") o.catalogueVersion = std::atoi(value.c_str());
-        else if (a == "--program-version") o.programVersion = std::atoi(value.c_str());
+        if (a == "--share-host")
+            o.shareHost = value;
+        else if (a == "--heroes")
+            o.heroes = std::atoi(value.c_str());
+        else if (a == "--password")
+            o.password = value;
+        else if (a == "--font")
+            o.font = value;
+        else if (a == "--server")
+            o.server = value;
+        else if (a == "--catalogue-version")
+            o.catalogueVersion = std::atoi(value.c_str());
+        else if (a == "--program-version")
+            o.programVersion = std::atoi(value.c_str());
         else if (a == "--applied") {
             for (std::size_t start = 0; start < value.size();) {
                 std::size_t end = value.find(',', start);
@@ -230,7 +245,8 @@ int main(int argc, char** argv) {
                 o.applied.insert(std::atoi(value.substr(start, end - start).c_str()));
                 start = end + 1;
             }
-        } else return Usage();
+        } else
+            return Usage();
     }
     // The host becomes part of every skin link: a plain host[:port] only.
     if (positional.size() != 2 || o.heroes < 1 || o.shareHost.empty() ||
@@ -247,7 +263,8 @@ int main(int argc, char** argv) {
     fs::create_directories(o.game / "Air/assets/images/champions", error);
     std::string list;
     for (const char* name : demo::kDefaultArchives) list += (list.empty() ? "" : "\r\n") + std::string(name);
-    if (!WriteBytes(o.game / "TCLS/Client.exe", "demo launcher\r\n") || !WriteBytes(o.game / "Game/ClientZips.txt", list)) {
+    if (!WriteBytes(o.game / "TCLS/Client.exe", "demo launcher\r\n") ||
+        !WriteBytes(o.game / "Game/ClientZips.txt", list)) {
         std::cerr << "skinhelper-demo: cannot write into " << o.game << "\n";
         return 1;
     }

@@ -3,7 +3,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
-#include "net/Url.h"
+#include "base/Url.h"
 #include "platform/CodePage.h"
 
 extern char** environ;

@@ -15,18 +15,4 @@ void WriteText(std::FILE* stream, const Text& text) {
     std::fwrite(utf8.data(), 1, utf8.size(), stream);
 }
 
-std::filesystem::path NativePath(const Text& path) {
-    std::string utf8 = Cp936ToUtf8(path);
-    for (char& c : utf8)
-        if (c == '\\') c = '/';
-    return std::filesystem::path(utf8);
-}
-
-Text PathText(const std::filesystem::path& path) {
-    std::string s = path.string();
-    for (char& c : s)
-        if (c == '/') c = '\\';
-    return Utf8ToCp936(s);
-}
-
 }  // namespace platform

@@ -2,7 +2,7 @@
 
 #include <sys/statvfs.h>
 
-#include "platform/Console.h"
+#include "platform/Paths.h"
 
 namespace platform {
 

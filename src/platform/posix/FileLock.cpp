@@ -1,20 +1,24 @@
 #include "platform/FileLock.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
+#include <cerrno>
 
 #include <algorithm>
 
-#include "platform/Console.h"
+#include "platform/Paths.h"
 #include "platform/SharedFile.h"
 
 namespace platform {
 
-FileLock::~FileLock() { Release(); }
+FileLock::~FileLock() {
+    Release();
+}
 
-FileLock::FileLock(FileLock&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+FileLock::FileLock(FileLock&& other) noexcept : fd_(other.fd_) {
+    other.fd_ = -1;
+}
 
 FileLock& FileLock::operator=(FileLock&& other) noexcept {
     if (this != &other) {
@@ -44,7 +48,9 @@ bool FileLock::Acquire(const Text& path, int timeoutMs) {
     return false;
 }
 
-bool FileLock::IsHeld() const { return fd_ >= 0; }
+bool FileLock::IsHeld() const {
+    return fd_ >= 0;
+}
 
 void FileLock::Release() {
     if (fd_ >= 0) ::close(fd_);  // closing the file drops its lock

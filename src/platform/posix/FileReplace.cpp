@@ -1,12 +1,12 @@
 #include "platform/FileReplace.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdio>
 
-#include "platform/Console.h"
 #include "platform/FailPoint.h"
+#include "platform/Paths.h"
 
 namespace platform {
 

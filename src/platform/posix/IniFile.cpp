@@ -8,7 +8,7 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/Console.h"
+#include "platform/Paths.h"
 
 namespace platform {
 namespace {
@@ -20,7 +20,9 @@ Text TrimBlanks(const Text& s) {
     return s.substr(b, e - b);
 }
 
-bool SameName(const Text& a, const Text& b) { return ToLowerAscii(TrimBlanks(a)) == ToLowerAscii(TrimBlanks(b)); }
+bool SameName(const Text& a, const Text& b) {
+    return ToLowerAscii(TrimBlanks(a)) == ToLowerAscii(TrimBlanks(b));
+}
 
 std::vector<Text> ReadLines(const Text& path) {
     std::ifstream in(NativePath(path), std::ios::binary);

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstdint>
 
-#include "platform/Console.h"
+#include "platform/Paths.h"
 
 namespace platform {
 

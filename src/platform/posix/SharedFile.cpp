@@ -1,20 +1,24 @@
 #include "platform/SharedFile.h"
 
-#include <cerrno>
-#include <chrono>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <thread>
-#include <unistd.h>
 
-#include "platform/Console.h"
+#include "platform/Paths.h"
 
 namespace platform {
 
-SharedFile::~SharedFile() { Close(); }
+SharedFile::~SharedFile() {
+    Close();
+}
 
-SharedFile::SharedFile(SharedFile&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+SharedFile::SharedFile(SharedFile&& other) noexcept : fd_(other.fd_) {
+    other.fd_ = -1;
+}
 
 SharedFile& SharedFile::operator=(SharedFile&& other) noexcept {
     if (this != &other) {
@@ -32,14 +36,18 @@ FileOpenResult SharedFile::Open(const Text& path) {
     const int fd = ::open(native.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0) {
         switch (errno) {
-        case ENOENT:
-        case ENOTDIR: return FileOpenResult::NotFound;
-        case EACCES:
-        case EPERM:
-        case EROFS: return FileOpenResult::Denied;
-        case ETXTBSY:
-        case EBUSY: return FileOpenResult::InUse;
-        default: return FileOpenResult::Failed;
+            case ENOENT:
+            case ENOTDIR:
+                return FileOpenResult::NotFound;
+            case EACCES:
+            case EPERM:
+            case EROFS:
+                return FileOpenResult::Denied;
+            case ETXTBSY:
+            case EBUSY:
+                return FileOpenResult::InUse;
+            default:
+                return FileOpenResult::Failed;
         }
     }
     struct stat info {};
@@ -56,7 +64,9 @@ void SharedFile::Close() {
     fd_ = -1;
 }
 
-bool SharedFile::IsOpen() const { return fd_ >= 0; }
+bool SharedFile::IsOpen() const {
+    return fd_ >= 0;
+}
 
 std::size_t SharedFile::ReadAt(std::int64_t offset, void* data, std::size_t size) {
     if (fd_ < 0 || offset < 0) return 0;
@@ -89,7 +99,9 @@ std::int64_t SharedFile::Length() {
     return info.st_size;
 }
 
-bool SharedFile::SetLength(std::int64_t length) { return fd_ >= 0 && length >= 0 && ::ftruncate(fd_, length) == 0; }
+bool SharedFile::SetLength(std::int64_t length) {
+    return fd_ >= 0 && length >= 0 && ::ftruncate(fd_, length) == 0;
+}
 
 namespace {
 
@@ -126,11 +138,13 @@ Text FullPathOf(const Text& path) {
 }
 
 std::uint64_t TickCountMs() {
-    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                          std::chrono::steady_clock::now().time_since_epoch())
-                                          .count());
+    return static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count());
 }
 
-void SleepMs(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+void SleepMs(int milliseconds) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
 
 }  // namespace platform

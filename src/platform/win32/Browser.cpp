@@ -1,9 +1,9 @@
 #include "platform/Browser.h"
 
-#include <windows.h>
 #include <shellapi.h>
+#include <windows.h>
 
-#include "net/Url.h"
+#include "base/Url.h"
 #include "platform/CodePage.h"
 
 bool OpenInBrowser(const Text& address) {

@@ -29,8 +29,4 @@ void WriteText(std::FILE* stream, const Text& text) {
     std::fwrite(utf8.data(), 1, utf8.size(), stream);
 }
 
-std::filesystem::path NativePath(const Text& path) { return std::filesystem::path(Cp936ToWide(path)); }
-
-Text PathText(const std::filesystem::path& path) { return WideToCp936(path.wstring()); }
-
 }  // namespace platform

@@ -14,8 +14,8 @@
 #include <mutex>
 #include <thread>
 
+#include "base/Url.h"
 #include "platform/CodePage.h"
-#include "net/Url.h"
 #include "platform/HttpClient.h"
 
 namespace platform {
@@ -59,8 +59,11 @@ using Clock = std::chrono::steady_clock;
 class Watchdog {
 public:
     Watchdog(HINTERNET request, int firstMs, int idleMs, Clock::time_point end)
-        : request_(request), idle_(idleMs), end_(end),
-          deadline_(std::min(Clock::now() + std::chrono::milliseconds(firstMs), end)), thread_([this] { Run(); }) {}
+        : request_(request),
+          idle_(idleMs),
+          end_(end),
+          deadline_(std::min(Clock::now() + std::chrono::milliseconds(firstMs), end)),
+          thread_([this] { Run(); }) {}
     ~Watchdog() {
         {
             std::lock_guard<std::mutex> lock(mutex_);
@@ -239,10 +242,10 @@ HttpResponse SendHttpRequest(const HttpRequest& request) {
         SetTimeout(handle, INTERNET_OPTION_RECEIVE_TIMEOUT, request.requestTimeoutMs);
 
         Watchdog watchdog(handle, request.connectTimeoutMs + request.requestTimeoutMs, request.requestTimeoutMs, end);
-        HttpSendRequestW(handle, headers.empty() ? nullptr : headers.c_str(), static_cast<DWORD>(headers.size()),
-                         hop.sendBody && !request.body.empty() ? const_cast<std::uint8_t*>(request.body.data())
-                                                               : nullptr,
-                         hop.sendBody ? static_cast<DWORD>(request.body.size()) : 0);
+        HttpSendRequestW(
+            handle, headers.empty() ? nullptr : headers.c_str(), static_cast<DWORD>(headers.size()),
+            hop.sendBody && !request.body.empty() ? const_cast<std::uint8_t*>(request.body.data()) : nullptr,
+            hop.sendBody ? static_cast<DWORD>(request.body.size()) : 0);
         watchdog.Progress();
         if (watchdog.Expired()) return Failed(response);
         if (watchdog.Cancelled()) return response;

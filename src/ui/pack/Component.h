@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "net/Text.h"
+#include "base/Text.h"
 #include "ui/pack/Picture.h"
 
 namespace pack {
@@ -66,7 +66,7 @@ struct Component {
     Text name;
     Kind kind = Kind::Label;
     Component* parent = nullptr;
-    int page = 0;                     // child of a tab: its page (1-based), 0 on every page
+    int page = 0;                      // child of a tab: its page (1-based), 0 on every page
     std::vector<Component*> children;  // stacking order, topmost first
 
     int left = 0, top = 0, width = 0, height = 0;
@@ -82,11 +82,11 @@ struct Component {
     int align = 0;  // 0 left, 1 centre, 2 right (always centred vertically)
     PictureRef picture;
 
-    std::vector<Text> pageCaptions;  // tab
-    int currentPage = 1;             // tab
+    std::vector<Text> pageCaptions;                        // tab
+    int currentPage = 1;                                   // tab
     int headerTop = 0, headerWidth = 0, headerHeight = 0;  // tab: header n at headerTop + (n-1) * headerHeight
-    int position = 0;                // progress bar, 0 to 100
-    int period = 0;                  // timer, milliseconds; 0 stopped
+    int position = 0;                                      // progress bar, 0 to 100
+    int period = 0;                                        // timer, milliseconds; 0 stopped
 
     std::vector<ListElement> elements;  // icon list
     std::vector<ListItem> items;

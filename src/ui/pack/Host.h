@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "net/Text.h"
+#include "base/Text.h"
 
 namespace pack {
 

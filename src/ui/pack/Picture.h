@@ -10,7 +10,7 @@
 #include <mutex>
 #include <vector>
 
-#include "net/Text.h"
+#include "base/Text.h"
 
 namespace pack {
 
@@ -20,7 +20,9 @@ struct Picture {
 };
 using PictureRef = std::shared_ptr<const Picture>;
 
-inline PictureRef MakePicture(Bytes bytes) { return std::make_shared<const Picture>(std::move(bytes)); }
+inline PictureRef MakePicture(Bytes bytes) {
+    return std::make_shared<const Picture>(std::move(bytes));
+}
 
 // 图片组EX: a numbered list of pictures; safe to use from any thread.
 class ImageGroup {

@@ -2,7 +2,7 @@
 // RCDATA resources of the executable; elsewhere there are none.
 #pragma once
 
-#include "net/Text.h"
+#include "base/Text.h"
 
 namespace pack {
 

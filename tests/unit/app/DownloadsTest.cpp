@@ -8,8 +8,9 @@
 #include <random>
 
 #include "app/Globals.h"
-#include "app/Settings.h"
 #include "platform/CodePage.h"
+#include "platform/Paths.h"
+#include "platform/Settings.h"
 #include "support/TempFolder.h"
 #include "ui/MainWindowLayout.h"
 #include "unit/net/HttpTestServer.h"
@@ -31,7 +32,7 @@ TEST(DownloadProgress, FiguresRoundHalvesAwayFromZero) {
     for (const Case& c : speeds) EXPECT_EQ(SpeedKibibytes(c.bytesLastSecond), c.speed) << c.bytesLastSecond;
 
     EXPECT_EQ(ProgressPercent(512, 1024), 50);
-    EXPECT_EQ(ProgressPercent(1, 200), 1);   // 0.5 goes up
+    EXPECT_EQ(ProgressPercent(1, 200), 1);  // 0.5 goes up
     EXPECT_EQ(ProgressPercent(1, 201), 0);
     EXPECT_EQ(ProgressPercent(1024, 1024), 100);
     // The length is not known yet: 0 %, never a division by zero.
@@ -116,7 +117,8 @@ TEST_F(AddDownloadTest, AddressesOfOtherFormsStartNothing) {
 TEST(DownloadLimits, TheCatalogueByItsExactNameEverythingElseAsAnArchive) {
     ReplaceDownloader(DownloaderSettings(), 12345);
     EXPECT_EQ(DownloadLengthLimit("sj.edb"), kMaxCatalogueBytes);
-    for (const Text name : {"a.zip", "SJ.EDB", "sj.edb ", "sj.edb.zip"}) EXPECT_EQ(DownloadLengthLimit(name), 12345) << name;
+    for (const Text name : {"a.zip", "SJ.EDB", "sj.edb ", "sj.edb.zip"})
+        EXPECT_EQ(DownloadLengthLimit(name), 12345) << name;
     ReplaceDownloader(DownloaderSettings());
     EXPECT_EQ(DownloadLengthLimit("a.zip"), Settings().maxArchiveBytes);
 }

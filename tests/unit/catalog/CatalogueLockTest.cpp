@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "CatalogueTestKit.h"
+#include "platform/Paths.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -34,14 +35,18 @@ Text HelperArgument(const char* name) {
 #endif
 }
 
-bool Exists(const Text& path) { return std::filesystem::exists(platform::NativePath(path)); }
+bool Exists(const Text& path) {
+    return std::filesystem::exists(platform::NativePath(path));
+}
 
 bool WaitFor(const Text& path) {
     for (int i = 0; i < 2000 && !Exists(path); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     return Exists(path);
 }
 
-void Touch(const Text& path) { WriteCatalogueFile(path, Bytes{1}); }
+void Touch(const Text& path) {
+    WriteCatalogueFile(path, Bytes{1});
+}
 
 // A running copy of this program, with `request` in the helper variable.
 class Helper {
@@ -128,7 +133,8 @@ TEST(CatalogueLockHelper, DISABLED_Run) {
     if (request[0] == "hold") {
         platform::SharedFile file;
         if (file.Open(request[1]) != platform::FileOpenResult::Opened) std::exit(101);
-        if (file.TryLock(TextToInteger(request[2]), TextToInteger(request[3])) != platform::LockResult::Locked) std::exit(102);
+        if (file.TryLock(TextToInteger(request[2]), TextToInteger(request[3])) != platform::LockResult::Locked)
+            std::exit(102);
         Touch(request[1] + ".held");
         if (!WaitFor(request[1] + ".release")) std::exit(103);
         std::exit(0);
@@ -157,7 +163,8 @@ protected:
     }
     // A helper holding `length` bytes from `offset` until released.
     std::unique_ptr<Helper> Hold(std::int64_t offset, std::int64_t length) {
-        auto helper = std::make_unique<Helper>("hold|" + path + "|" + std::to_string(offset) + "|" + std::to_string(length));
+        auto helper =
+            std::make_unique<Helper>("hold|" + path + "|" + std::to_string(offset) + "|" + std::to_string(length));
         EXPECT_TRUE(WaitFor(path + ".held"));
         return helper;
     }

@@ -12,7 +12,7 @@
 #include "catalog/CatalogueWriter.h"
 #include "catalog/HeroDatabase.h"
 #include "platform/CodePage.h"
-#include "platform/Console.h"
+#include "platform/Paths.h"
 
 namespace catalogtest {
 
@@ -50,8 +50,12 @@ inline CatalogueField Field(const char* name, FieldKind kind, std::int32_t offse
     return field;
 }
 
-inline FieldValue Real(ValueKind kind, double value) { return FieldValue::OfKind(kind, 0, value); }
-inline FieldValue Integer(ValueKind kind, std::int64_t value) { return FieldValue::OfKind(kind, value, 0); }
+inline FieldValue Real(ValueKind kind, double value) {
+    return FieldValue::OfKind(kind, 0, value);
+}
+inline FieldValue Integer(ValueKind kind, std::int64_t value) {
+    return FieldValue::OfKind(kind, value, 0);
+}
 
 inline void PutInt32(Bytes& image, std::size_t offset, std::int32_t value) {
     std::memcpy(image.data() + offset, &value, 4);

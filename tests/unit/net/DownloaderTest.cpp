@@ -14,14 +14,15 @@
 #include <thread>
 
 #include "platform/DiskSpace.h"
+#include "platform/Paths.h"
 #include "platform/SharedFile.h"
 #include "support/RawHttpServer.h"
 #include "support/TempFolder.h"
 
 namespace {
 
-using testsupport::RawHttpServer;
 using testsupport::FileResource;
+using testsupport::RawHttpServer;
 using testsupport::Resource;
 
 std::string RandomBytes(std::size_t size, unsigned seed) {
@@ -343,7 +344,7 @@ TEST_F(DownloaderTest, ServerThatStopsMidWayEndsIncomplete) {
 
     ASSERT_TRUE(recorder.WaitEnded());
     const Event end = recorder.Last(kTaskEnded);
-    EXPECT_EQ(end.arg4, 0);  // incomplete
+    EXPECT_EQ(end.arg4, 0);                                       // incomplete
     EXPECT_EQ(end.arg3, static_cast<std::int64_t>(body.size()));  // not stopped by us: the file length
     EXPECT_EQ(recorder.CountOf(kTaskEnded), 1);
     EXPECT_FALSE(SameBytes(folder.Read("file.bin"), body));
@@ -666,8 +667,9 @@ TEST_F(DownloaderTest, SavePathEndingInABackslashAndProxy) {
     ASSERT_TRUE(downloader.AddTask(task));
     ASSERT_TRUE(proxied.WaitEnded());
     EXPECT_TRUE(SameBytes(folder.Read("via.zip"), body));
-    EXPECT_EQ(server.Heads().back().rfind("GET http://files.invalid/files/pack.zip HTTP/1.1\r\nHost: files.invalid\r\n", 0),
-              0u);
+    EXPECT_EQ(
+        server.Heads().back().rfind("GET http://files.invalid/files/pack.zip HTTP/1.1\r\nHost: files.invalid\r\n", 0),
+        0u);
 }
 
 TEST_F(DownloaderTest, ATaskThatReceivesNothingForTheStallLimitEndsIncomplete) {

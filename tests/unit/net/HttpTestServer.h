@@ -12,7 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "net/Text.h"
+#include "base/Text.h"
 
 struct SeenRequest {
     Text method, target, version;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "net/Url.h"
+#include "base/Url.h"
+#include "platform/Browser.h"
 #include "platform/CodePage.h"
 
 namespace {
@@ -50,8 +51,8 @@ TEST(HttpUrl, CracksAbsoluteAddressesOnly) {
     EXPECT_EQ(bare.port, 80);
     EXPECT_EQ(bare.path, "/?q");
 
-    for (const char* bad : {"", "example.com/x", "ftp://h/x", "http://", "http://h:x/", "http://h:0/", "http://h h/",
-                            "file:///c:/x"})
+    for (const char* bad :
+         {"", "example.com/x", "ftp://h/x", "http://", "http://h:x/", "http://h:0/", "http://h h/", "file:///c:/x"})
         EXPECT_FALSE(CrackUrl(bad).valid) << bad;
 }
 

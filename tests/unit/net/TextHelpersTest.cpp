@@ -1,4 +1,4 @@
-#include "net/TextHelpers.h"
+#include "base/TextHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@ TEST(ExtractBetween, CutsBetweenMarkers) {
     EXPECT_EQ(ExtractBetween("a=1||b=2||", "b=", "||"), "2");
     EXPECT_EQ(ExtractBetween("a=1||b=2", "b=", "||"), "");  // no partial result
     EXPECT_EQ(ExtractBetween("a=1||", "x=", "||"), "");
-    EXPECT_EQ(ExtractBetween("a=1||", "a=", ""), "");        // empty end marker
-    EXPECT_EQ(ExtractBetween("ab", "a", "b"), "");           // end right after start
-    EXPECT_EQ(ExtractBetween("k=1|k=2|", "k=", "|"), "1");   // first start marker only
+    EXPECT_EQ(ExtractBetween("a=1||", "a=", ""), "");       // empty end marker
+    EXPECT_EQ(ExtractBetween("ab", "a", "b"), "");          // end right after start
+    EXPECT_EQ(ExtractBetween("k=1|k=2|", "k=", "|"), "1");  // first start marker only
     EXPECT_EQ(ExtractBetween("k=1|k=2|", "k=", "|", 2), "2");
 }
 
@@ -31,7 +31,10 @@ TEST(ExtractBetween, MarkersNextToDoubleByteCharacters) {
     const Text doc = Gbk("版本=二||名字=蔓果||");
     EXPECT_EQ(ExtractBetween(doc, Gbk("名字="), "||"), Gbk("蔓果"));
     // "\xB0\x41" holds an 'A' as its second byte: the marker "A" is the later one.
-    EXPECT_EQ(ExtractBetween("\xB0\x41" "A1;", "A", ";"), "1");
+    EXPECT_EQ(ExtractBetween("\xB0\x41"
+                             "A1;",
+                             "A", ";"),
+              "1");
 }
 
 TEST(FillPlaceholders, FillsEveryOccurrenceOfEachPairInOrder) {

@@ -1,4 +1,4 @@
-#include "net/Text.h"
+#include "base/Text.h"
 
 #include <gtest/gtest.h>
 
@@ -18,21 +18,12 @@ TEST(FindText, PositionsAndStarts) {
         bool ignoreCase;
         int expected;
     } cases[] = {
-        {"abcabc", "c", 4, false, 6},
-        {"abcabc", "c", 1, false, 3},
-        {"abc", "x", 1, false, -1},
-        {"abc", "", 1, false, 1},
-        {"", "", 1, false, -1},
-        {"", "a", 1, false, -1},
-        {"abc", "a", 0, false, 1},    // below 1 counts as 1
-        {"abc", "a", -7, false, 1},
-        {"abc", "c", 3, false, 3},
-        {"abc", "c", 4, false, -1},   // beyond the length
-        {"abc", "", 4, false, -1},
-        {"abcd", "cde", 1, false, -1},  // needle runs past the end
-        {"xABc", "ab", 1, false, -1},
-        {"xABc", "ab", 1, true, 2},
-        {"a=1||b=2", "||", 1, false, 4},
+        {"abcabc", "c", 4, false, 6}, {"abcabc", "c", 1, false, 3},  {"abc", "x", 1, false, -1},
+        {"abc", "", 1, false, 1},     {"", "", 1, false, -1},        {"", "a", 1, false, -1},
+        {"abc", "a", 0, false, 1},                                                                // below 1 counts as 1
+        {"abc", "a", -7, false, 1},   {"abc", "c", 3, false, 3},     {"abc", "c", 4, false, -1},  // beyond the length
+        {"abc", "", 4, false, -1},    {"abcd", "cde", 1, false, -1},  // needle runs past the end
+        {"xABc", "ab", 1, false, -1}, {"xABc", "ab", 1, true, 2},    {"a=1||b=2", "||", 1, false, 4},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FindText(c.text, c.needle, c.start, c.ignoreCase), c.expected)
@@ -64,17 +55,23 @@ TEST(FindText, TheEuroSignAndFfAreSingleBytes) {
         Text text, needle;
         int position;
     } cases[] = {
-        {"abc\x80\",", "\"", 5},
-        {"\x80/x.zip", "/", 2},
-        {"\x80\\", "\\", 2},
-        {"\xFF\"", "\"", 2},
-        {"\x81\x80\"", "\"", 3},  // 0x80 as a second byte still belongs to its lead
-        {"\x81\"", "\"", -1},      // after a real lead byte the quote is its second byte
+        {"abc\x80\",", "\"", 5}, {"\x80/x.zip", "/", 2},  {"\x80\\", "\\", 2},
+        {"\xFF\"", "\"", 2},     {"\x81\x80\"", "\"", 3},  // 0x80 as a second byte still belongs to its lead
+        {"\x81\"", "\"", -1},                              // after a real lead byte the quote is its second byte
     };
     for (const auto& c : cases) EXPECT_EQ(FindText(c.text, c.needle), c.position) << c.text;
-    EXPECT_EQ(CharWidthAt("\x80" "A", 0), 1);
-    EXPECT_EQ(CharWidthAt("\xFE" "A", 0), 2);
-    EXPECT_EQ(ToLowerAscii("\x80" "A"), "\x80" "a");
+    EXPECT_EQ(CharWidthAt("\x80"
+                          "A",
+                          0),
+              1);
+    EXPECT_EQ(CharWidthAt("\xFE"
+                          "A",
+                          0),
+              2);
+    EXPECT_EQ(ToLowerAscii("\x80"
+                           "A"),
+              "\x80"
+              "a");
 }
 
 TEST(FindText, AnOddLeadByteAtTheEndEndsTheScan) {
@@ -130,8 +127,8 @@ TEST(ToLowerAscii, LeavesDoubleByteCharactersAlone) {
 TEST(ReplaceText, ReplacesLeftToRightWithoutRescanning) {
     EXPECT_EQ(ReplaceText("aaa", "a", "aa"), "aaaaaa");
     EXPECT_EQ(ReplaceText("abab", "ab", "b"), "bb");
-    EXPECT_EQ(ReplaceText("x-x-x", "x", "y", 2), "x-y-y");        // bytes before start stay
-    EXPECT_EQ(ReplaceText("x-x-x", "x", "y", 1, 2), "y-y-x");     // at most count
+    EXPECT_EQ(ReplaceText("x-x-x", "x", "y", 2), "x-y-y");     // bytes before start stay
+    EXPECT_EQ(ReplaceText("x-x-x", "x", "y", 1, 2), "y-y-x");  // at most count
     EXPECT_EQ(ReplaceText("aXa", "x", "_", 1, -1, false), "a_a");
     EXPECT_EQ(ReplaceText("aXa", "x", "_", 1, -1, true), "aXa");
     EXPECT_EQ(ReplaceText("", "a", "b"), "");
@@ -161,9 +158,11 @@ TEST(TextToInteger, ReadsLikeTheUserWroteIt) {
         {"abc", 0},
         {"", 0},
         {"3.9", 3},
-        {"\xA3\xB1\xA3\xB2", 12},                  // full-width "12"
-        {kWideSpace + "\xA3\xAD\xA3\xB5", -5},     // ideographic space, full-width "-5"
-        {"\xA3\xB1" "9", 19},
+        {"\xA3\xB1\xA3\xB2", 12},               // full-width "12"
+        {kWideSpace + "\xA3\xAD\xA3\xB5", -5},  // ideographic space, full-width "-5"
+        {"\xA3\xB1"
+         "9",
+         19},
         {"9223372036854775807", INT64_MAX},
         {"99999999999999999999", INT64_MAX},
         {"-9223372036854775808", INT64_MIN},

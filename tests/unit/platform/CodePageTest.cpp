@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include "net/TextHelpers.h"
+#include "base/TextHelpers.h"
 
 namespace {
 
-Bytes B(const std::string& s) { return Bytes(s.begin(), s.end()); }
+Bytes B(const std::string& s) {
+    return Bytes(s.begin(), s.end());
+}
 
 TEST(Utf8ToGbk, KnownAnswers) {
     struct Case {
@@ -20,10 +22,17 @@ TEST(Utf8ToGbk, KnownAnswers) {
         {"\xE8\x94\x93\xE6\x9E\x9C", "\xC2\xFB\xB9\xFB"},  // 蔓果
         {"\xE3\x80\x80", "\xA1\xA1"},                      // ideographic space
         {"\xEF\xBC\x91", "\xA3\xB1"},                      // full-width one
-        {"a\xF0\x9F\x98\x80" "b", "a??b"},                 // emoji: two UTF-16 units, neither in 936
-        {"a\xE2\x82\xAC" "b", "a\x80" "b"},                  // the euro sign, code page 936's one single byte
-        {"a\xFF" "b", "a?b"},                              // invalid byte
-        {std::string("ab\0cd", 5), "ab"},                  // ends at the first zero
+        {"a\xF0\x9F\x98\x80"
+         "b",
+         "a??b"},  // emoji: two UTF-16 units, neither in 936
+        {"a\xE2\x82\xAC"
+         "b",
+         "a\x80"
+         "b"},  // the euro sign, code page 936's one single byte
+        {"a\xFF"
+         "b",
+         "a?b"},                           // invalid byte
+        {std::string("ab\0cd", 5), "ab"},  // ends at the first zero
     };
     for (const Case& c : cases) EXPECT_EQ(Utf8ToGbk(B(c.utf8)), c.gbk) << c.utf8;
 }

@@ -6,8 +6,8 @@
 #include <set>
 
 #include "platform/CodePage.h"
-#include "platform/Console.h"
 #include "platform/FileReplace.h"
+#include "platform/Paths.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -53,12 +53,9 @@ TEST(FileReplace, ReadsStopAtTheirLimit) {
         platform::ReadResult result;
         const char* content;
     } cases[] = {
-        {"ten", 10, platform::ReadResult::Read, "0123456789"},
-        {"ten", 9, platform::ReadResult::TooLarge, ""},
-        {"ten", 0, platform::ReadResult::TooLarge, ""},
-        {"empty", 0, platform::ReadResult::Read, ""},
-        {"none", 10, platform::ReadResult::Missing, ""},
-        {"folder", 10, platform::ReadResult::Failed, ""},
+        {"ten", 10, platform::ReadResult::Read, "0123456789"}, {"ten", 9, platform::ReadResult::TooLarge, ""},
+        {"ten", 0, platform::ReadResult::TooLarge, ""},        {"empty", 0, platform::ReadResult::Read, ""},
+        {"none", 10, platform::ReadResult::Missing, ""},       {"folder", 10, platform::ReadResult::Failed, ""},
     };
     for (const auto& c : cases) {
         Text content = "stale";

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/CodePage.h"
+#include "platform/Paths.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -27,7 +28,7 @@ TEST(IniFile, ReadsLikeThePrivateProfileFunctions) {
         {"settings", "empty", ""},
         {"settings", "missing", "fallback"},
         {"nosuch", "g", "fallback"},
-        {"other", "key", "v"},                       // LF-only lines too
+        {"other", "key", "v"},  // LF-only lines too
     };
     for (const Case& c : cases)
         EXPECT_EQ(platform::ReadIniText(ini, c.section, c.key, "fallback"), c.expected) << c.section << "/" << c.key;

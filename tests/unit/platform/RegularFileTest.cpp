@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "platform/Paths.h"
 #include "support/TempFolder.h"
 
 #ifndef _WIN32

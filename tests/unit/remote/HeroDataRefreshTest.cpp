@@ -4,6 +4,7 @@
 
 #include "catalog/HeroDatabase.h"
 #include "platform/IniFile.h"
+#include "platform/Paths.h"
 #include "platform/SharedFile.h"
 #include "remote/HeroDataRefresh.h"
 #include "support/TempFolder.h"
@@ -86,11 +87,13 @@ struct RefreshOutcomeTest : remotetest::StartUpTest {
     const Bytes newCatalogue = AdCatalogue(AdBlock("new"));
 
     // The catalogue's share: its page, the outlink reply and the file itself.
-    void Share(const Bytes& file, int fileStatus = 200, const std::string& shareName = "sj.edb", long long dropAfter = -1) {
+    void Share(const Bytes& file, int fileStatus = 200, const std::string& shareName = "sj.edb",
+               long long dropAfter = -1) {
         server.Route("/s/cat", {{"body", SharePageFor(shareName)}});
         server.Route("/newcgi/outlink.fcg",
                      {{"method", "POST"}, {"body", R"({"download_url": ")" + server.Url("/files/cat") + R"("})"}});
-        server.Route("/files/cat", {{"status", fileStatus}, {"bodyHex", Hex(AsString(file))}, {"dropAfter", dropAfter}});
+        server.Route("/files/cat",
+                     {{"status", fileStatus}, {"bodyHex", Hex(AsString(file))}, {"dropAfter", dropAfter}});
         adDataLink.Set(server.Url("/s/cat"));
     }
     // A program folder as before its first start, nothing open or shown.
@@ -128,9 +131,9 @@ TEST_F(RefreshOutcomeTest, AStaleCatalogueIsReplacedOnlyByOneThatOpens) {
         bool old;
         ShareKind share;
         CatalogueOutcome outcome;
-        const char* shown;    // tag of the links afterwards, "" for the layout's
-        const char* box;      // message shown, "" for none
-        const char* stored;   // x.ini afterwards
+        const char* shown;   // tag of the links afterwards, "" for the layout's
+        const char* box;     // message shown, "" for none
+        const char* stored;  // x.ini afterwards
     };
     const Case cases[] = {
         {"present, downloaded", true, kGood, CatalogueOutcome::Downloaded, "new", "", "3"},
@@ -155,18 +158,31 @@ TEST_F(RefreshOutcomeTest, AStaleCatalogueIsReplacedOnlyByOneThatOpens) {
         StartAfresh();
         if (c.old) PutCatalogue(oldCatalogue);
         switch (c.share) {
-        case kGood: Share(newCatalogue); break;
-        case kUnresolvable: Share(newCatalogue); server.Route("/s/cat", {{"body", "<html>gone</html>"}}); break;
-        case kNotFound: Share(newCatalogue, 404); break;
-        case kNotACatalogue: Share(remotetest::AdCatalogue(AdBlock("x"), "wrong password")); break;
-        case kCut: Share(newCatalogue, 200, "sj.edb", 100); break;
-        case kTruncated: Share(Bytes(newCatalogue.begin(), newCatalogue.end() - 100)); break;
-        case kTrailing: {
-            Bytes longer = newCatalogue;
-            longer.insert(longer.end(), 300, 0x5A);
-            Share(longer);
-            break;
-        }
+            case kGood:
+                Share(newCatalogue);
+                break;
+            case kUnresolvable:
+                Share(newCatalogue);
+                server.Route("/s/cat", {{"body", "<html>gone</html>"}});
+                break;
+            case kNotFound:
+                Share(newCatalogue, 404);
+                break;
+            case kNotACatalogue:
+                Share(remotetest::AdCatalogue(AdBlock("x"), "wrong password"));
+                break;
+            case kCut:
+                Share(newCatalogue, 200, "sj.edb", 100);
+                break;
+            case kTruncated:
+                Share(Bytes(newCatalogue.begin(), newCatalogue.end() - 100));
+                break;
+            case kTrailing: {
+                Bytes longer = newCatalogue;
+                longer.insert(longer.end(), 300, 0x5A);
+                Share(longer);
+                break;
+            }
         }
 
         const CatalogueReport report = Refresh(3);

@@ -8,6 +8,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/FileLock.h"
+#include "platform/Paths.h"
 #include "platform/SharedFile.h"
 #include "skins/ArchiveList.h"
 #include "support/TempFolder.h"
@@ -90,9 +91,9 @@ TEST(ArchiveListText, WhatMayBeKeptAsTheBackup) {
     } cases[] = {
         {DefaultArchiveList(), true},
         {"Only.zip", true},
-        {"A.zip\r\nB.zip\r\n", true},     // a line end after the last line
+        {"A.zip\r\nB.zip\r\n", true},       // a line end after the last line
         {"A.zip\n\nB.zip", true},           // LF only, an empty line
-        {Gbk("皮肤.zip\r\n淺.zip"), true},   // 淺 is 9C 5C: a second byte of 0x5C is no separator
+        {Gbk("皮肤.zip\r\n淺.zip"), true},  // 淺 is 9C 5C: a second byte of 0x5C is no separator
         {"", false},
         {"\r\n\r\n", false},
         {zip + "Aatrox.zip", false},
@@ -102,7 +103,7 @@ TEST(ArchiveListText, WhatMayBeKeptAsTheBackup) {
         {"A.zip\r\nx.zip:stream", false},
         {"A.zip\r\nB\x01.zip", false},
         {"A.zip\r\n..", false},
-        {"A.zip\r\n\x80/x.zip", false},                      // whatever counts as a lead byte
+        {"A.zip\r\n\x80/x.zip", false},  // whatever counts as a lead byte
         {"A.zip\r\n\xB1:x.zip", false},
         {"A.zip\r\n" + std::string(64 * 1024, 'a'), false},
         {std::string(64 * 1024 - 4, 'a') + ".zip", true},
@@ -172,7 +173,9 @@ struct Hostile {
 
 const std::string kNone = "-";
 
-std::string Zip() { return std::string("PK\x03\x04\x14\0\0\0\x08\0", 10) + "Aatrox.zip\r\n" + std::string(100, '\0'); }
+std::string Zip() {
+    return std::string("PK\x03\x04\x14\0\0\0\x08\0", 10) + "Aatrox.zip\r\n" + std::string(100, '\0');
+}
 
 }  // namespace
 

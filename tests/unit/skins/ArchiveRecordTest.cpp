@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "platform/CodePage.h"
-#include "platform/Console.h"
+#include "platform/Paths.h"
 #include "skins/ArchiveList.h"
 #include "skins/ArchiveRecord.h"
 #include "support/TempFolder.h"
@@ -29,8 +29,7 @@ struct ArchiveRecordTest : ::testing::Test {
 TEST(ArchiveRecordFormat, WritesAndReadsBackEveryByteOfAShare) {
     ArchiveRecord record;
     record.listed = {Gbk("皮肤 A.zip")};
-    record.archives = {{Gbk("皮肤 A.zip"), 1234, "http://share.example/s/a?x=1%20\t\r\nb"},
-                       {"B.zip", 0, "file-id-7"}};
+    record.archives = {{Gbk("皮肤 A.zip"), 1234, "http://share.example/s/a?x=1%20\t\r\nb"}, {"B.zip", 0, "file-id-7"}};
     const Text text = FormatArchiveRecord(record);
     EXPECT_EQ(text.substr(0, 29), "skinhelper archive record 1\r\n");
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 4);  // nothing in a share breaks a line
@@ -45,13 +44,14 @@ TEST(ArchiveRecordFormat, WritesAndReadsBackEveryByteOfAShare) {
 }
 
 TEST(ArchiveRecordFormat, AnythingElseIsNoRecord) {
-    for (const char* text : {"", "skinhelper archive record 2\r\n", "skinhelper archive record 1\r\nlisted\ta\\b.zip\r\n",
-                             "skinhelper archive record 1\r\nlisted\t\r\n", "skinhelper archive record 1\r\nowned\tx\r\n",
-                             "skinhelper archive record 1\r\narchive\t-1\tA.zip\ts\r\n",
-                             "skinhelper archive record 1\r\narchive\t12\tA.zip\t\r\n",
-                             "skinhelper archive record 1\r\narchive\t12\tA.zip\ts%0\r\n",
-                             "skinhelper archive record 1\r\narchive\t12\tA.zip\ts%00\r\n",
-                             "skinhelper archive record 1\r\nlisted\tA.zip\tB.zip\r\n"}) {
+    for (const char* text :
+         {"", "skinhelper archive record 2\r\n", "skinhelper archive record 1\r\nlisted\ta\\b.zip\r\n",
+          "skinhelper archive record 1\r\nlisted\t\r\n", "skinhelper archive record 1\r\nowned\tx\r\n",
+          "skinhelper archive record 1\r\narchive\t-1\tA.zip\ts\r\n",
+          "skinhelper archive record 1\r\narchive\t12\tA.zip\t\r\n",
+          "skinhelper archive record 1\r\narchive\t12\tA.zip\ts%0\r\n",
+          "skinhelper archive record 1\r\narchive\t12\tA.zip\ts%00\r\n",
+          "skinhelper archive record 1\r\nlisted\tA.zip\tB.zip\r\n"}) {
         ArchiveRecord record;
         EXPECT_FALSE(ParseArchiveRecord(text, record)) << text;
         EXPECT_TRUE(record.listed.empty() && record.archives.empty()) << text;

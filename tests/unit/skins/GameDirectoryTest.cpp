@@ -5,8 +5,8 @@
 
 #include "app/Globals.h"
 #include "platform/CodePage.h"
-#include "platform/Console.h"
 #include "platform/Dialogs.h"
+#include "platform/Paths.h"
 #include "platform/Registry.h"
 #include "skins/GameDirectory.h"
 #include "ui/MainWindowLayout.h"

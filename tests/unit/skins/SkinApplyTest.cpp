@@ -15,6 +15,7 @@
 
 #include "app/Downloads.h"
 #include "net/Http.h"
+#include "platform/Paths.h"
 #include "skins/ArchiveList.h"
 #include "skins/SkinApply.h"
 #include "ui/Handlers.h"
@@ -28,7 +29,9 @@ namespace {
 
 const char* const kOutlinkPath = "/newcgi/outlink.fcg";
 
-std::string Str(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+std::string Str(const Bytes& bytes) {
+    return std::string(bytes.begin(), bytes.end());
+}
 
 struct SkinApplyTest : HeroBrowserTest {
     TestServer server;
@@ -68,7 +71,8 @@ struct SkinApplyTest : HeroBrowserTest {
 
     static std::string SharePage(const std::string& name) {
         return "<script>window.APPID = 30013;var d = {\"share_key\":\"sk\",\"pdir_key\":\"pd\","
-               "\"share_name\":\"" + name + "\",\"file_id\":\"f1\"};</script>";
+               "\"share_name\":\"" +
+               name + "\",\"file_id\":\"f1\"};</script>";
     }
     // Skin k of hero r resolves to the archive `name` (UTF-8, as the page has it), served with `archive`.
     void Share(int r, int k, const std::string& name, const Bytes& archive, nlohmann::json file = {}) {
@@ -180,8 +184,7 @@ TEST_F(SkinApplyTest, FilesOfTheSameNameFromOtherSharesOrTheGameAreNeverReusedNo
         const Bytes* archive;
         Text listed;  // the name it is saved and listed under
     } steps[] = {
-        {22, 1, "皮肤.zip", &a, Gbk("皮肤.zip")},
-        {23, 1, "皮肤.zip", &b, Gbk("皮肤(1).zip")},
+        {22, 1, "皮肤.zip", &a, Gbk("皮肤.zip")},    {23, 1, "皮肤.zip", &b, Gbk("皮肤(1).zip")},
         {22, 1, "皮肤.zip", &a, Gbk("皮肤.zip")},     // its own copy again, no download
         {23, 1, "皮肤.zip", &b, Gbk("皮肤(1).zip")},  // the same
         {24, 1, "已有.zip", &a, Gbk("已有(1).zip")},  // a file the tool did not save
@@ -414,9 +417,9 @@ TEST_F(SkinApplyTest, HostileNamesChangeNothingInGame) {
     PutGameFile("\\Game\\ClientZips.txt", gameList);
     PutGameFile("\\Game\\ClientZips.txt.bak", gameList);
     PutGameFile("\\Game\\Aatrox.zip", "the game's own");
-    std::vector<std::string> names = {"ClientZips.txt.", "ClientZips.txt. .", "Aatrox.zip ", "CLIENT~1.TXT",
-                                      "CLIE~I2F.TXT", "ClientZips.txt::$DATA", "€/x.zip", "€\\..\\x.zip",
-                                      "CON.zip", "a|b.zip"};
+    std::vector<std::string> names = {
+        "ClientZips.txt.",       "ClientZips.txt. .", "Aatrox.zip ",  "CLIENT~1.TXT", "CLIE~I2F.TXT",
+        "ClientZips.txt::$DATA", "€/x.zip",           "€\\..\\x.zip", "CON.zip",      "a|b.zip"};
 #ifdef _WIN32
     // The aliases this file system really gives the protected files.
     for (const char* file : {"ClientZips.txt", "Aatrox.zip"}) {

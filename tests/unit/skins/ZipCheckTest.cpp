@@ -4,13 +4,14 @@
 #include <filesystem>
 #include <ostream>
 
+#include "platform/Paths.h"
 #include "skins/ZipCheck.h"
 #include "support/TempFolder.h"
 #include "unit/skins/ZipTestKit.h"
 
 // Verdicts by name in failure messages.
 void PrintTo(ZipVerdict verdict, std::ostream* out) {
-    static const char* const names[] = {"Readable", "NotAZip", "Unsupported", "TooManyEntries",
+    static const char* const names[] = {"Readable", "NotAZip",     "Unsupported", "TooManyEntries",
                                         "TooLarge", "Overlapping", "Damaged"};
     *out << names[static_cast<int>(verdict)];
 }
@@ -20,7 +21,9 @@ namespace {
 using ziptest::DirectoryEntry;
 using ziptest::MakeZip;
 
-bool Readable(const Bytes& zip) { return IsReadableZip(zip.data(), zip.size()); }
+bool Readable(const Bytes& zip) {
+    return IsReadableZip(zip.data(), zip.size());
+}
 
 Bytes WithByte(Bytes zip, std::size_t at, std::uint8_t value) {
     zip.at(at) = value;
@@ -42,7 +45,8 @@ TEST(ZipCheck, EntriesAreTakenInTheOrderOfTheirBytes) {
     // A directory may list entries in any order; only their bytes must not overlap.
     Bytes zip;
     const DirectoryEntry a = ziptest::PutLocal(zip, "a.txt", 0, ziptest::Crc("first"), "first", 5);
-    const DirectoryEntry b = ziptest::PutLocal(zip, "b.txt", 8, ziptest::Crc("second"), ziptest::RawDeflate("second"), 6);
+    const DirectoryEntry b =
+        ziptest::PutLocal(zip, "b.txt", 8, ziptest::Crc("second"), ziptest::RawDeflate("second"), 6);
     ziptest::PutDirectory(zip, {b, a});
     EXPECT_EQ(CheckZip(zip.data(), zip.size()), ZipVerdict::Readable);
 }
@@ -50,12 +54,13 @@ TEST(ZipCheck, EntriesAreTakenInTheOrderOfTheirBytes) {
 TEST(ZipCheck, DamagedArchivesAreRefused) {
     const Bytes good = MakeZip({{"a.dds", std::string(5000, 'x') + "tail", true}, {"b.txt", "stored bytes", false}});
     ASSERT_TRUE(Readable(good));
-    const std::size_t end = good.size() - 22;          // the end record
-    const std::size_t central = end - 2 * (46 + 5);    // the first entry's directory header
-    const std::size_t deflatedData = 30 + 5;           // after the first local header and its name
-    const std::size_t storedData = central - 12;       // the stored entry's bytes
-    ASSERT_EQ(std::string(good.begin() + static_cast<long>(storedData), good.begin() + static_cast<long>(storedData) + 12),
-              "stored bytes");
+    const std::size_t end = good.size() - 22;        // the end record
+    const std::size_t central = end - 2 * (46 + 5);  // the first entry's directory header
+    const std::size_t deflatedData = 30 + 5;         // after the first local header and its name
+    const std::size_t storedData = central - 12;     // the stored entry's bytes
+    ASSERT_EQ(
+        std::string(good.begin() + static_cast<long>(storedData), good.begin() + static_cast<long>(storedData) + 12),
+        "stored bytes");
     struct Case {
         const char* what;
         Bytes zip;
@@ -64,7 +69,8 @@ TEST(ZipCheck, DamagedArchivesAreRefused) {
         {"cut in half", Bytes(good.begin(), good.begin() + static_cast<long>(good.size() / 2))},
         {"nothing", Bytes()},
         {"an error page", Bytes({'<', 'h', 't', 'm', 'l', '>', '4', '0', '4', '<', '/', 'h', 't', 'm', 'l', '>'})},
-        {"deflated data changed", WithByte(good, deflatedData + 1, static_cast<std::uint8_t>(good[deflatedData + 1] ^ 0x55))},
+        {"deflated data changed",
+         WithByte(good, deflatedData + 1, static_cast<std::uint8_t>(good[deflatedData + 1] ^ 0x55))},
         {"stored data changed", WithByte(good, storedData, 'S')},
         {"local header signature", WithByte(good, 0, 'Q')},
         {"enciphered entry", WithByte(good, central + 8, 1)},
@@ -72,7 +78,12 @@ TEST(ZipCheck, DamagedArchivesAreRefused) {
         {"more entries than the directory holds", WithByte(WithByte(good, end + 8, 3), end + 10, 3)},
         {"directory past the end record", WithByte(good, end + 17, 0x7F)},
         {"second disk", WithByte(good, end + 4, 1)},
-        {"garbage after the end record", [&] { Bytes z = good; z.push_back('!'); return z; }()},
+        {"garbage after the end record",
+         [&] {
+             Bytes z = good;
+             z.push_back('!');
+             return z;
+         }()},
     };
     for (const Case& c : cases) EXPECT_FALSE(Readable(c.zip)) << c.what;
 }
@@ -84,7 +95,9 @@ DirectoryEntry PutBadEntry(Bytes& zip, const std::string& name, const std::strin
                              static_cast<std::uint32_t>(data.size()));
 }
 
-ZipVerdict Verdict(const Bytes& zip) { return CheckZip(zip.data(), zip.size()); }
+ZipVerdict Verdict(const Bytes& zip) {
+    return CheckZip(zip.data(), zip.size());
+}
 
 TEST(ZipCheck, EntriesSharingBytesAreRefusedBeforeInflating) {
     const std::string zeros(1 << 20, '\0');

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "net/Text.h"
+#include "base/Text.h"
 
 namespace ziptest {
 
@@ -26,7 +26,9 @@ inline void Put32(Bytes& out, std::uint32_t v) {
     Put16(out, v & 0xFFFF);
     Put16(out, v >> 16);
 }
-inline void PutText(Bytes& out, const std::string& s) { out.insert(out.end(), s.begin(), s.end()); }
+inline void PutText(Bytes& out, const std::string& s) {
+    out.insert(out.end(), s.begin(), s.end());
+}
 
 inline std::string RawDeflate(const std::string& data) {
     z_stream z{};
@@ -63,8 +65,8 @@ struct DirectoryEntry {
 // describes it.
 inline DirectoryEntry PutLocal(Bytes& out, const std::string& name, std::uint32_t method, std::uint32_t crc,
                                const std::string& packed, std::uint32_t size) {
-    const DirectoryEntry entry{name, method, crc, static_cast<std::uint32_t>(packed.size()), size,
-                               static_cast<std::uint32_t>(out.size())};
+    const DirectoryEntry entry{
+        name, method, crc, static_cast<std::uint32_t>(packed.size()), size, static_cast<std::uint32_t>(out.size())};
     Put32(out, 0x04034b50);
     Put16(out, 20), Put16(out, 0), Put16(out, method), Put16(out, 0), Put16(out, 0);
     Put32(out, crc), Put32(out, entry.packedSize), Put32(out, size);
@@ -102,7 +104,8 @@ inline Bytes MakeZip(const std::vector<ZipEntry>& entries) {
     Bytes out;
     std::vector<DirectoryEntry> directory;
     for (const ZipEntry& e : entries)
-        directory.push_back(PutLocal(out, e.name, e.deflate ? 8 : 0, Crc(e.data), e.deflate ? RawDeflate(e.data) : e.data,
+        directory.push_back(PutLocal(out, e.name, e.deflate ? 8 : 0, Crc(e.data),
+                                     e.deflate ? RawDeflate(e.data) : e.data,
                                      static_cast<std::uint32_t>(e.data.size())));
     PutDirectory(out, directory);
     return out;

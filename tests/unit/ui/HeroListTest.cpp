@@ -1,5 +1,6 @@
 #include "unit/ui/HeroListTestKit.h"
 
+#include "platform/Paths.h"
 #include "ui/AppliedBadge.h"
 #include "ui/Handlers.h"
 #include "ui/MainWindow.h"
@@ -165,7 +166,8 @@ struct SearchTest : HeroBrowserTest {
         std::vector<Hero> heroes = NumberedHeroes(200);
         heroes[4].name = Gbk("Ezreal 探险家");
         heroes[5].name = Gbk("探险家的影子");
-        for (int r : {127, 128, 129, 150}) heroes[static_cast<std::size_t>(r) - 1].name = Gbk("远古巫灵") + std::to_string(r);
+        for (int r : {127, 128, 129, 150})
+            heroes[static_cast<std::size_t>(r) - 1].name = Gbk("远古巫灵") + std::to_string(r);
         heroes[126].applied = 1;
         Open(heroes);
         host->ChoosePage(ui::TabName(), 2);
@@ -249,7 +251,8 @@ TEST_F(HeroListTest, WithoutACatalogueThePageSaysSoAndNoClickOpensAnything) {
     EXPECT_EQ(mainWindow.TimerPeriod(ui::SlideInTimer()), 0);
     EXPECT_EQ(selectedHeroItem.load(), 0);
 
-    for (const char* button : {"近战按钮", "女性按钮", "英雄类型按钮", "图片框EX1", "清除所有皮肤"}) host->Click(Gbk(button));
+    for (const char* button : {"近战按钮", "女性按钮", "英雄类型按钮", "图片框EX1", "清除所有皮肤"})
+        host->Click(Gbk(button));
     host->Type(ui::SearchBoxName(), Gbk("探险家"));
     host->Key(ui::SearchBoxName(), 13);
     EXPECT_TRUE(boxes.empty());
@@ -266,7 +269,7 @@ TEST_F(HeroListTest, AGridWithoutACatalogueShowsTheHeroesOnceItOpens) {
     host->ChoosePage(ui::TabName(), 2);
     Open(NumberedHeroes(129));
     std::thread([] { OnHeroCatalogueOpened(); }).join();  // as the downloader's thread would
-    EXPECT_EQ(Items(), 1);  // only on the window thread
+    EXPECT_EQ(Items(), 1);                                // only on the window thread
     EXPECT_EQ(host->RunPosted(), 1);
     EXPECT_EQ(Items(), 129);
 }
@@ -293,7 +296,8 @@ TEST(GamePictureTest, OnlyRegularFilesUpTo8MiBAreRead) {
     TempFolder game;
     GameDirectory.Set(game.Path());
     for (const auto& [name, size] : {std::pair<const char*, std::uintmax_t>{"at-cap.png", 8 << 20},
-                                     {"over-cap.png", (8 << 20) + 1}, {"skins.zip", std::uintmax_t{3} << 30}}) {
+                                     {"over-cap.png", (8 << 20) + 1},
+                                     {"skins.zip", std::uintmax_t{3} << 30}}) {
         game.Write(name, "");
         std::filesystem::resize_file(platform::NativePath(game.File(name)), size);  // sparse
     }

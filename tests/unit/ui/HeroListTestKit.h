@@ -14,8 +14,8 @@
 #include "catalog/CatalogueWriter.h"
 #include "catalog/HeroDatabase.h"
 #include "platform/CodePage.h"
-#include "platform/Console.h"
 #include "platform/Dialogs.h"
+#include "platform/Paths.h"
 #include "support/TempFolder.h"
 #include "ui/HeroList.h"
 #include "ui/MainWindowLayout.h"
@@ -82,12 +82,15 @@ inline Bytes BuildHeroCatalogue(const HeroCatalogueDescription& description, con
         record[1] = FieldValue::OfText(h.iconKey);
         record[2] = Number(description.skinCountKind, h.skinCount);
         for (int k = 1; k <= 5; ++k) {
-            record[static_cast<std::size_t>(HeroRecord::SkinLink(k)) - 1] = FieldValue::OfText("http://share/" + h.iconKey);
+            record[static_cast<std::size_t>(HeroRecord::SkinLink(k)) - 1] =
+                FieldValue::OfText("http://share/" + h.iconKey);
             record[static_cast<std::size_t>(HeroRecord::SkinPreview(k)) - 1] = FieldValue::OfText(h.previews[k - 1]);
-            record[static_cast<std::size_t>(HeroRecord::SkinThumbnail(k)) - 1] = FieldValue::OfText(h.thumbnails[k - 1]);
+            record[static_cast<std::size_t>(HeroRecord::SkinThumbnail(k)) - 1] =
+                FieldValue::OfText(h.thumbnails[k - 1]);
         }
         record[23] = Number(description.appliedKind, h.applied);
-        for (int c = 0; c < 10; ++c) record[static_cast<std::size_t>(24 + c)] = Number(description.flagKind, h.flags[c]);
+        for (int c = 0; c < 10; ++c)
+            record[static_cast<std::size_t>(24 + c)] = Number(description.flagKind, h.flags[c]);
         d.records.push_back(record);
     }
     return BuildCatalogue(d, password);

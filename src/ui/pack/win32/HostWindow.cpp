@@ -6,7 +6,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "net/Url.h"
+#include "base/Url.h"
+#include "platform/Browser.h"
 #include "platform/CodePage.h"
 
 using namespace Gdiplus;
@@ -90,8 +91,8 @@ bool HostWindow::Create(HINSTANCE instance, const std::function<void()>& onCreat
     const DWORD style = WS_POPUP | WS_MINIMIZEBOX | WS_SYSMENU | WS_CLIPCHILDREN;
     const std::wstring wideTitle = platform::Cp936ToWide(title);
     SetLastError(0);
-    HWND window = CreateWindowExW(WS_EX_APPWINDOW, kClassName, wideTitle.c_str(), style, x, y, width, height,
-                                  nullptr, nullptr, instance, this);
+    HWND window = CreateWindowExW(WS_EX_APPWINDOW, kClassName, wideTitle.c_str(), style, x, y, width, height, nullptr,
+                                  nullptr, instance, this);
     if (!window) return ReportFailure("CreateWindowExW", GetLastError());
     ApplyDpi(WindowDpi(window));
 
@@ -138,9 +139,15 @@ void HostWindow::PostOnce(std::atomic<bool>& pending, UINT message) {
     if (window && !pending.exchange(true)) PostMessageW(window, message, 0, 0);
 }
 
-void HostWindow::Invalidate() { PostOnce(invalidatePending_, kInvalidateMessage); }
-void HostWindow::TimerChanged(const Text&, int) { PostOnce(timersPending_, kTimersMessage); }
-void HostWindow::EditTextChanged(const Text&) { PostOnce(editsPending_, kEditsMessage); }
+void HostWindow::Invalidate() {
+    PostOnce(invalidatePending_, kInvalidateMessage);
+}
+void HostWindow::TimerChanged(const Text&, int) {
+    PostOnce(timersPending_, kTimersMessage);
+}
+void HostWindow::EditTextChanged(const Text&) {
+    PostOnce(editsPending_, kEditsMessage);
+}
 
 void HostWindow::FocusRequested(const Text& name) {
     {
@@ -215,17 +222,17 @@ LRESULT CALLBACK HostWindow::EditProcedure(HWND edit, UINT message, WPARAM wPara
     if (found != self->editNames_.end()) {
         const Text name = found->second;
         switch (message) {
-        case WM_KEYDOWN:
-            self->pack_.RaiseKey(name, static_cast<int>(wParam));
-            break;
-        case WM_SETFOCUS:
-            self->pack_.RaiseFocus(name, kFocusGained);
-            break;
-        case WM_KILLFOCUS:
-            self->pack_.RaiseFocus(name, kFocusLost);
-            break;
-        default:
-            break;
+            case WM_KEYDOWN:
+                self->pack_.RaiseKey(name, static_cast<int>(wParam));
+                break;
+            case WM_SETFOCUS:
+                self->pack_.RaiseFocus(name, kFocusGained);
+                break;
+            case WM_KILLFOCUS:
+                self->pack_.RaiseFocus(name, kFocusLost);
+                break;
+            default:
+                break;
         }
     }
     return CallWindowProcW(original, edit, message, wParam, lParam);
@@ -234,120 +241,125 @@ LRESULT CALLBACK HostWindow::EditProcedure(HWND edit, UINT message, WPARAM wPara
 LRESULT HostWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     HWND window = window_.load();
     switch (message) {
-    case WM_PAINT:
-        Paint();
-        return 0;
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_MOUSEMOVE:
-        OnMouseMove(static_cast<int>(GET_X_LPARAM(lParam) / scale_), static_cast<int>(GET_Y_LPARAM(lParam) / scale_));
-        return 0;
-    case WM_MOUSELEAVE:
-        tracking_ = false;
-        if (!pointer_.hovered.empty()) {
-            const Text left = pointer_.hovered;
-            pointer_.hovered.clear();
-            pack_.RaiseMouseLeave(left);
-            InvalidateRect(window, nullptr, FALSE);
-        }
-        return 0;
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-        OnLeftDown(static_cast<int>(GET_X_LPARAM(lParam) / scale_), static_cast<int>(GET_Y_LPARAM(lParam) / scale_));
-        return 0;
-    case WM_LBUTTONUP:
-        OnLeftUp(static_cast<int>(GET_X_LPARAM(lParam) / scale_), static_cast<int>(GET_Y_LPARAM(lParam) / scale_));
-        return 0;
-    case WM_MOUSEWHEEL:
-        OnWheel(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), GET_WHEEL_DELTA_WPARAM(wParam));
-        return 0;
-    case WM_SETCURSOR:
-        if (LOWORD(lParam) == HTCLIENT) {
-            bool clickable = false;
-            pack_.Read([&](const Component& root) {
-                POINT p;
-                GetCursorPos(&p);
-                ScreenToClient(window, &p);
-                const Hit hit = painter_.HitTest(root, static_cast<int>(p.x / scale_), static_cast<int>(p.y / scale_));
-                const Component* c = hit.component;
-                clickable = c && !c->disabled &&
-                            (c->events.click || c->events.leftUp || hit.header || (hit.item && c->events.itemClick) ||
-                             (c->events.leftDown && c->kind != Kind::PictureBox) || hit.scrollBar);
-            });
-            SetCursor(LoadCursorW(nullptr, MAKEINTRESOURCEW(clickable ? 32649 : 32512)));  // IDC_HAND, IDC_ARROW
-            return TRUE;
-        }
-        break;
-    case WM_TIMER: {
-        auto found = timerNames_.find(static_cast<UINT_PTR>(wParam));
-        if (found != timerNames_.end()) pack_.RaiseTick(found->second);
-        return 0;
-    }
-    case WM_COMMAND:
-        if (HIWORD(wParam) == EN_CHANGE) {
-            HWND edit = reinterpret_cast<HWND>(lParam);
-            auto found = editNames_.find(edit);
-            if (found != editNames_.end()) {
-                std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(edit)) + 1, L'\0');
-                text.resize(static_cast<std::size_t>(GetWindowTextW(edit, text.data(), static_cast<int>(text.size()))));
-                pack_.TakeEditText(found->second, platform::WideToCp936(text));
+        case WM_PAINT:
+            Paint();
+            return 0;
+        case WM_ERASEBKGND:
+            return 1;
+        case WM_MOUSEMOVE:
+            OnMouseMove(static_cast<int>(GET_X_LPARAM(lParam) / scale_),
+                        static_cast<int>(GET_Y_LPARAM(lParam) / scale_));
+            return 0;
+        case WM_MOUSELEAVE:
+            tracking_ = false;
+            if (!pointer_.hovered.empty()) {
+                const Text left = pointer_.hovered;
+                pointer_.hovered.clear();
+                pack_.RaiseMouseLeave(left);
+                InvalidateRect(window, nullptr, FALSE);
             }
+            return 0;
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK:
+            OnLeftDown(static_cast<int>(GET_X_LPARAM(lParam) / scale_),
+                       static_cast<int>(GET_Y_LPARAM(lParam) / scale_));
+            return 0;
+        case WM_LBUTTONUP:
+            OnLeftUp(static_cast<int>(GET_X_LPARAM(lParam) / scale_), static_cast<int>(GET_Y_LPARAM(lParam) / scale_));
+            return 0;
+        case WM_MOUSEWHEEL:
+            OnWheel(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), GET_WHEEL_DELTA_WPARAM(wParam));
+            return 0;
+        case WM_SETCURSOR:
+            if (LOWORD(lParam) == HTCLIENT) {
+                bool clickable = false;
+                pack_.Read([&](const Component& root) {
+                    POINT p;
+                    GetCursorPos(&p);
+                    ScreenToClient(window, &p);
+                    const Hit hit =
+                        painter_.HitTest(root, static_cast<int>(p.x / scale_), static_cast<int>(p.y / scale_));
+                    const Component* c = hit.component;
+                    clickable =
+                        c && !c->disabled &&
+                        (c->events.click || c->events.leftUp || hit.header || (hit.item && c->events.itemClick) ||
+                         (c->events.leftDown && c->kind != Kind::PictureBox) || hit.scrollBar);
+                });
+                SetCursor(LoadCursorW(nullptr, MAKEINTRESOURCEW(clickable ? 32649 : 32512)));  // IDC_HAND, IDC_ARROW
+                return TRUE;
+            }
+            break;
+        case WM_TIMER: {
+            auto found = timerNames_.find(static_cast<UINT_PTR>(wParam));
+            if (found != timerNames_.end()) pack_.RaiseTick(found->second);
+            return 0;
         }
-        return 0;
-    case WM_CTLCOLOREDIT: {
-        auto found = editNames_.find(reinterpret_cast<HWND>(lParam));
-        if (found == editNames_.end()) break;
-        Edit& edit = edits_[found->second];
-        HDC dc = reinterpret_cast<HDC>(wParam);
-        SetTextColor(dc, edit.colour);
-        SetBkColor(dc, edit.back);
-        if (!edit.brush) edit.brush = CreateSolidBrush(edit.back);
-        return reinterpret_cast<LRESULT>(edit.brush);
-    }
-    case WM_DPICHANGED: {
-        const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
-        ApplyDpi(HIWORD(wParam));
-        SetWindowPos(window, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
-                     suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
-        return 0;
-    }
-    case kInvalidateMessage:
-        invalidatePending_ = false;
-        SyncEdits(false);
-        SyncWebViews();
-        InvalidateRect(window, nullptr, FALSE);
-        WriteDump();
-        return 0;
-    case kTimersMessage:
-        timersPending_ = false;
-        SyncTimers();
-        return 0;
-    case kEditsMessage:
-        editsPending_ = false;
-        SyncEdits(true);
-        return 0;
-    case kFocusMessage:
-        focusPending_ = false;
-        SyncFocus();
-        return 0;
-    case kTasksMessage:
-        RunPostedTasks();
-        return 0;
-    case kCloseMessage:
-        DestroyWindow(window);
-        return 0;
-    case WM_DESTROY:
-        for (const auto& [id, name] : timerNames_) KillTimer(window, id);
-        timerPeriods_.clear();
-        PostQuitMessage(0);
-        return 0;
-    case WM_NCDESTROY:
-        // Workers may still call: they find no window and post nothing.
-        window_ = nullptr;
-        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-        return DefWindowProcW(window, message, wParam, lParam);
-    default:
-        break;
+        case WM_COMMAND:
+            if (HIWORD(wParam) == EN_CHANGE) {
+                HWND edit = reinterpret_cast<HWND>(lParam);
+                auto found = editNames_.find(edit);
+                if (found != editNames_.end()) {
+                    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(edit)) + 1, L'\0');
+                    text.resize(
+                        static_cast<std::size_t>(GetWindowTextW(edit, text.data(), static_cast<int>(text.size()))));
+                    pack_.TakeEditText(found->second, platform::WideToCp936(text));
+                }
+            }
+            return 0;
+        case WM_CTLCOLOREDIT: {
+            auto found = editNames_.find(reinterpret_cast<HWND>(lParam));
+            if (found == editNames_.end()) break;
+            Edit& edit = edits_[found->second];
+            HDC dc = reinterpret_cast<HDC>(wParam);
+            SetTextColor(dc, edit.colour);
+            SetBkColor(dc, edit.back);
+            if (!edit.brush) edit.brush = CreateSolidBrush(edit.back);
+            return reinterpret_cast<LRESULT>(edit.brush);
+        }
+        case WM_DPICHANGED: {
+            const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
+            ApplyDpi(HIWORD(wParam));
+            SetWindowPos(window, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                         suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+            return 0;
+        }
+        case kInvalidateMessage:
+            invalidatePending_ = false;
+            SyncEdits(false);
+            SyncWebViews();
+            InvalidateRect(window, nullptr, FALSE);
+            WriteDump();
+            return 0;
+        case kTimersMessage:
+            timersPending_ = false;
+            SyncTimers();
+            return 0;
+        case kEditsMessage:
+            editsPending_ = false;
+            SyncEdits(true);
+            return 0;
+        case kFocusMessage:
+            focusPending_ = false;
+            SyncFocus();
+            return 0;
+        case kTasksMessage:
+            RunPostedTasks();
+            return 0;
+        case kCloseMessage:
+            DestroyWindow(window);
+            return 0;
+        case WM_DESTROY:
+            for (const auto& [id, name] : timerNames_) KillTimer(window, id);
+            timerPeriods_.clear();
+            PostQuitMessage(0);
+            return 0;
+        case WM_NCDESTROY:
+            // Workers may still call: they find no window and post nothing.
+            window_ = nullptr;
+            SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+            return DefWindowProcW(window, message, wParam, lParam);
+        default:
+            break;
     }
     return DefWindowProcW(window, message, wParam, lParam);
 }
@@ -411,7 +423,8 @@ void HostWindow::OnMouseMove(int x, int y) {
     }
     Text name;
     const Hit hit = HitAt(x, y, name);
-    const bool moved = name != pointer_.hovered || hit.item != pointer_.hoveredItem || hit.header != pointer_.hoveredHeader;
+    const bool moved =
+        name != pointer_.hovered || hit.item != pointer_.hoveredItem || hit.header != pointer_.hoveredHeader;
     pointer_.hoveredItem = hit.item;
     pointer_.hoveredHeader = hit.header;
     if (name != pointer_.hovered) {
@@ -499,7 +512,8 @@ void HostWindow::ScrollListTo(const Text& name, int pointerY) {
         int cellW, cellH, columns, contentH;
         Painter::ListGrid(*list, cellW, cellH, columns, contentH);
         const int limit = std::max(0, contentH - list->height);
-        const double fraction = std::clamp((pointerY - rect.top) / static_cast<double>(std::max(1, list->height)), 0.0, 1.0);
+        const double fraction =
+            std::clamp((pointerY - rect.top) / static_cast<double>(std::max(1, list->height)), 0.0, 1.0);
         target = static_cast<int>(std::lround(fraction * limit));
     });
     if (target >= 0) pack_.ListScrollTo(name, target);
@@ -521,16 +535,18 @@ void HostWindow::SyncTimers() {
             id = timerIds_.size();
             timerNames_[id] = name;
         }
-        if (period > 0) SetTimer(window, id, static_cast<UINT>(std::max<int>(period, USER_TIMER_MINIMUM)), nullptr);
-        else KillTimer(window, id);
+        if (period > 0)
+            SetTimer(window, id, static_cast<UINT>(std::max<int>(period, USER_TIMER_MINIMUM)), nullptr);
+        else
+            KillTimer(window, id);
     }
 }
 
 HFONT HostWindow::EditFont(const Component& c) {
     const std::wstring family = painter_.FamilyFor(c.fontName);
     return CreateFontW(-static_cast<int>(std::lround(c.fontSize * scale_)), 0, 0, 0, c.bold ? FW_BOLD : FW_NORMAL,
-                       FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                       CLEARTYPE_QUALITY, DEFAULT_PITCH, family.c_str());
+                       FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
+                       DEFAULT_PITCH, family.c_str());
 }
 
 void HostWindow::SyncWebViews() {
@@ -605,7 +621,8 @@ void HostWindow::SyncEdits(bool texts) {
         SendMessageW(edit.window, WM_SETFONT, reinterpret_cast<WPARAM>(edit.font), FALSE);
         // The single-line control is centred vertically inside the box's frame.
         const int lineHeight = static_cast<int>(std::lround((w.fontSize + 6) * scale_));
-        const int boxTop = static_cast<int>(w.rect.top * scale_), boxHeight = static_cast<int>((w.rect.bottom - w.rect.top) * scale_);
+        const int boxTop = static_cast<int>(w.rect.top * scale_),
+                  boxHeight = static_cast<int>((w.rect.bottom - w.rect.top) * scale_);
         RECT shown = {static_cast<int>((w.rect.left + 6) * scale_), boxTop + std::max(0, (boxHeight - lineHeight) / 2),
                       static_cast<int>((w.rect.right - 6) * scale_), 0};
         shown.bottom = shown.top + std::min(lineHeight, boxHeight);
@@ -617,7 +634,8 @@ void HostWindow::SyncEdits(bool texts) {
         if (texts) {
             const std::wstring wide = platform::Cp936ToWide(w.text);
             std::wstring current(static_cast<std::size_t>(GetWindowTextLengthW(edit.window)) + 1, L'\0');
-            current.resize(static_cast<std::size_t>(GetWindowTextW(edit.window, current.data(), static_cast<int>(current.size()))));
+            current.resize(static_cast<std::size_t>(
+                GetWindowTextW(edit.window, current.data(), static_cast<int>(current.size()))));
             if (current != wide) SetWindowTextW(edit.window, wide.c_str());
         }
     }
@@ -630,8 +648,10 @@ void HostWindow::SyncFocus() {
         name = focusRequest_;
     }
     auto edit = edits_.find(name);
-    if (edit != edits_.end() && edit->second.visible) ::SetFocus(edit->second.window);
-    else if (HWND window = window_.load()) ::SetFocus(window);
+    if (edit != edits_.end() && edit->second.visible)
+        ::SetFocus(edit->second.window);
+    else if (HWND window = window_.load())
+        ::SetFocus(window);
 }
 
 void HostWindow::RunPostedTasks() {
@@ -660,7 +680,8 @@ void HostWindow::WriteDump() {
     // Replaced whole, so a reader never sees half a dump.
     const std::wstring path = platform::Cp936ToWide(dumpPath_);
     const std::wstring temporary = path + L".tmp";
-    HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file =
+        CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return;
     DWORD written = 0;
     WriteFile(file, dump.data(), static_cast<DWORD>(dump.size()), &written, nullptr);

@@ -3,7 +3,7 @@
 #include <exdispid.h>
 #include <ole2.h>
 
-#include "net/Url.h"
+#include "base/Url.h"
 #include "platform/CodePage.h"
 
 namespace pack::win32 {
@@ -19,11 +19,14 @@ struct WebBrowser::Site : IOleClientSite, IOleInPlaceSite, IOleInPlaceFrame {
     STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
         if (!out) return E_POINTER;
         *out = nullptr;
-        if (iid == IID_IUnknown || iid == IID_IOleClientSite) *out = static_cast<IOleClientSite*>(this);
-        else if (iid == IID_IOleWindow || iid == IID_IOleInPlaceSite) *out = static_cast<IOleInPlaceSite*>(this);
+        if (iid == IID_IUnknown || iid == IID_IOleClientSite)
+            *out = static_cast<IOleClientSite*>(this);
+        else if (iid == IID_IOleWindow || iid == IID_IOleInPlaceSite)
+            *out = static_cast<IOleInPlaceSite*>(this);
         else if (iid == IID_IOleInPlaceUIWindow || iid == IID_IOleInPlaceFrame)
             *out = static_cast<IOleInPlaceFrame*>(this);
-        else return E_NOINTERFACE;
+        else
+            return E_NOINTERFACE;
         AddRef();
         return S_OK;
     }
@@ -131,8 +134,7 @@ struct WebBrowser::Events : IDispatch {
         // TargetFrameName, PostData, Headers, Cancel), NewWindow2(ppDisp,
         // Cancel), NewWindow3(ppDisp, Cancel, dwFlags, bstrUrlContext, bstrUrl).
         if (id == DISPID_BEFORENAVIGATE2 && params->cArgs == 7) {
-            if (!WebViewMayShow(platform::WideToCp936(Address(params->rgvarg[5])), page))
-                Cancel(params->rgvarg[0]);
+            if (!WebViewMayShow(platform::WideToCp936(Address(params->rgvarg[5])), page)) Cancel(params->rgvarg[0]);
         } else if (id == DISPID_NEWWINDOW2 && params->cArgs == 2) {
             Cancel(params->rgvarg[0]);
         } else if (id == DISPID_NEWWINDOW3 && params->cArgs == 5) {
@@ -172,8 +174,7 @@ std::unique_ptr<WebBrowser> WebBrowser::Create(HWND parent, const RECT& rect) {
     // Without the events nothing would hold the view to its site: no view then.
     browser->events_ = std::make_unique<Events>();
     IConnectionPointContainer* container = nullptr;
-    if (FAILED(browser->browser_->QueryInterface(IID_IConnectionPointContainer,
-                                                 reinterpret_cast<void**>(&container))))
+    if (FAILED(browser->browser_->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&container))))
         return nullptr;
     const HRESULT found = container->FindConnectionPoint(DIID_DWebBrowserEvents2, &browser->eventSource_);
     container->Release();

@@ -37,8 +37,8 @@ Text ToLowerAscii(const Text& text);
 // Replaces occurrences of `search` scanning left to right from `start`, never
 // rescanning inserted text; `count` < 0 means all. Without `caseSensitive`,
 // ASCII letters match regardless of case.
-Text ReplaceText(const Text& text, const Text& search, const Text& replacement, int start = 1,
-                 int count = -1, bool caseSensitive = true);
+Text ReplaceText(const Text& text, const Text& search, const Text& replacement, int start = 1, int count = -1,
+                 bool caseSensitive = true);
 
 std::vector<Text> SplitText(const Text& text, const Text& delimiter);
 

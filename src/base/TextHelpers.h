@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "net/Text.h"
+#include "base/Text.h"
 
 // The text between the first `startMarker` at or after `start` and the first
 // `endMarker` after it; empty when either is missing. In both markers the token
@@ -16,8 +16,8 @@ Text ExtractBetween(const Text& text, const Text& startMarker, const Text& endMa
                     bool ignoreCase = false);
 
 struct FillOptions {
-    int count = -1;              // replacements per pair; negative: all
-    int start = 0;               // 0: from position 1
+    int count = -1;  // replacements per pair; negative: all
+    int start = 0;   // 0: from position 1
     bool caseSensitive = false;
 };
 
@@ -27,10 +27,6 @@ using Placeholder = std::pair<Text, Text>;  // search text, replacement
 // later pair's search text is filled again by that pair.
 Text FillPlaceholders(const Text& tmpl, std::initializer_list<Placeholder> pairs);
 Text FillPlaceholders(const Text& tmpl, const FillOptions& options, std::initializer_list<Placeholder> pairs);
-
-// UTF-8 bytes to a code-page-936 text; unrepresentable characters become the
-// system's default character and the text ends at the first zero byte.
-Text Utf8ToGbk(const Bytes& utf8);
 
 Text ValueAfterColon(const Text& line);
 Text CookieName(const Text& item);

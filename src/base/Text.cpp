@@ -1,4 +1,4 @@
-#include "net/Text.h"
+#include "base/Text.h"
 
 #include <algorithm>
 #include <limits>
@@ -8,9 +8,13 @@ namespace {
 // Code page 936's lead bytes. 0x80 (the euro sign) and 0xFF stand alone: taking
 // 0x80 for a lead byte would swallow the byte after it, a closing quote or a
 // separator of a name cut from a share page.
-bool IsLeadByte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
+bool IsLeadByte(unsigned char c) {
+    return c >= 0x81 && c <= 0xFE;
+}
 
-char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+char FoldAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+}
 
 // Does `needle` stand in `text` at byte `at`? Case folding touches single-byte
 // characters only: the second byte of a double-byte character may fall in the
@@ -196,4 +200,6 @@ Text BytesToText(const Bytes& bytes) {
     return out;
 }
 
-Bytes TextToBytes(const Text& text) { return Bytes(text.begin(), text.end()); }
+Bytes TextToBytes(const Text& text) {
+    return Bytes(text.begin(), text.end());
+}

@@ -1,7 +1,6 @@
-#include "net/Url.h"
+#include "base/Url.h"
 
-#include "net/TextHelpers.h"
-#include "platform/CodePage.h"
+#include "base/TextHelpers.h"
 
 Text UrlHost(const Text& url, bool keepPort) {
     Text work = ToLowerAscii(url);
@@ -19,7 +18,9 @@ Text UrlHost(const Text& url, bool keepPort) {
     return host;
 }
 
-bool UrlIsHttps(const Text& url) { return ToLowerAscii(LeftText(url, 5)) == "https"; }
+bool UrlIsHttps(const Text& url) {
+    return ToLowerAscii(LeftText(url, 5)) == "https";
+}
 
 int UrlPort(const Text& url) {
     const Text host = UrlHost(url, true);
@@ -42,50 +43,6 @@ Text UrlPath(const Text& url) {
     const int slash = FindText(url, "/", at + static_cast<int>(host.size()));
     if (slash == -1) return "/";
     return MidText(url, slash, static_cast<int>(url.size()) - slash + 1);
-}
-
-namespace {
-
-bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-
-// Reserved characters keep their meaning; an existing escape stays one.
-Text PercentEncoded(const Text& address) {
-    static const char kHex[] = "0123456789ABCDEF";
-    const std::string utf8 = platform::Cp936ToUtf8(address);
-    Text encoded;
-    for (std::size_t i = 0; i < utf8.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(utf8[i]);
-        const bool escape = c == '%' && i + 2 < utf8.size() && IsHexDigit(utf8[i + 1]) && IsHexDigit(utf8[i + 2]);
-        if (c <= 0x20 || c >= 0x7F || c == '"' || c == '<' || c == '>' || c == '`' || (c == '%' && !escape)) {
-            encoded += '%';
-            encoded += kHex[c >> 4];
-            encoded += kHex[c & 15];
-        } else {
-            encoded += static_cast<char>(c);
-        }
-    }
-    return encoded;
-}
-
-}  // namespace
-
-Text BrowserAddress(const Text& address) {
-    const Text lower = ToLowerAscii(address);
-    if (FindText(lower, "://") != -1)
-        return FindText(lower, "http://") == 1 || FindText(lower, "https://") == 1 ? PercentEncoded(address) : Text();
-    // No scheme: a host name, perhaps with a port and a path. Anything the
-    // shell would take for a local path ("C:\x", "\\server\x", "/x", ".\x")
-    // or for another scheme ("file:x", "mailto:x") is refused.
-    if (address.empty() || address[0] == '/' || address[0] == '.' || FindText(address, "\\") != -1)
-        return Text();
-    const int colon = FindText(address, ":");
-    if (colon != -1) {
-        const bool portFollows = colon < static_cast<int>(address.size()) &&
-                                 address[static_cast<std::size_t>(colon)] >= '0' &&
-                                 address[static_cast<std::size_t>(colon)] <= '9';
-        if (colon <= 2 || !portFollows) return Text();
-    }
-    return "http://" + PercentEncoded(address);
 }
 
 bool WebViewMayShow(const Text& address, const Text& page) {

@@ -1,6 +1,4 @@
-#include "net/TextHelpers.h"
-
-#include "platform/CodePage.h"
+#include "base/TextHelpers.h"
 
 namespace {
 
@@ -32,8 +30,6 @@ Text FillPlaceholders(const Text& tmpl, const FillOptions& options, std::initial
     }
     return result;
 }
-
-Text Utf8ToGbk(const Bytes& utf8) { return platform::Utf8ToCp936(utf8); }
 
 Text ValueAfterColon(const Text& line) {
     const int p = FindText(line, ":");

@@ -1,4 +1,4 @@
-#include "app/Settings.h"
+#include "platform/Settings.h"
 
 #include "platform/IniFile.h"
 
@@ -35,7 +35,9 @@ std::int64_t ReadBytes(const Text& path, const char* key, std::int64_t fallback)
 
 }  // namespace
 
-Text SettingsFilePath() { return platform::ProgramDirectory() + "\\x.ini"; }
+Text SettingsFilePath() {
+    return platform::ProgramDirectory() + "\\x.ini";
+}
 
 Settings LoadSettings(const Text& path) {
     const Text file = path.empty() ? SettingsFilePath() : path;

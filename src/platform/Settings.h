@@ -5,17 +5,17 @@
 
 #include <cstdint>
 
-#include "net/Text.h"
+#include "base/Text.h"
 
 struct Settings {
-    Text makerHost;                  // host[:port] of the maker's web server
-    Text apiHost;                    // host[:port] of the cloud service's API host
+    Text makerHost;  // host[:port] of the maker's web server
+    Text apiHost;    // host[:port] of the cloud service's API host
     Text cataloguePassword = "205179";
-    int connectTimeoutMs = 10000;    // HTTP: connecting
-    int requestTimeoutMs = 30000;    // HTTP: a server that sends nothing for this long
-    int requestDeadlineMs = 60000;   // HTTP: a whole request, however slowly it trickles
-    int retryPauseMs = 5000;         // downloader: pause before a retry
-    int stallGiveUpMs = 120000;      // downloader: a task that receives nothing for this long fails
+    int connectTimeoutMs = 10000;   // HTTP: connecting
+    int requestTimeoutMs = 30000;   // HTTP: a server that sends nothing for this long
+    int requestDeadlineMs = 60000;  // HTTP: a whole request, however slowly it trickles
+    int retryPauseMs = 5000;        // downloader: pause before a retry
+    int stallGiveUpMs = 120000;     // downloader: a task that receives nothing for this long fails
     std::int64_t maxArchiveBytes = std::int64_t{2} << 30;  // downloader: largest skin archive
 };
 

@@ -1,0 +1,3 @@
+// Fixture: a file that keeps to its layer.
+#pragma once
+#include "base/Text.h"
