@@ -6,9 +6,10 @@
 //   bench_herolist GAMEDIR CATALOGUE [ROUNDS]
 // CATALOGUE is a hero catalogue of 129 heroes with the settings' password
 // (skinhelper-demo makes both). Prints the median time of each side.
+#include <windows.h>
+
 #include <gdiplus.h>
 #include <shlwapi.h>
-#include <windows.h>
 
 #include <algorithm>
 #include <chrono>

@@ -7,8 +7,9 @@
 //   bench_slide GAMEDIR CATALOGUE [ROUNDS]
 // Prints the median and the slowest frame, and the slide-in's length when
 // every step waits for the longer of the timer period and its frame.
-#include <gdiplus.h>
 #include <windows.h>
+
+#include <gdiplus.h>
 
 #include <algorithm>
 #include <chrono>

@@ -5,9 +5,11 @@
 //
 //   bench_startup [ROUNDS] [TIMEOUT-MS]
 // Prints each round and the medians. Runs under Wine (scripts/bench.sh).
-#include <gdiplus.h>
-#include <windows.h>
 #include <winsock2.h>
+
+#include <windows.h>
+
+#include <gdiplus.h>
 
 #include <algorithm>
 #include <cstdio>
