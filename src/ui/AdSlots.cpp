@@ -21,23 +21,39 @@ SharedText& MakerHost() {
     return *host;
 }
 
-bool IsSlot(int n) { return n >= 1 && n <= 8; }
-bool IsBanner(int n) { return n >= 1 && n <= 4; }
+bool IsSlot(int n) {
+    return n >= 1 && n <= 8;
+}
+bool IsBanner(int n) {
+    return n >= 1 && n <= 4;
+}
 
 }  // namespace
 
-Text AdSlotName(int n) { return Gbk("广告位") + std::to_string(n); }
-Text AdBannerName(int n) { return Gbk("图片广告") + std::to_string(n); }
-Text LogoName() { return Gbk("顶部logo"); }
-Text WebViewName() { return Gbk("超文本浏览框1"); }
+Text AdSlotName(int n) {
+    return Gbk("广告位") + std::to_string(n);
+}
+Text AdBannerName(int n) {
+    return Gbk("图片广告") + std::to_string(n);
+}
+Text LogoName() {
+    return Gbk("顶部logo");
+}
+Text WebViewName() {
+    return Gbk("超文本浏览框1");
+}
 
-Text ProductPageAddress(const Text& makerHost) { return makerHost.empty() ? Text() : makerHost + "/lol"; }
+Text ProductPageAddress(const Text& makerHost) {
+    return makerHost.empty() ? Text() : makerHost + "/lol";
+}
 
 Text StatisticsPageAddress(const Text& makerHost) {
     return makerHost.empty() ? Text() : "http://" + makerHost + "/tongji/";
 }
 
-void SetMakerHost(const Text& makerHost) { MakerHost().Set(makerHost); }
+void SetMakerHost(const Text& makerHost) {
+    MakerHost().Set(makerHost);
+}
 
 }  // namespace ui
 
@@ -45,13 +61,16 @@ bool LoadAdBlock(const Text& folder, bool recordVersion) {
     // Record 1, read in one unit: the hero page may move the cursor meanwhile.
     const std::vector<Text> block = TheHeroDatabase().LoadAdBlock();
     if (block.size() != static_cast<std::size_t>(HeroRecord::lastAdField - HeroRecord::firstAdField + 1)) return false;
-    const auto field = [&block](int number) { return block[static_cast<std::size_t>(number - HeroRecord::firstAdField)]; };
+    const auto field = [&block](int number) {
+        return block[static_cast<std::size_t>(number - HeroRecord::firstAdField)];
+    };
 
     for (int n = 1; n <= 8; ++n) {
         mainWindow.SetText(ui::AdSlotName(n), field(HeroRecord::AdText(n)));
         adSlotUrl[static_cast<std::size_t>(n - 1)].Set(field(HeroRecord::AdTextAddress(n)));
     }
-    for (int n = 1; n <= 4; ++n) pictureAdUrl[static_cast<std::size_t>(n - 1)].Set(field(HeroRecord::AdBannerAddress(n)));
+    for (int n = 1; n <= 4; ++n)
+        pictureAdUrl[static_cast<std::size_t>(n - 1)].Set(field(HeroRecord::AdBannerAddress(n)));
     // An unreachable picture leaves its banner empty; the others still follow.
     for (int n = 1; n <= 4; ++n) {
         if (ShuttingDown()) return false;  // no new request once shutdown has begun

@@ -2,4 +2,3 @@
 // until its subsystem replaces it here.
 #include "app/Downloads.h"
 #include "ui/Handlers.h"
-

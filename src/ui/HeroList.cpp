@@ -7,7 +7,6 @@
 
 #include <vector>
 
-#include "app/Globals.h"
 #include "catalog/HeroDatabase.h"
 #include "net/Http.h"
 #include "platform/CodePage.h"
@@ -16,13 +15,22 @@
 #include "ui/AppliedBadge.h"
 #include "ui/Handlers.h"
 #include "ui/SkinPanel.h"
+#include "ui/WindowState.h"
 
 namespace ui {
 
-Text HeroListName() { return Gbk("英雄图标框"); }
-Text SearchBoxName() { return Gbk("搜索英雄编辑框"); }
-Text SearchBoxHint() { return Gbk("搜索英雄"); }
-Text NoCatalogueText() { return Gbk("英雄资料尚未加载（sj.edb 未打开），请稍候或重新启动本程序"); }
+Text HeroListName() {
+    return Gbk("英雄图标框");
+}
+Text SearchBoxName() {
+    return Gbk("搜索英雄编辑框");
+}
+Text SearchBoxHint() {
+    return Gbk("搜索英雄");
+}
+Text NoCatalogueText() {
+    return Gbk("英雄资料尚未加载（sj.edb 未打开），请稍候或重新启动本程序");
+}
 
 namespace {
 
@@ -61,12 +69,12 @@ void StartList(bool fullList) {
     const Text list = HeroListName();
     heroIconImages->Clear();
     mainWindow.ListClear(list);
-    mainWindow.ListAddElement(list, TextElement(0, 95, 100, 20, 0));   // name
+    mainWindow.ListAddElement(list, TextElement(0, 95, 100, 20, 0));  // name
     mainWindow.ListAddElement(list, PictureElement(10, 10, 80, 80));  // icon
     // The record number, the link back to the catalogue: a 5 x 1 speck in the
     // full list.
-    mainWindow.ListAddElement(list, fullList ? TextElement(0, 10, 5, 1, 0xFFFFFF)
-                                             : TextElement(0, 10, 100, 20, 0xFFFFFF));
+    mainWindow.ListAddElement(list,
+                              fullList ? TextElement(0, 10, 5, 1, 0xFFFFFF) : TextElement(0, 10, 100, 20, 0xFFFFFF));
     if (fullList) mainWindow.ListAddElement(list, PictureElement(50, 10, 40, 20));  // applied badge
 }
 
@@ -75,7 +83,7 @@ int AddHero(const HeroListEntry& hero) {
     const Text list = HeroListName();
     const int item = mainWindow.ListAddItem(list);
     mainWindow.ListSetItemText(list, item, 1, hero.name);
-    const int icon = heroIconImages->AddImage(ReadGamePicture(HeroIconPath(hero.iconKey)));
+    const int icon = heroIconImages->AddImage(ReadGamePicture(LinkedGameDirectory(), HeroIconPath(hero.iconKey)));
     mainWindow.ListSetItemImage(list, item, 2, heroIconImages->GetImage(icon));
     mainWindow.ListSetItemText(list, item, 3, std::to_string(hero.recordNumber));
     return item;
@@ -96,9 +104,9 @@ void ShowNoCatalogue() {
 
 }  // namespace
 
-Bytes ReadGamePicture(const Text& relative) {
+Bytes ReadGamePicture(const Text& gameDirectory, const Text& relative) {
     if (relative.empty() || !StaysInGameFolder(relative)) return Bytes();
-    return platform::ReadRegularFile(GameDirectory.Get() + relative, kMaxPictureBytes);
+    return platform::ReadRegularFile(gameDirectory + relative, kMaxPictureBytes);
 }
 
 pack::ListElement PictureElement(int left, int top, int width, int height, int drawMode) {
@@ -118,9 +126,13 @@ void ShowHeroBadge(int item) {
     mainWindow.ListSetItemImage(HeroListName(), item, 4, heroIconImages->GetImage(badge));
 }
 
-Text HeroIconPath(const Text& iconKey) { return "\\Air\\assets\\images\\champions\\" + iconKey + "_Square_0.png"; }
+Text HeroIconPath(const Text& iconKey) {
+    return "\\Air\\assets\\images\\champions\\" + iconKey + "_Square_0.png";
+}
 
-bool HeroNameMatches(const Text& name, const Text& wanted) { return FindTextReverse(name, wanted) != -1; }
+bool HeroNameMatches(const Text& name, const Text& wanted) {
+    return FindTextReverse(name, wanted) != -1;
+}
 
 }  // namespace ui
 

@@ -17,12 +17,12 @@ Text SearchBoxHint();
 // The text the grid shows while no catalogue is open.
 Text NoCatalogueText();
 
-// The bytes of a picture of the game: GameDirectory followed by `relative`
+// The bytes of a picture of the game: `gameDirectory` followed by `relative`
 // (backslash-led). Empty when the file cannot be read, for a relative path
 // that would climb out of the game folder (it comes from the catalogue), and
 // for anything but a regular file of at most kMaxPictureBytes (the window
 // thread reads it: a device or an archive of gigabytes must not stall it).
-Bytes ReadGamePicture(const Text& relative);
+Bytes ReadGamePicture(const Text& gameDirectory, const Text& relative);
 
 // The square icon of a hero, relative to the game folder.
 Text HeroIconPath(const Text& iconKey);

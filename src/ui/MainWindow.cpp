@@ -2,11 +2,11 @@
 
 #include <mutex>
 
-#include "app/Globals.h"
 #include "platform/Browser.h"
 #include "platform/CodePage.h"
 #include "platform/Dialogs.h"
 #include "ui/Handlers.h"
+#include "ui/WindowState.h"
 
 namespace ui {
 
@@ -26,12 +26,18 @@ void OpenAddress(const Text& address) {
         std::lock_guard<std::mutex> lock(openerMutex);
         opener = Opener();
     }
-    if (opener) opener(address);
-    else OpenInBrowser(address);
+    if (opener)
+        opener(address);
+    else
+        OpenInBrowser(address);
 }
 
-Text TabName() { return Gbk("英雄框架选择夹"); }
-Text MarkerName() { return Gbk("选择夹热点"); }
+Text TabName() {
+    return Gbk("英雄框架选择夹");
+}
+Text MarkerName() {
+    return Gbk("选择夹热点");
+}
 
 void SetAddressOpener(std::function<void(const Text&)> opener) {
     std::lock_guard<std::mutex> lock(openerMutex);
@@ -53,29 +59,32 @@ void SetUpMainMenu() {
 }
 
 void OnMainMenuItem(int number) {
-    if (number == 1) ui::OpenAddress(officialSite.Get());
+    if (number == 1) ui::OpenAddress(ui::LinkedOfficialSite());
 }
 
 void OnPageChanged() {
     switch (mainWindow.CurrentPage(ui::TabName())) {
-    case 1:
-        mainWindow.SetTop(ui::MarkerName(), ui::kMarkerTopHome);
-        break;
-    case 2:
-        if (!GameDirectory.Empty()) {
-            mainWindow.SetTop(ui::MarkerName(), ui::kMarkerTopHeroes);
-            BuildFullHeroList();
-        } else {
-            mainWindow.SetCurrentPage(ui::TabName(), 1);
-            platform::ShowMessageBox(Gbk("未获取到游戏目录,请手动选择!"), Gbk("提示"), platform::kMbIconInformation);
-        }
-        break;
-    default:
-        break;
+        case 1:
+            mainWindow.SetTop(ui::MarkerName(), ui::kMarkerTopHome);
+            break;
+        case 2:
+            if (!ui::LinkedGameDirectory().empty()) {
+                mainWindow.SetTop(ui::MarkerName(), ui::kMarkerTopHeroes);
+                BuildFullHeroList();
+            } else {
+                mainWindow.SetCurrentPage(ui::TabName(), 1);
+                platform::ShowMessageBox(Gbk("未获取到游戏目录,请手动选择!"), Gbk("提示"),
+                                         platform::kMbIconInformation);
+            }
+            break;
+        default:
+            break;
     }
 }
 
-void OnMenuButtonClick() { mainMenu->PopUp(mainWindow, 80, 0); }
+void OnMenuButtonClick() {
+    mainMenu->PopUp(mainWindow, 80, 0);
+}
 
 void OnMinimiseButtonClick() {
     if (pack::Host* host = mainWindow.host()) host->Minimise();

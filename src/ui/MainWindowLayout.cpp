@@ -11,7 +11,9 @@ using pack::Kind;
 
 namespace {
 
-constexpr std::uint32_t Rgb(unsigned r, unsigned g, unsigned b) { return r | (g << 8) | (b << 16); }
+constexpr std::uint32_t Rgb(unsigned r, unsigned g, unsigned b) {
+    return r | (g << 8) | (b << 16);
+}
 
 // The skin's palette.
 constexpr std::uint32_t kText = Rgb(0xDC, 0xE3, 0xEE);
@@ -23,7 +25,6 @@ constexpr std::uint32_t kField = Rgb(0x0B, 0x0F, 0x18);
 constexpr std::uint32_t kFieldEdge = Rgb(0x35, 0x4A, 0x6A);
 constexpr std::uint32_t kRule = Rgb(0x3A, 0x8E, 0xC8);
 constexpr std::uint32_t kAdRed = 255;  // the text links' resting colour
-
 
 Component& Style(Component& c, std::uint32_t colour, int size, bool bold = false, int align = 0) {
     c.textColour = colour;
@@ -40,7 +41,9 @@ Component& Panel(Component& c, std::uint32_t fill = kPanel, std::uint32_t edge =
     return c;
 }
 
-void Picture(Component& c, const char* resource) { c.picture = pack::MakePicture(pack::LoadResourceBytes(resource)); }
+void Picture(Component& c, const char* resource) {
+    c.picture = pack::MakePicture(pack::LoadResourceBytes(resource));
+}
 
 void TitleBar(pack::Pack& p) {
     Component& title = p.Add("", Gbk("用户名欢迎词标签"), Kind::Label, 176, 12, 328, 25);
@@ -85,8 +88,8 @@ void HomePage(pack::Pack& p, const Text& tab) {
                                       {2, 344, 6, 504, 250, "BANNER_MAIN"},
                                       {3, 6, 260, 340, 64, "BANNER_LEFT"}};
     for (const Banner& b : kBanners) {
-        Component& c = p.Add(frame, Gbk("图片广告") + std::to_string(b.n), Kind::PictureBox, b.left, b.top, b.width,
-                             b.height);
+        Component& c =
+            p.Add(frame, Gbk("图片广告") + std::to_string(b.n), Kind::PictureBox, b.left, b.top, b.width, b.height);
         Picture(c, b.resource);
         const int n = b.n;
         c.events.leftUp = [n] { OnPictureAdReleased(n); };

@@ -4,19 +4,29 @@
 #include <algorithm>
 #include <atomic>
 
-#include "app/Globals.h"
 #include "catalog/HeroDatabase.h"
 #include "platform/CodePage.h"
 #include "ui/Handlers.h"
 #include "ui/HeroList.h"
+#include "ui/WindowState.h"
 
 namespace ui {
 
-Text SkinPanelName() { return Gbk("英雄皮肤底部框架"); }
-Text SkinListName() { return Gbk("英雄小图图片列表框"); }
-Text PreviewName() { return Gbk("图片框EX2"); }
-Text SlideInTimer() { return Gbk("英雄皮肤列表展开"); }
-Text SlideOutTimer() { return Gbk("英雄皮肤列表收起"); }
+Text SkinPanelName() {
+    return Gbk("英雄皮肤底部框架");
+}
+Text SkinListName() {
+    return Gbk("英雄小图图片列表框");
+}
+Text PreviewName() {
+    return Gbk("图片框EX2");
+}
+Text SlideInTimer() {
+    return Gbk("英雄皮肤列表展开");
+}
+Text SlideOutTimer() {
+    return Gbk("英雄皮肤列表收起");
+}
 
 namespace {
 
@@ -28,7 +38,9 @@ constexpr int kSlideOutStop = 1030;
 
 }  // namespace
 
-int SelectedHeroRecord() { return shownHeroRecord.load(); }
+int SelectedHeroRecord() {
+    return shownHeroRecord.load();
+}
 
 }  // namespace ui
 
@@ -45,7 +57,7 @@ void ShowHeroSkins(int item) {
     mainWindow.SetTimerPeriod(ui::SlideInTimer(), ui::kSlidePeriodMs);
 
     const HeroSkins hero = database.ShowHeroSkins(record);
-    mainWindow.SetPicture(ui::PreviewName(), ui::ReadGamePicture(hero.firstPreview));
+    mainWindow.SetPicture(ui::PreviewName(), ui::ReadGamePicture(ui::LinkedGameDirectory(), hero.firstPreview));
     selectedHeroItem = item;
     ui::shownHeroRecord = record;
 
@@ -56,7 +68,7 @@ void ShowHeroSkins(int item) {
     mainWindow.SetText(Gbk("标签EX1"), hero.name);
     for (const Text& path : hero.thumbnails) {
         const int k = mainWindow.ListAddItem(skins);
-        const int picture = skinImages->AddImage(ui::ReadGamePicture(path));
+        const int picture = skinImages->AddImage(ui::ReadGamePicture(ui::LinkedGameDirectory(), path));
         mainWindow.ListSetItemImage(skins, k, 1, skinImages->GetImage(picture));
     }
     mainWindow.ListRefresh(skins);
@@ -66,7 +78,8 @@ void PreviewSkin(int item) {
     const int record = ui::SelectedHeroRecord();
     mainWindow.ListSelectItem(ui::SkinListName(), item);
     if (record >= 1)
-        mainWindow.SetPicture(ui::PreviewName(), ui::ReadGamePicture(TheHeroDatabase().PreviewSkin(record, item)));
+        mainWindow.SetPicture(ui::PreviewName(), ui::ReadGamePicture(ui::LinkedGameDirectory(),
+                                                                     TheHeroDatabase().PreviewSkin(record, item)));
     selectedSkin = item;
 }
 

@@ -280,14 +280,14 @@ TEST(GamePictureTest, PathsFromTheCatalogueStayInTheGameFolder) {
     GameDirectory.Set(game.File("sub"));
     std::filesystem::create_directories(platform::NativePath(game.File("sub")));
     const Text outside = "\\..\\inside.png";
-    EXPECT_TRUE(ui::ReadGamePicture(outside).empty());
-    EXPECT_TRUE(ui::ReadGamePicture("\\x\\..\\..\\inside.png").empty());
+    EXPECT_TRUE(ui::ReadGamePicture(GameDirectory.Get(), outside).empty());
+    EXPECT_TRUE(ui::ReadGamePicture(GameDirectory.Get(), "\\x\\..\\..\\inside.png").empty());
     GameDirectory.Set(game.Path());
-    EXPECT_EQ(ui::ReadGamePicture("\\inside.png"), Bytes({'p', 'i', 'x', 'e', 'l', 's'}));
-    EXPECT_TRUE(ui::ReadGamePicture("\\missing.png").empty());
-    EXPECT_TRUE(ui::ReadGamePicture("").empty());
+    EXPECT_EQ(ui::ReadGamePicture(GameDirectory.Get(), "\\inside.png"), Bytes({'p', 'i', 'x', 'e', 'l', 's'}));
+    EXPECT_TRUE(ui::ReadGamePicture(GameDirectory.Get(), "\\missing.png").empty());
+    EXPECT_TRUE(ui::ReadGamePicture(GameDirectory.Get(), "").empty());
     game.Write("a..b.png", "dots");  // dots inside a name are no climb
-    EXPECT_EQ(ui::ReadGamePicture("\\a..b.png"), Bytes({'d', 'o', 't', 's'}));
+    EXPECT_EQ(ui::ReadGamePicture(GameDirectory.Get(), "\\a..b.png"), Bytes({'d', 'o', 't', 's'}));
 }
 
 // The window thread reads these: an archive of gigabytes or a folder under a
@@ -302,9 +302,9 @@ TEST(GamePictureTest, OnlyRegularFilesUpTo8MiBAreRead) {
         std::filesystem::resize_file(platform::NativePath(game.File(name)), size);  // sparse
     }
     std::filesystem::create_directories(platform::NativePath(game.File("folder.png")));
-    EXPECT_EQ(ui::ReadGamePicture("\\at-cap.png").size(), std::size_t{8} << 20);
+    EXPECT_EQ(ui::ReadGamePicture(GameDirectory.Get(), "\\at-cap.png").size(), std::size_t{8} << 20);
     for (const char* refused : {"\\over-cap.png", "\\skins.zip", "\\folder.png"})
-        EXPECT_TRUE(ui::ReadGamePicture(refused).empty()) << refused;
+        EXPECT_TRUE(ui::ReadGamePicture(GameDirectory.Get(), refused).empty()) << refused;
 }
 
 }  // namespace

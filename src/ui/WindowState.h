@@ -1,0 +1,49 @@
+// The main window's own state: its components, the pictures it shows, its
+// menu, what the user selected in it, and the addresses behind its
+// advertisements. Changed on the window thread; the pictures and the numbers
+// may be read from any thread.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+
+#include "base/SharedText.h"
+#include "ui/pack/Pack.h"
+
+// The main window's components; the renderer shows them.
+extern pack::Pack& mainWindow;
+
+extern pack::ImageGroup* heroIconImages;
+extern pack::ImageGroup* badgeImages;
+extern pack::ImageGroup* skinImages;
+extern pack::Menu* mainMenu;
+extern std::atomic<std::int32_t> selectedHeroItem;
+extern std::atomic<std::int32_t> selectedSkin;
+extern std::array<SharedText, 8>& adSlotUrl;     // [0] is slot 1
+extern std::array<SharedText, 4>& pictureAdUrl;  // [0] is banner 1
+
+// The picture of the applied badge; replaced by every full hero list.
+pack::PictureRef BadgeImage();
+void SetBadgeImage(pack::PictureRef picture);
+
+namespace ui {
+
+// What the window reads of the process's state and asks of it. The program
+// fills it before the window is built; a link left empty gives the empty text
+// or does nothing.
+struct ProcessLinks {
+    std::function<Text()> gameDirectory;  // the game folder; empty while none is known
+    std::function<Text()> officialSite;   // the maker's site (menu item 1)
+};
+void LinkProcess(ProcessLinks links);
+Text LinkedGameDirectory();
+Text LinkedOfficialSite();
+
+// Creates the window's objects; later calls keep them.
+void CreateWindowState();
+// Empties them at shutdown: the window is gone, its pictures and texts freed.
+void ReleaseWindowState();
+
+}  // namespace ui
