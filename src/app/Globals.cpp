@@ -1,8 +1,8 @@
 #include "app/Globals.h"
 
+#include "app/Apply.h"
 #include "app/Downloads.h"
 #include "remote/RemoteConfig.h"
-#include "skins/SkinApply.h"
 
 // Each global is a reference to an object that is never destroyed (see the
 // header): static destructors would otherwise run while a worker still reads.
@@ -12,7 +12,6 @@ SharedText& adDataLink = *new SharedText;
 std::atomic<std::int32_t> localVersion{0};
 std::atomic<std::int32_t> adDataVersion{0};
 RegistryReader* registryReader = nullptr;
-std::atomic<double> downloadTotalSize{0};
 SharedText& currentArchiveName = *new SharedText;
 SharedText& downloadUrl = *new SharedText;
 
@@ -24,10 +23,15 @@ std::atomic<bool> shuttingDown{false};
 
 void CreateGlobals() {
     ui::CreateWindowState();
-    ui::LinkProcess({[] { return GameDirectory.Get(); }, [] { return officialSite.Get(); }});
+    ui::ProcessLinks links;
+    links.gameDirectory = [] { return GameDirectory.Get(); };
+    links.officialSite = [] { return officialSite.Get(); };
+    LinkApplyHandlers(links);
+    ui::LinkProcess(std::move(links));
     if (!registryReader) registryReader = new RegistryReader;
     shuttingDown = false;
     CreateDownloads();
+    CreateProcessApplierOnce();
 }
 
 bool ShuttingDown() {
@@ -38,11 +42,10 @@ void ReleaseGlobals() {
     if (shuttingDown.exchange(true)) return;
     // Seeing the shutdown, the start-up worker starts no new step.
     JoinStartUpWorker();
-    // First, while the texts still hold their values: a stopped task's end
-    // event sees ShuttingDown and registers nothing.
-    StopDownloads();
     // No worker may outlive the shutdown: exit's clean-up would race it.
+    // First, so that the end of a download stopped below registers nothing.
     StopApplies();
+    StopDownloads();
     ui::ReleaseWindowState();
     for (SharedText* text : {&GameDirectory, &officialSite, &adDataLink, &currentArchiveName, &downloadUrl})
         text->Set(Text());

@@ -22,7 +22,6 @@ extern SharedText& adDataLink;
 extern std::atomic<std::int32_t> localVersion;
 extern std::atomic<std::int32_t> adDataVersion;
 extern RegistryReader* registryReader;
-extern std::atomic<double> downloadTotalSize;
 extern SharedText& currentArchiveName;
 extern SharedText& downloadUrl;
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/CodePage.h"
 #include "platform/IniFile.h"
 
 const char* const HeroCategoryNames[HeroRecord::categoryCount] = {
@@ -149,4 +150,12 @@ HeroDatabase& TheHeroDatabase() {
     // the process exits.
     static auto* database = new HeroDatabase;
     return *database;
+}
+
+bool HeroNameMatches(const Text& name, const Text& wanted) {
+    return FindTextReverse(name, wanted) != -1;
+}
+
+Text HeroSearchHint() {
+    return Gbk("搜索英雄");
 }

@@ -5,11 +5,10 @@
 #include <atomic>
 #include <cctype>
 
-#include "app/Downloads.h"
-#include "app/Globals.h"
 #include "catalog/HeroDatabase.h"
 #include "cli/Commands.h"
 #include "platform/CodePage.h"
+#include "net/BackgroundDownload.h"
 #include "platform/IniFile.h"
 #include "skins/SkinApply.h"
 
@@ -42,14 +41,25 @@ bool OpenCliCatalogue(const CommandLine& line) {
     return false;
 }
 
+namespace {
+
+// The status texts the skin panel would show, one line each.
+class PrintingObserver : public ApplyObserver {
+public:
+    void Marked(int, int, const Text& status) override { PrintOut(status + "\n"); }
+    void Status(const Text& text) override { PrintOut(text + "\n"); }
+    void Ended(bool isListed) override { listed = isListed; }
+    std::atomic<bool> listed{false};
+};
+
+}  // namespace
+
 int RunApply(const CommandLine& line) {
     const Text game = line.Option("game");
     if (line.positionals.size() != 3 || game.empty() || !IsNumber(line.positionals[2])) {
         PrintError(Gbk(kUsage));
         return 2;
     }
-    CreateGlobals();
-    GameDirectory.Set(game);
     if (!OpenCliCatalogue(line)) return 1;
     HeroDatabase& database = TheHeroDatabase();
     const int record = FindHero(database, line.positionals[1]);
@@ -65,22 +75,33 @@ int RunApply(const CommandLine& line) {
         return 2;
     }
 
-    std::atomic<bool> listed{false};
-    SetApplyObserver({[](const Text& status) { PrintOut(status + "\n"); },
-                      [&listed](bool isListed) { listed = isListed; }});
+    BackgroundDownload downloads;
+    downloads.Create(CliSettings());
+    PrintingObserver observer;
+    SkinApplier* applier = nullptr;
+    Services services;
+    services.settings = CliSettings();
+    services.startDownload = [&downloads, &applier](const Text& address, const Text& directory, const Text& name) {
+        return downloads.Add(address, directory, name,
+                             [&applier](const Text& downloaded, bool complete) { applier->FinishDownload(downloaded, complete); });
+    };
+    services.cancelDownload = [&downloads](int timeoutMs) { return downloads.Cancel(timeoutMs); };
+    SkinApplier theApplier(database, services, observer);
+    applier = &theApplier;
+
     SkinChoice choice;
     choice.record = record;
     choice.skin = skin;
     choice.gameDirectory = game;
-    choice.apiHost = CliSettings().apiHost;
-    StartApply(choice);
+    choice.apiHost = services.settings.apiHost;
+    applier->Start(choice);
     // The panel's timer: one progress line a second while the archive downloads.
-    while (!WaitForAppliesToEnd(1000))
-        if (!WaitForDownloadToEnd(0)) PrintError(ReadDownloadProgress().line + "\n");
-    WaitForDownloadToEnd(60000);
-    // The CLI's shutdown: the downloader's and the apply's threads are joined
-    // before main returns, so exit's clean-up never runs beside them.
-    ReleaseGlobals();
-    SetApplyObserver({});
-    return listed ? 0 : 1;
+    while (!applier->WaitUntilIdle(1000))
+        if (!downloads.WaitUntilIdle(0)) PrintError(downloads.ReadProgress().line + "\n");
+    downloads.WaitUntilIdle(60000);
+    // The apply's and the downloader's threads are joined before main
+    // returns, so exit's clean-up never runs beside them.
+    applier->Stop();
+    downloads.Stop();
+    return observer.listed ? 0 : 1;
 }

@@ -1,7 +1,6 @@
 // skinhelper-cli clear: the clear-all button: every hero's applied mark back
 // to 0 and the game's archive list restored. The status is 0 when the list
 // was written.
-#include "app/Globals.h"
 #include "catalog/HeroDatabase.h"
 #include "cli/Commands.h"
 #include "platform/CodePage.h"
@@ -14,10 +13,9 @@ int RunClear(const CommandLine& line) {
         PrintError(Gbk("usage: skinhelper-cli clear --game DIR [--catalogue FILE]\n"));
         return 2;
     }
-    GameDirectory.Set(game);
     if (!OpenCliCatalogue(line)) return 1;
     TheHeroDatabase().ClearAllSkins();
-    if (!WriteArchiveList()) {
+    if (!WriteArchiveListIn(game, Text())) {
         PrintError(ListWriteFailedText() + "\n");
         return 1;
     }

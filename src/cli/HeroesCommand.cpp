@@ -2,12 +2,10 @@
 // same catalogue walks and the same search rule as the hero page.
 #include <nlohmann/json.hpp>
 
-#include "app/Globals.h"
 #include "catalog/HeroDatabase.h"
 #include "cli/Commands.h"
 #include "platform/CodePage.h"
 #include "platform/IniFile.h"
-#include "ui/HeroList.h"
 
 using json = nlohmann::ordered_json;
 
@@ -47,7 +45,6 @@ int RunHeroes(const CommandLine& line) {
         PrintError(Gbk(kUsage));
         return 2;
     }
-    GameDirectory.Set(game);
     const Text path = line.Option("catalogue", platform::ProgramDirectory() + "\\sj.edb");
     HeroDatabase database;
     if (!database.Open(path, CliSettings().cataloguePassword)) {
@@ -60,9 +57,9 @@ int RunHeroes(const CommandLine& line) {
     const Text wanted = line.Option("search");
     if (byCategory) {
         items = ItemsJson(database.BuildCategoryList(categoryField), false);
-    } else if (!wanted.empty() && wanted != ui::SearchBoxHint()) {
+    } else if (!wanted.empty() && wanted != HeroSearchHint()) {
         const std::vector<HeroListEntry> found =
-            database.SearchHeroes([&wanted](const Text& name) { return ui::HeroNameMatches(name, wanted); });
+            database.SearchHeroes([&wanted](const Text& name) { return HeroNameMatches(name, wanted); });
         if (found.empty()) PrintError(Gbk("未找到你输入的关键字") + "\n");
         else items = ItemsJson(found, false);
     }

@@ -2,7 +2,6 @@
 
 #include <system_error>
 
-#include "app/Globals.h"
 #include "platform/FileLock.h"
 #include "platform/FileReplace.h"
 #include "platform/Paths.h"
@@ -202,8 +201,4 @@ bool WriteArchiveListIn(const Text& gameDirectory, const Text& archiveName, cons
     if (FormatArchiveRecord(after) != FormatArchiveRecord(next))
         platform::ReplaceFileContent(recordPath, FormatArchiveRecord(after));
     return true;
-}
-
-bool WriteArchiveList(const Text& archiveName) {
-    return WriteArchiveListIn(GameDirectory.Get(), archiveName);
 }

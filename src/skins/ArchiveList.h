@@ -53,5 +53,3 @@ bool IsTextArchiveList(const Text& content);
 // folder, a folder in the list's place, the lock held elsewhere for 5 s...).
 bool WriteArchiveListIn(const Text& gameDirectory, const Text& archiveName, const Text& share = Text(),
                         std::int64_t size = -1);
-// The same in GameDirectory.
-bool WriteArchiveList(const Text& archiveName = Text());

@@ -4,11 +4,26 @@
 
 #include "base/Text.h"
 
+class RegistryReader;
+
 // The registry key and value that the game's installer writes.
 Text GameRegistryKey();
 Text GameRegistryValue();
 
-// Sets GameDirectory from the registry and shows it in the directory box.
-void DiscoverGameDirectory();
-// The folder browser; a folder holding "TCLS\Client.exe" becomes GameDirectory.
-void ChooseGameDirectory();
+// A game folder and where it came from.
+struct GameFolder {
+    enum class Source {
+        None,      // the browser was cancelled or the folder lacks the launcher
+        Registry,  // the installer's value, empty when there is none
+        Chosen,    // picked in the folder browser
+    };
+    Text folder;
+    Source source = Source::None;
+};
+
+// The folder the registry names, unchecked (an installation the registry
+// names is trusted); its text may be empty.
+GameFolder DiscoverGameFolder(const RegistryReader& registry);
+// The folder browser; a folder holding "TCLS\Client.exe" is Chosen. Any
+// other choice tells the user so and gives Source::None.
+GameFolder ChooseGameFolder();

@@ -1,25 +1,15 @@
 #include "skins/SkinApply.h"
 
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <system_error>
-#include <thread>
 
-#include "app/Downloads.h"
-#include "app/Globals.h"
 #include "catalog/HeroDatabase.h"
 #include "platform/CodePage.h"
 #include "platform/Paths.h"
-#include "platform/Settings.h"
 #include "skins/ArchiveList.h"
 #include "skins/ArchiveName.h"
 #include "skins/ArchiveRecord.h"
-#include "skins/ShareLink.h"
 #include "skins/ZipCheck.h"
-#include "ui/Handlers.h"
-#include "ui/HeroList.h"
-#include "ui/SkinPanel.h"
 
 Text ResolvingText() {
     return Gbk("正在为您获取下载地址...");
@@ -42,190 +32,116 @@ Text AppliedText(const Text& heroName) {
 
 namespace {
 
-Text ApplyButton() {
-    return Gbk("按钮EX1");
-}
-Text StatusLabel() {
-    return Gbk("标签EX2");
-}
-Text ProgressBar() {
-    return Gbk("进度条EX1");
-}
-Text ProgressTimer() {
-    return Gbk("时钟1");
-}
-
-// The running apply and its worker. At most one apply runs: the button stays
-// disabled until it ends, and StartApply joins the previous worker first.
-struct ApplyState {
-    std::mutex mutex;
-    std::condition_variable changed;
-    int running = 0;
-    bool downloading = false;
-    // Set by clear-all and shutdown: the running apply leaves no mark, no
-    // archive and no list line behind from then on.
-    bool cancelled = false;
-    SkinChoice choice;  // of the apply whose download runs
-    Text heroName;
-    Text archiveName;  // the name it is saved and listed under
-    Text share;        // the share link it comes from
-    ApplyObserver observer;
-    Text apiHost;
-    // Owned, never detached: the process must not exit while a worker still
-    // runs, even in its thread's own clean-up.
-    std::thread worker;
-};
-
-ApplyState& State() {
-    static auto* state = new ApplyState;  // never destroyed: a download's end may come at exit
-    return *state;
-}
-
-// Held around every lasting effect of an apply (its mark, its list line) and
-// around clear-all, so that a clear-all either comes after an apply's effect
-// and undoes it, or comes first and the apply makes none.
-std::mutex& CommitMutex() {
-    static auto* mutex = new std::mutex;
-    return *mutex;
-}
-
-bool Cancelled() {
-    std::lock_guard<std::mutex> lock(State().mutex);
-    return State().cancelled;
-}
-
-ApplyObserver Observer() {
-    std::lock_guard<std::mutex> lock(State().mutex);
-    return State().observer;
-}
-
-void ShowStatus(const Text& text) {
-    mainWindow.SetText(StatusLabel(), text);
-    const ApplyObserver observer = Observer();
-    if (observer.status) observer.status(text);
-}
-
-// Every end of an apply comes here. The button is enabled last, so a new apply
-// cannot start before this one has written its list.
-void EndApply(bool listed) {
-    const ApplyObserver observer = Observer();
-    if (observer.ended) observer.ended(listed);
-    mainWindow.SetDisabled(ApplyButton(), false);
-    std::lock_guard<std::mutex> lock(State().mutex);
-    --State().running;
-    State().changed.notify_all();
-}
-
 Text ArchivePath(const Text& gameDirectory, const Text& archiveName) {
     return gameDirectory + "\\Game\\" + archiveName;
 }
 
-// The badge on skin `skin` of the panel and on the hero's item of the grid.
-void MarkApplied(const SkinChoice& choice) {
-    // The panel may show another hero by now: its skins are not marked then.
-    if (ui::SelectedHeroRecord() == choice.record) {
-        const Text skins = ui::SkinListName();
-        if (mainWindow.ListElementCount(skins) < 2)
-            mainWindow.ListAddElement(skins, ui::PictureElement(33, 3, 40, 20, 0));
-        mainWindow.ListSetItemImage(skins, choice.skin, 2, BadgeImage());
-        mainWindow.ListSelectItem(skins, choice.skin);
-    }
-    // The grid may have been rebuilt since the click: find the hero by record.
-    const Text heroes = ui::HeroListName();
-    for (int item = 1; item <= mainWindow.ListItemCount(heroes); ++item) {
-        if (TextToInteger(mainWindow.ListGetItemText(heroes, item, 3)) != choice.record) continue;
-        ui::ShowHeroBadge(item);
-        break;
-    }
-    mainWindow.ListRefresh(ui::SkinListName());
+}  // namespace
+
+ApplyTools::ApplyTools()
+    : writeList([](const Text& gameDirectory, const Text& archiveName, const Text& share) {
+          return WriteArchiveListIn(gameDirectory, archiveName, share);
+      }) {}
+
+SkinApplier::SkinApplier(HeroDatabase& database, const Services& services, ApplyObserver& observer,
+                         ApplyTools tools)
+    : database_(database), services_(services), observer_(observer), tools_(std::move(tools)) {}
+
+SkinApplier::~SkinApplier() {
+    Stop();
+}
+
+bool SkinApplier::Cancelled() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return cancelled_;
+}
+
+// Every end of an apply comes here; the observer hears of it before a new
+// apply can start.
+void SkinApplier::End(bool listed) {
+    observer_.Ended(listed);
+    std::lock_guard<std::mutex> lock(mutex_);
+    --running_;
+    changed_.notify_all();
 }
 
 // Lists `archiveName`, recorded as saved from `share`, and shows the outcome;
 // nothing when the apply was cancelled.
-bool Register(const SkinChoice& choice, const Text& archiveName, const Text& share, const Text& heroName) {
-    std::lock_guard<std::mutex> commit(CommitMutex());
+bool SkinApplier::Register(const SkinChoice& choice, const Text& archiveName, const Text& share,
+                           const Text& heroName) {
+    std::lock_guard<std::mutex> commit(commit_);
     if (Cancelled()) return false;
-    const bool listed = WriteArchiveListIn(choice.gameDirectory, archiveName, share);
-    ShowStatus(listed ? AppliedText(heroName) : ListWriteFailedText());
+    const bool listed = tools_.writeList(choice.gameDirectory, archiveName, share);
+    observer_.Status(listed ? AppliedText(heroName) : ListWriteFailedText());
     return listed;
 }
 
-}  // namespace
-
-void SetApplyObserver(ApplyObserver observer) {
-    std::lock_guard<std::mutex> lock(State().mutex);
-    State().observer = std::move(observer);
-}
-
-void SetApplyApiHost(const Text& host) {
-    std::lock_guard<std::mutex> lock(State().mutex);
-    State().apiHost = host;
-}
-
-void StartApply(const SkinChoice& choice) {
+bool SkinApplier::Start(const SkinChoice& choice) {
     std::thread previous;
     {
-        std::lock_guard<std::mutex> lock(State().mutex);
-        previous = std::move(State().worker);
+        std::lock_guard<std::mutex> lock(mutex_);
+        previous = std::move(worker_);
     }
-    // The previous apply has ended (its button was enabled) or is ending.
+    // The previous apply has ended or is ending.
     if (previous.joinable()) previous.join();
-    std::lock_guard<std::mutex> lock(State().mutex);
-    // Checked under the lock that StopApplies takes after the shutdown has
-    // begun: either it finds this worker and joins it, or none is started.
-    if (ShuttingDown()) return;
-    ++State().running;
-    State().cancelled = false;
-    State().worker = std::thread([choice] { ApplySkinWorker(choice); });
+    std::lock_guard<std::mutex> lock(mutex_);
+    // Checked under the lock that Stop takes: either it finds this worker
+    // and joins it, or none is started.
+    if (stopped_) return false;
+    ++running_;
+    cancelled_ = false;
+    worker_ = std::thread([this, choice] { Work(choice); });
+    return true;
 }
 
-void StopApplies() {
+void SkinApplier::Stop() {
     std::thread worker;
     {
-        std::lock_guard<std::mutex> lock(State().mutex);
-        if (State().running > 0) State().cancelled = true;
-        worker = std::move(State().worker);
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopped_ = true;
+        if (running_ > 0) cancelled_ = true;
+        worker = std::move(worker_);
     }
-    // Bounded: the downloads are stopped already, the worker's requests have
-    // their timeouts, and from here on it writes nothing.
+    // Bounded: the worker's requests have their timeouts, and from here on
+    // it writes nothing.
     if (worker.joinable()) worker.join();
 }
 
-bool WaitForAppliesToEnd(int timeoutMs) {
-    std::unique_lock<std::mutex> lock(State().mutex);
-    return State().changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [] { return State().running == 0; });
+bool SkinApplier::WaitUntilIdle(int timeoutMs) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return running_ == 0; });
 }
 
-void ApplySkinWorker(const SkinChoice& choice) {
+// The worker: mark, resolve, register a readable archive already in place
+// or start its download.
+void SkinApplier::Work(const SkinChoice& choice) {
     AppliedSkin applied;
     {
         // A clear-all that came first leaves nothing to mark. The catalogue's
         // lock is held for the record's reads and writes only, never across
         // the requests below.
-        std::lock_guard<std::mutex> commit(CommitMutex());
+        std::lock_guard<std::mutex> commit(commit_);
         if (Cancelled()) {
-            EndApply(false);
+            End(false);
             return;
         }
-        applied = TheHeroDatabase().ApplySkin(choice.record, choice.skin);
-        MarkApplied(choice);
+        applied = database_.ApplySkin(choice.record, choice.skin);
+        observer_.Marked(choice.record, choice.skin, ResolvingText());
     }
-    ShowStatus(ResolvingText());
 
-    const ShareLinkResult resolved = ResolveShareLink(applied.shareLink, choice.apiHost);
+    const ShareLinkResult resolved = tools_.resolve(applied.shareLink, choice.apiHost);
     // A name Windows would read as another file, the catalogue's name, a game
     // archive's or the list's own name would replace what the game needs:
     // such shares are refused.
     const bool refusedName = !resolved.archiveName.empty() && !IsSkinArchiveName(resolved.archiveName);
-    if (!resolved.archiveName.empty() && !refusedName) currentArchiveName.Set(resolved.archiveName);
-    downloadUrl.Set(resolved.address);
-    if (ShuttingDown() || Cancelled()) {
-        EndApply(false);
+    observer_.Located(refusedName ? Text() : resolved.archiveName, resolved.address);
+    if (Cancelled()) {
+        End(false);
         return;
     }
     if (resolved.address.empty() || resolved.address == ShareLinkFailureText() || refusedName) {
-        ShowStatus(ResolveFailedText());
-        EndApply(false);
+        observer_.Status(ResolveFailedText());
+        End(false);
         return;
     }
 
@@ -235,81 +151,83 @@ void ApplySkinWorker(const SkinChoice& choice) {
     const Text share = applied.shareLink;
     const Text archiveName = ArchiveSaveName(choice.gameDirectory, resolved.archiveName, share);
     if (archiveName.empty()) {
-        ShowStatus(DownloadFailedText());
-        EndApply(false);
+        observer_.Status(DownloadFailedText());
+        End(false);
         return;
     }
-    currentArchiveName.Set(archiveName);
+    observer_.Located(archiveName, resolved.address);
     // An owned copy counts only when it still reads as an archive; a damaged
     // one is downloaded again and replaced.
     if (RecordOwnsArchive(choice.gameDirectory, archiveName, share) &&
         IsReadableZipFile(ArchivePath(choice.gameDirectory, archiveName))) {
-        EndApply(Register(choice, archiveName, share, applied.heroName));
+        End(Register(choice, archiveName, share, applied.heroName));
         return;
     }
     {
-        std::lock_guard<std::mutex> lock(State().mutex);
-        State().downloading = true;
-        State().choice = choice;
-        State().heroName = applied.heroName;
-        State().archiveName = archiveName;
-        State().share = share;
+        std::lock_guard<std::mutex> lock(mutex_);
+        downloading_ = true;
+        choice_ = choice;
+        heroName_ = applied.heroName;
+        archiveName_ = archiveName;
+        share_ = share;
+        address_ = resolved.address;
     }
-    ShowStatus(ResolvedText());
-    StartSkinDownload();
+    observer_.Status(ResolvedText());
+    StartDownload();
 }
 
-void StartSkinDownload() {
-    Text directory, archiveName;
+// The download, on the worker's thread.
+void SkinApplier::StartDownload() {
+    Text directory, archiveName, address;
     {
-        std::lock_guard<std::mutex> lock(State().mutex);
-        directory = State().choice.gameDirectory + "\\Game\\";
-        archiveName = State().archiveName;
+        std::lock_guard<std::mutex> lock(mutex_);
+        directory = choice_.gameDirectory + "\\Game\\";
+        archiveName = archiveName_;
+        address = address_;
     }
-    // The timer starts first: a task that ends at once stops it after this.
-    mainWindow.SetTimerPeriod(ProgressTimer(), 1000);
-    if (!Cancelled() && AddDownload(downloadUrl.Get(), directory, archiveName)) {
+    // Reported first: a task that ends at once reports its end after this.
+    observer_.DownloadStarted();
+    if (!Cancelled() && services_.startDownload && services_.startDownload(address, directory, archiveName)) {
         // A clear-all between the resolution and the start found no download
         // to stop.
-        if (Cancelled()) CancelDownload();
+        if (Cancelled() && services_.cancelDownload) services_.cancelDownload(5000);
         return;
     }
     {
-        std::lock_guard<std::mutex> lock(State().mutex);
-        State().downloading = false;
+        std::lock_guard<std::mutex> lock(mutex_);
+        downloading_ = false;
     }
-    mainWindow.SetTimerPeriod(ProgressTimer(), 0);
-    if (!Cancelled()) ShowStatus(DownloadFailedText());
-    EndApply(false);
+    observer_.DownloadRefused();
+    if (!Cancelled()) observer_.Status(DownloadFailedText());
+    End(false);
 }
 
-void FinishSkinDownload(const Text& downloaded, bool complete) {
+void SkinApplier::FinishDownload(const Text& downloaded, bool complete) {
     SkinChoice choice;
     Text heroName, archiveName, share;
+    bool stopped = false;
     {
-        std::lock_guard<std::mutex> lock(State().mutex);
-        if (!State().downloading) {
-            // Not an apply's download: nothing of ours to finish.
-            return;
-        }
-        State().downloading = false;
-        choice = State().choice;
-        heroName = State().heroName;
-        archiveName = State().archiveName;
-        share = State().share;
+        std::lock_guard<std::mutex> lock(mutex_);
+        // Not an apply's download: nothing of ours to finish.
+        if (!downloading_) return;
+        downloading_ = false;
+        stopped = stopped_;
+        choice = choice_;
+        heroName = heroName_;
+        archiveName = archiveName_;
+        share = share_;
     }
-    if (ShuttingDown()) {
+    if (stopped) {
         // Stopped by the shutdown: nothing is registered.
         platform::RemoveFileIfPresent(downloaded);
-        EndApply(false);
+        End(false);
         return;
     }
-    mainWindow.SetTimerPeriod(ProgressTimer(), 0);
-    mainWindow.SetPosition(ProgressBar(), 0);
+    observer_.DownloadEnded();
     if (Cancelled()) {
         // Stopped by clear-all: the archive is neither kept nor listed.
         platform::RemoveFileIfPresent(downloaded);
-        EndApply(false);
+        End(false);
         return;
     }
 
@@ -323,43 +241,29 @@ void FinishSkinDownload(const Text& downloaded, bool complete) {
     }
     if (!placed) {
         platform::RemoveFileIfPresent(downloaded);
-        ShowStatus(DownloadFailedText());
-        EndApply(false);
+        observer_.Status(DownloadFailedText());
+        End(false);
         return;
     }
-    EndApply(Register(choice, archiveName, share, heroName));
+    End(Register(choice, archiveName, share, heroName));
 }
 
-void ApplySelectedSkin() {
-    const int record = ui::SelectedHeroRecord();
-    if (mainWindow.Disabled(ApplyButton()) || selectedSkin <= 0 || record < 1) return;
-    mainWindow.SetDisabled(ApplyButton(), true);
-    SkinChoice choice;
-    choice.record = record;
-    choice.skin = selectedSkin;
-    choice.gameDirectory = GameDirectory.Get();
-    {
-        std::lock_guard<std::mutex> lock(State().mutex);
-        choice.apiHost = State().apiHost;
-    }
-    if (choice.apiHost.empty()) choice.apiHost = LoadSettings().apiHost;
-    StartApply(choice);
-}
-
-void ClearAllSkins() {
+bool SkinApplier::ClearAll(const Text& gameDirectory) {
     bool downloading = false;
+    bool listed = false;
     {
-        std::lock_guard<std::mutex> commit(CommitMutex());
+        std::lock_guard<std::mutex> commit(commit_);
         {
-            std::lock_guard<std::mutex> lock(State().mutex);
-            if (State().running > 0) State().cancelled = true;
-            downloading = State().downloading;
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (running_ > 0) cancelled_ = true;
+            downloading = downloading_;
         }
-        TheHeroDatabase().ClearAllSkins();
-        WriteArchiveList();
-        BuildFullHeroList();
+        database_.ClearAllSkins();
+        listed = tools_.writeList(gameDirectory, Text(), Text());
+        observer_.Cleared(listed);
     }
-    // Outside the lock: CancelDownload waits for the download's end event,
-    // which takes it; the event finds the apply cancelled and lists nothing.
-    if (downloading) CancelDownload();
+    // Outside the lock: the cancel waits for the download's end, which takes
+    // it; the end finds the apply cancelled and lists nothing.
+    if (downloading && services_.cancelDownload) services_.cancelDownload(5000);
+    return listed;
 }

@@ -1,13 +1,21 @@
-// Applying a skin and clearing all skins. An apply runs on worker threads: it
+// Applying a skin and clearing all skins, as a use case that reports what it
+// does through an observer. An apply runs on a worker thread of its own: it
 // marks the hero, resolves the skin's share link, and registers the archive
 // in the game's list, at once when a readable copy is already in the game's
-// Game folder, otherwise after downloading it (FinishSkinDownload, on the
+// Game folder, otherwise after downloading it (FinishDownload, on the
 // downloader's thread). Clear-all cancels a running apply.
 #pragma once
 
+#include <condition_variable>
 #include <functional>
+#include <mutex>
+#include <thread>
 
 #include "base/Text.h"
+#include "net/Services.h"
+#include "skins/ShareLink.h"
+
+class HeroDatabase;
 
 // What an apply works with, fixed at the click: later clicks on other heroes
 // or skins do not change it.
@@ -18,33 +26,106 @@ struct SkinChoice {
     Text apiHost;  // the cloud service's API host, for the share link
 };
 
-// Someone who follows applies besides the skin panel (the CLI): each status
-// text as it is shown, and the end of the apply (true when its archive is now
-// listed). Called on the apply's threads.
-struct ApplyObserver {
-    std::function<void(const Text& status)> status;
-    std::function<void(bool listed)> ended;
+// One report per change an apply makes that someone may show. Called on the
+// apply's threads (its worker, the downloader's thread), one at a time;
+// Cleared on the thread that called ClearAll.
+class ApplyObserver {
+public:
+    virtual ~ApplyObserver() = default;
+    // The hero's record now names `skin` as applied; `status` goes with it.
+    virtual void Marked(int /*record*/, int /*skin*/, const Text& /*status*/) {}
+    virtual void Status(const Text& /*text*/) {}
+    // The archive's name (empty while the share named none, or a refused
+    // one) and the address it comes from.
+    virtual void Located(const Text& /*archiveName*/, const Text& /*address*/) {}
+    // The archive's download is about to start; progress may be followed.
+    virtual void DownloadStarted() {}
+    // The download was refused: no progress to follow.
+    virtual void DownloadRefused() {}
+    // The download has ended: its progress goes back to nothing.
+    virtual void DownloadEnded() {}
+    // The apply has ended; `listed` when its archive is now in the list.
+    virtual void Ended(bool /*listed*/) {}
+    // Every mark is cleared; `listed` when the list was restored. Called
+    // while no apply can add a mark.
+    virtual void Cleared(bool /*listed*/) {}
 };
-void SetApplyObserver(ApplyObserver observer);
 
-// The API host of applies started by the button; empty: the setting of x.ini.
-void SetApplyApiHost(const Text& host);
+// The parts of the outside world an apply uses besides Services; tests
+// replace them.
+struct ApplyTools {
+    std::function<ShareLinkResult(const Text& shareLink, const Text& apiHost)> resolve = &ResolveShareLink;
+    // WriteArchiveListIn.
+    std::function<bool(const Text& gameDirectory, const Text& archiveName, const Text& share)> writeList;
+    ApplyTools();
+};
 
-// Starts ApplySkinWorker for `choice` on a thread of its own, after joining
-// the previous apply's worker. Starts nothing once the shutdown has begun.
-void StartApply(const SkinChoice& choice);
-// Shutdown, after the downloads are stopped: cancels the running apply (it
-// lists nothing more) and joins its worker.
-void StopApplies();
-// The first worker: mark, resolve, register a readable archive already in
-// place or start its download.
-void ApplySkinWorker(const SkinChoice& choice);
-// The download and the progress timer, on the first worker's thread.
-void StartSkinDownload();
-// Blocks until no apply runs or `timeoutMs` passed; true when none runs.
-bool WaitForAppliesToEnd(int timeoutMs);
+class SkinApplier {
+public:
+    // `services` starts and cancels the archive's download; the end of a
+    // download it started must be handed to FinishDownload. The database,
+    // the services and the observer outlive the applier.
+    SkinApplier(HeroDatabase& database, const Services& services, ApplyObserver& observer,
+                ApplyTools tools = ApplyTools());
+    ~SkinApplier();  // Stop()
+    SkinApplier(const SkinApplier&) = delete;
+    SkinApplier& operator=(const SkinApplier&) = delete;
 
-// The status texts of 标签EX2.
+    // Starts an apply of `choice` on a worker of its own, after joining the
+    // previous apply's worker. False, starting nothing, once stopped.
+    bool Start(const SkinChoice& choice);
+    // The end of the download that an apply started: the archive is checked,
+    // named and listed. Nothing when no apply waits for a download.
+    void FinishDownload(const Text& downloaded, bool complete);
+    // Every hero's mark back to 0 and the list of `gameDirectory` restored;
+    // a running apply is cancelled (it lists nothing) and its download
+    // stopped. True when the list was written.
+    bool ClearAll(const Text& gameDirectory);
+    // Shutdown: the running apply is cancelled (it lists nothing, and a
+    // download's end registers nothing), its worker joined, and no apply
+    // starts any more.
+    void Stop();
+    // Blocks until no apply runs or `timeoutMs` passed; true when none runs.
+    bool WaitUntilIdle(int timeoutMs);
+
+private:
+    void Work(const SkinChoice& choice);
+    void StartDownload();
+    bool Register(const SkinChoice& choice, const Text& archiveName, const Text& share, const Text& heroName);
+    void End(bool listed);
+    bool Cancelled();
+
+    HeroDatabase& database_;
+    const Services& services_;
+    ApplyObserver& observer_;
+    ApplyTools tools_;
+
+    // Held around every lasting effect of an apply (its mark, its list line)
+    // and around clear-all, so that a clear-all either comes after an apply's
+    // effect and undoes it, or comes first and the apply makes none.
+    std::mutex commit_;
+
+    // Guards what follows. At most one apply runs: Start joins the previous
+    // worker first, and the window keeps its button disabled until the end.
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int running_ = 0;
+    bool downloading_ = false;
+    // Set by clear-all and Stop: the running apply leaves no mark, no
+    // archive and no list line behind from then on.
+    bool cancelled_ = false;
+    bool stopped_ = false;
+    SkinChoice choice_;  // of the apply whose download runs
+    Text heroName_;
+    Text archiveName_;  // the name it is saved and listed under
+    Text share_;        // the share link it comes from
+    Text address_;      // the archive's address
+    // Owned, never detached: nothing may outlive the applier, not even a
+    // worker still in its thread's own clean-up.
+    std::thread worker_;
+};
+
+// The status texts an apply shows.
 Text ResolvingText();                    // 正在为您获取下载地址...
 Text ResolvedText();                     // 已获取到下载地址
 Text ResolveFailedText();                // 获取下载地址失败 /(ㄒoㄒ)/~~

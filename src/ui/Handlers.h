@@ -14,10 +14,6 @@ void OnMinimiseButtonClick();
 void OnExitButtonClick();
 void OnBackgroundLeftDown();
 
-// Game directory (skins/GameDirectory.h).
-void DiscoverGameDirectory();
-void ChooseGameDirectory();
-
 // Remote configuration check at start-up.
 void CheckRemoteConfig();
 
@@ -34,13 +30,6 @@ void PreviewSkin(int item);
 void SlideInTick();
 void SlideOutTick();
 void OnSkinPanelTabClick();
-
-// Apply and clear-all.
-void ApplySelectedSkin();
-void ClearAllSkins();
-
-// Download progress tick.
-void OnDownloadProgressTick();
 
 // Advertisements.
 void OnTextAdEnter(int slot);

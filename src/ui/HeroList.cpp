@@ -26,7 +26,7 @@ Text SearchBoxName() {
     return Gbk("搜索英雄编辑框");
 }
 Text SearchBoxHint() {
-    return Gbk("搜索英雄");
+    return HeroSearchHint();
 }
 Text NoCatalogueText() {
     return Gbk("英雄资料尚未加载（sj.edb 未打开），请稍候或重新启动本程序");
@@ -130,10 +130,6 @@ Text HeroIconPath(const Text& iconKey) {
     return "\\Air\\assets\\images\\champions\\" + iconKey + "_Square_0.png";
 }
 
-bool HeroNameMatches(const Text& name, const Text& wanted) {
-    return FindTextReverse(name, wanted) != -1;
-}
-
 }  // namespace ui
 
 void BuildFullHeroList() {
@@ -179,7 +175,7 @@ void SearchHeroes() {
     if (!database.IsOpen()) return ui::ShowNoCatalogue();
     ui::StartList(false);
     const std::vector<HeroListEntry> found =
-        database.SearchHeroes([&wanted](const Text& name) { return ui::HeroNameMatches(name, wanted); });
+        database.SearchHeroes([&wanted](const Text& name) { return HeroNameMatches(name, wanted); });
     for (const HeroListEntry& hero : found) ui::AddHero(hero);
     mainWindow.ListRefresh(ui::HeroListName());
     if (found.empty()) {

@@ -33,9 +33,6 @@ pack::ListElement PictureElement(int left, int top, int width, int height, int d
 // The applied badge on item `item` of the hero grid.
 void ShowHeroBadge(int item);
 
-// The search's rule: `wanted` occurs in the hero's name, case as typed.
-bool HeroNameMatches(const Text& name, const Text& wanted);
-
 }  // namespace ui
 
 // The catalogue has just opened (any thread): a grid that says that no

@@ -49,7 +49,7 @@ void SetAddressOpener(std::function<void(const Text&)> opener) {
 void OnWindowCreated() {
     SetUpMainMenu();
     mainWindow.SetTop(ui::MarkerName(), ui::kMarkerTopHome);
-    DiscoverGameDirectory();
+    ui::RunLinked(&ui::ProcessLinks::discoverGameDirectory);
     CheckRemoteConfig();
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/CodePage.h"
 #include "ui/Handlers.h"
+#include "ui/WindowState.h"
 #include "ui/pack/Resources.h"
 
 using pack::Component;
@@ -56,7 +57,7 @@ void TitleBar(pack::Pack& p) {
 
     p.Add("", Gbk("英雄皮肤列表展开"), Kind::Timer, 0, 0, 0, 0).events.tick = [] { SlideInTick(); };
     p.Add("", Gbk("英雄皮肤列表收起"), Kind::Timer, 0, 0, 0, 0).events.tick = [] { SlideOutTick(); };
-    p.Add("", Gbk("时钟1"), Kind::Timer, 0, 0, 0, 0).events.tick = [] { OnDownloadProgressTick(); };
+    p.Add("", Gbk("时钟1"), Kind::Timer, 0, 0, 0, 0).events.tick = [] { ui::RunLinked(&ui::ProcessLinks::progressTick); };
 }
 
 void HomePage(pack::Pack& p, const Text& tab) {
@@ -70,7 +71,7 @@ void HomePage(pack::Pack& p, const Text& tab) {
     choose.text = Gbk("选择游戏目录");
     Style(choose, kText, 13, false, 1);
     Picture(choose, "BTN_FACE");
-    choose.events.click = [] { ChooseGameDirectory(); };
+    choose.events.click = [] { ui::RunLinked(&ui::ProcessLinks::chooseGameDirectory); };
     Component& heading = p.Add(dirPanel, Gbk("标签EX4"), Kind::Label, 16, 4, 96, 24);
     heading.text = Gbk("指定游戏路径");
     Style(heading, kGold, 13, true);
@@ -126,7 +127,7 @@ void SkinPanel(pack::Pack& p, const Text& tab) {
     apply.text = Gbk("应用皮肤");
     Style(apply, kText, 14, true, 1);
     Picture(apply, "BTN_FACE");
-    apply.events.click = [] { ApplySelectedSkin(); };
+    apply.events.click = [] { ui::RunLinked(&ui::ProcessLinks::applySkin); };
     Component& name = p.Add(panel, Gbk("标签EX1"), Kind::Label, 39, 20, 240, 52);
     name.text = Gbk("尚未选择英雄");
     Style(name, kGold, 18, true, 1);
@@ -172,7 +173,7 @@ void HeroPage(pack::Pack& p, const Text& tab) {
     box.events.focus = [](int state) { OnSearchBoxFocus(state); };
     Component& clear = p.Add(bar, Gbk("清除所有皮肤"), Kind::SuperButton, 720, 16, 120, 34);
     Picture(clear, "CLEAR_ALL");
-    clear.events.click = [] { ClearAllSkins(); };
+    clear.events.click = [] { ui::RunLinked(&ui::ProcessLinks::clearAllSkins); };
     Component& all = p.Add(bar, Gbk("英雄类型按钮"), Kind::SuperButton, 9, 16, 38, 32);
     all.text = Gbk(" 全部");
     Style(all, kGold, 13, true, 1);

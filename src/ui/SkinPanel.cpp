@@ -12,22 +12,6 @@
 
 namespace ui {
 
-Text SkinPanelName() {
-    return Gbk("英雄皮肤底部框架");
-}
-Text SkinListName() {
-    return Gbk("英雄小图图片列表框");
-}
-Text PreviewName() {
-    return Gbk("图片框EX2");
-}
-Text SlideInTimer() {
-    return Gbk("英雄皮肤列表展开");
-}
-Text SlideOutTimer() {
-    return Gbk("英雄皮肤列表收起");
-}
-
 namespace {
 
 std::atomic<int> shownHeroRecord{0};
@@ -65,7 +49,7 @@ void ShowHeroSkins(int item) {
     skinImages->Clear();
     mainWindow.ListClear(skins);
     mainWindow.ListAddElement(skins, ui::PictureElement(3, 3, 70, 120));
-    mainWindow.SetText(Gbk("标签EX1"), hero.name);
+    mainWindow.SetText(ui::HeroNameLabelName(), hero.name);
     for (const Text& path : hero.thumbnails) {
         const int k = mainWindow.ListAddItem(skins);
         const int picture = skinImages->AddImage(ui::ReadGamePicture(ui::LinkedGameDirectory(), path));

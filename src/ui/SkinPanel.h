@@ -4,14 +4,9 @@
 #pragma once
 
 #include "base/Text.h"
+#include "ui/ControlNames.h"
 
 namespace ui {
-
-Text SkinPanelName();  // 英雄皮肤底部框架
-Text SkinListName();   // 英雄小图图片列表框
-Text PreviewName();    // 图片框EX2
-Text SlideInTimer();   // 英雄皮肤列表展开
-Text SlideOutTimer();  // 英雄皮肤列表收起
 
 // Lefts of the panel: at start (outside the window) and fully in.
 constexpr int kPanelStart = 1100;

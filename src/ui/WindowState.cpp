@@ -63,6 +63,15 @@ Text LinkedOfficialSite() {
     return Ask(&ProcessLinks::officialSite);
 }
 
+void RunLinked(std::function<void()> ProcessLinks::*link) {
+    std::function<void()> handler;
+    {
+        std::lock_guard<std::mutex> lock(linksMutex);
+        handler = Links().*link;
+    }
+    if (handler) handler();
+}
+
 void CreateWindowState() {
     if (!heroIconImages) heroIconImages = new pack::ImageGroup;
     if (!badgeImages) badgeImages = new pack::ImageGroup;

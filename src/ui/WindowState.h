@@ -36,10 +36,18 @@ namespace ui {
 struct ProcessLinks {
     std::function<Text()> gameDirectory;  // the game folder; empty while none is known
     std::function<Text()> officialSite;   // the maker's site (menu item 1)
+    // The process's handlers of the window's events.
+    std::function<void()> discoverGameDirectory;  // the window is created
+    std::function<void()> chooseGameDirectory;    // 按钮EX2
+    std::function<void()> applySkin;              // 按钮EX1
+    std::function<void()> clearAllSkins;          // 清除所有皮肤
+    std::function<void()> progressTick;           // 时钟1
 };
 void LinkProcess(ProcessLinks links);
 Text LinkedGameDirectory();
 Text LinkedOfficialSite();
+// Runs the handler `link` of the process; nothing when it is empty.
+void RunLinked(std::function<void()> ProcessLinks::*link);
 
 // Creates the window's objects; later calls keep them.
 void CreateWindowState();

@@ -6,7 +6,7 @@
 #include "app/Globals.h"
 #include "platform/CodePage.h"
 #include "platform/Registry.h"
-#include "skins/GameDirectory.h"
+#include "app/Apply.h"
 #include "ui/MainWindowLayout.h"
 
 namespace {

@@ -3,13 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include "app/Globals.h"
 #include "platform/CodePage.h"
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
 #include "platform/Registry.h"
 #include "skins/GameDirectory.h"
-#include "ui/MainWindowLayout.h"
 #ifndef _WIN32
 #include "platform/RegistryStandIn.h"
 #endif
@@ -79,7 +77,7 @@ TEST(RegistryReader, TextEndsAtTheFirstZeroByteWhateverTheType) {
 }
 #endif
 
-// The game directory on the headless main window, with the dialogs replaced.
+// The game folder's lookups, with the dialogs replaced.
 struct GameDirectoryTest : ::testing::Test {
     std::vector<std::pair<Text, Text>> boxes;  // text, title
     Text choice;
@@ -87,10 +85,6 @@ struct GameDirectoryTest : ::testing::Test {
     std::filesystem::path folder;
 
     void SetUp() override {
-        CreateGlobals();
-        mainWindow.Clear();
-        BuildMainWindowLayout(mainWindow);
-        GameDirectory.Set(Text());
         dialogs.messageBox = [this](const Text& text, const Text& title, unsigned) {
             boxes.emplace_back(text, title);
             return platform::kIdOk;
@@ -108,16 +102,16 @@ struct GameDirectoryTest : ::testing::Test {
     }
     Text FolderText() { return platform::PathText(folder); }
     void MakeLauncher() { std::ofstream(folder / "TCLS" / "Client.exe") << "MZ"; }
-    Text EditText() { return mainWindow.GetText(Gbk("编辑框EX1")); }
 };
 
 #ifndef _WIN32
 // Under Wine, tests/win32/RegistryTest.cpp runs discovery on the real registry.
-TEST_F(GameDirectoryTest, DiscoveryReplacesTheSampleTextEvenWhenNothingIsFound) {
+TEST_F(GameDirectoryTest, DiscoveryGivesTheRegistryValueUncheckedOrNothing) {
     platform::standin::DeleteRegistryKey(RegistryRoot::LocalMachine, "SOFTWARE\\Tencent\\LOL");
-    DiscoverGameDirectory();
-    EXPECT_EQ(GameDirectory.Get(), "");
-    EXPECT_EQ(EditText(), "");
+    RegistryReader registry;
+    GameFolder found = DiscoverGameFolder(registry);
+    EXPECT_EQ(found.folder, "");
+    EXPECT_EQ(found.source, GameFolder::Source::Registry);
     EXPECT_TRUE(boxes.empty());
 
     // A value ending in a backslash is kept as it is, unvalidated.
@@ -126,39 +120,30 @@ TEST_F(GameDirectoryTest, DiscoveryReplacesTheSampleTextEvenWhenNothingIsFound) 
     data.push_back(0);
     platform::standin::SetRegistryValue(RegistryRoot::LocalMachine, "SOFTWARE\\Tencent\\LOL", "InstallPath",
                                         platform::kRegSz, data);
-    DiscoverGameDirectory();
-    EXPECT_EQ(GameDirectory.Get(), path);
-    EXPECT_EQ(EditText(), path);
+    found = DiscoverGameFolder(registry);
+    EXPECT_EQ(found.folder, path);
+    EXPECT_EQ(found.source, GameFolder::Source::Registry);
     platform::standin::DeleteRegistryKey(RegistryRoot::LocalMachine, "SOFTWARE\\Tencent\\LOL");
 }
 #endif
 
-TEST_F(GameDirectoryTest, ChosenFolderWithTheLauncherReplacesDirectoryAndBox) {
+TEST_F(GameDirectoryTest, AChosenFolderCountsOnlyWithTheLauncher) {
     MakeLauncher();
-    GameDirectory.Set("D:\\FromRegistry");
-    choice = FolderText();
-    ChooseGameDirectory();
-    EXPECT_EQ(GameDirectory.Get(), choice);
-    EXPECT_EQ(EditText(), choice);
+    for (const Text& picked : {FolderText(), FolderText() + "\\"}) {
+        choice = picked;
+        const GameFolder chosen = ChooseGameFolder();
+        EXPECT_EQ(chosen.folder, picked);  // kept unchanged, a final backslash included
+        EXPECT_EQ(chosen.source, GameFolder::Source::Chosen);
+    }
     EXPECT_TRUE(boxes.empty());
 }
 
-TEST_F(GameDirectoryTest, RootLikeChoiceEndingInABackslashIsCheckedWithADoubledBackslash) {
-    MakeLauncher();
-    choice = FolderText() + "\\";
-    ChooseGameDirectory();
-    EXPECT_EQ(GameDirectory.Get(), choice);  // kept unchanged, backslash included
-    EXPECT_TRUE(boxes.empty());
-}
-
-TEST_F(GameDirectoryTest, FolderWithoutTheLauncherOrCancelledBrowserChangesNothing) {
-    GameDirectory.Set("D:\\Before");
-    mainWindow.SetText(Gbk("编辑框EX1"), "D:\\Before");
+TEST_F(GameDirectoryTest, FolderWithoutTheLauncherOrCancelledBrowserIsRefusedWithABox) {
     for (const Text& picked : {FolderText(), Text()}) {
         choice = picked;
-        ChooseGameDirectory();
-        EXPECT_EQ(GameDirectory.Get(), "D:\\Before");
-        EXPECT_EQ(EditText(), "D:\\Before");
+        const GameFolder chosen = ChooseGameFolder();
+        EXPECT_EQ(chosen.folder, "");
+        EXPECT_EQ(chosen.source, GameFolder::Source::None);
     }
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].first, Gbk("请选择英雄联盟游戏目录!"));

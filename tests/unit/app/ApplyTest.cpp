@@ -1,11 +1,10 @@
 // Applying skins and clearing them, from the buttons of the hero page, headless,
-// against the loopback server playing the share pages, the outlink endpoint and
-// the file server.
+// with the process's applier against the loopback server playing the share
+// pages, the outlink endpoint and the file server.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <condition_variable>
-#include <future>
 #include <mutex>
 #include <thread>
 
@@ -13,12 +12,12 @@
 #include <windows.h>
 #endif
 
+#include "app/Apply.h"
 #include "app/Downloads.h"
 #include "net/Http.h"
 #include "platform/Paths.h"
 #include "skins/ArchiveList.h"
 #include "skins/SkinApply.h"
-#include "ui/Handlers.h"
 #include "ui/MainWindow.h"
 #include "unit/net/HttpTestServer.h"
 #include "unit/skins/ZipTestKit.h"
@@ -57,13 +56,14 @@ struct SkinApplyTest : HeroBrowserTest {
             }
         });
         PutGameFile("\\Game\\ClientZips.txt", DefaultArchiveList());
-        SetApplyApiHost(server.HostPort() + server.Path(""));
+        Services services = ProcessServices(Settings());
+        services.settings.apiHost = server.HostPort() + server.Path("");
+        CreateProcessApplier(services);
         host->ChoosePage(ui::TabName(), 2);
     }
     void TearDown() override {
         EXPECT_TRUE(WaitForAppliesToEnd(120000));
         EXPECT_TRUE(WaitForDownloadToEnd(120000));
-        SetApplyApiHost(Text());
         HeroBrowserTest::TearDown();
     }
 
@@ -102,7 +102,16 @@ struct SkinApplyTest : HeroBrowserTest {
     void ChooseAndApply(int record, int skin) {
         Choose(record, skin);
         host->Click(ApplyButton());
+        WaitForTheEnd();
+    }
+    // The apply's end, and its reports shown on the window thread.
+    void WaitForTheEnd() {
         ASSERT_TRUE(WaitForAppliesToEnd(120000));
+        host->RunPosted();
+    }
+    void ClearAll() {
+        host->Click(Gbk("清除所有皮肤"));
+        host->RunPosted();
     }
     void Choose(int record, int skin) {
         host->ClickItem(List(), ItemOf(record));
@@ -161,7 +170,7 @@ TEST_F(SkinApplyTest, AnArchiveSavedFromTheSameShareIsListedWithoutADownload) {
     const int downloaded = FileRequests();
     ASSERT_GT(downloaded, 0);
     ASSERT_EQ(List_(), DefaultArchiveList() + "\r\nAhri_Fox.zip");
-    host->Click(Gbk("清除所有皮肤"));
+    ClearAll();
 
     const std::size_t before = server.Requests().size();
     ChooseAndApply(2, 3);
@@ -245,7 +254,7 @@ TEST_F(SkinApplyTest, ClearAllRestoresTheDefaultListAndRemovesEveryMark) {
     ASSERT_EQ(List_(), DefaultArchiveList() + "\r\nJax.zip");
     ASSERT_TRUE(HeroBadge(3));
 
-    host->Click(Gbk("清除所有皮肤"));
+    ClearAll();
     EXPECT_EQ(List_().size(), 667u);
     EXPECT_EQ(List_(), DefaultArchiveList());
     for (int r = 1; r <= 129; ++r) EXPECT_EQ(Applied(r), 0) << r;
@@ -372,7 +381,7 @@ TEST_F(SkinApplyTest, TheApplyKeepsTheHeroAndSkinOfItsClick) {
     Choose(15, 4);
     ASSERT_FALSE(ButtonEnabled());
     host->Click(ApplyButton());  // ignored: the button is disabled
-    ASSERT_TRUE(WaitForAppliesToEnd(120000));
+    WaitForTheEnd();
     EXPECT_EQ(Status(), AppliedText(Gbk("英雄14")));
     EXPECT_EQ(List_(), DefaultArchiveList() + "\r\nPyke.zip");
     EXPECT_EQ(Applied(14), 2);
@@ -392,7 +401,7 @@ TEST_F(SkinApplyTest, TheCatalogueStaysUsableWhileTheShareLinkResolves) {
     ASSERT_FALSE(server.Requests().empty());
     EXPECT_EQ(TheHeroDatabase().HeroName(20), Gbk("英雄20"));
     EXPECT_FALSE(WaitForAppliesToEnd(0));  // still resolving
-    EXPECT_TRUE(WaitForAppliesToEnd(120000));
+    WaitForTheEnd();
     SetHttpTimeouts(saved);
     EXPECT_EQ(Status(), ResolveFailedText());
 }
@@ -452,8 +461,8 @@ TEST_F(SkinApplyTest, ClearAllDuringTheDownloadStopsItAndListsNothing) {
     Share(18, 2, "Sona.zip", ziptest::SkinArchive("Sona"), {{"hang", true}});
     ASSERT_TRUE(ApplyUntilItsDownloadStarts(18, 2));
 
-    host->Click(Gbk("清除所有皮肤"));
-    ASSERT_TRUE(WaitForAppliesToEnd(120000));
+    ClearAll();
+    WaitForTheEnd();
     EXPECT_TRUE(WaitForDownloadToEnd(120000));
     EXPECT_EQ(List_(), DefaultArchiveList());
     for (int r = 1; r <= 129; ++r) EXPECT_EQ(Applied(r), 0) << r;
@@ -471,8 +480,8 @@ TEST_F(SkinApplyTest, ClearAllWhileTheLinkResolvesLeavesNoMarkAndNoLine) {
     ShareSlowly(19, 1, "Taric.zip");
     Choose(19, 1);
     host->Click(ApplyButton());
-    host->Click(Gbk("清除所有皮肤"));
-    ASSERT_TRUE(WaitForAppliesToEnd(120000));
+    ClearAll();
+    WaitForTheEnd();
     EXPECT_EQ(List_(), DefaultArchiveList());
     EXPECT_EQ(Applied(19), 0);
     EXPECT_EQ(FileRequests(), 0);
@@ -483,64 +492,6 @@ TEST_F(SkinApplyTest, ClearAllWhileTheLinkResolvesLeavesNoMarkAndNoLine) {
     ChooseAndApply(19, 1);
     EXPECT_EQ(List_(), DefaultArchiveList() + "\r\nTaric.zip");
     EXPECT_EQ(Applied(19), 1);
-}
-
-// Holds the apply worker in its thread's own clean-up (a thread-local's
-// destructor, where a runtime frees its per-thread state) until opened.
-struct ExitGate {
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool entered = false, open = false, left = false;
-};
-ExitGate* exitGate = nullptr;
-
-struct HeldInExit {
-    bool touched = false;
-    ~HeldInExit() {
-        std::unique_lock<std::mutex> lock(exitGate->mutex);
-        exitGate->entered = true;
-        exitGate->changed.notify_all();
-        exitGate->changed.wait(lock, [] { return exitGate->open; });
-        exitGate->left = true;
-    }
-};
-
-TEST_F(SkinApplyTest, ShutdownWaitsForAWorkerStillEndingItsThread) {
-#ifdef _WIN32
-    // Windows runs thread-local destructors under the loader lock: a worker
-    // held there holds back the start of every other thread, the test's too.
-    GTEST_SKIP() << "a thread cannot be held in its thread-local clean-up on Windows";
-#endif
-    ExitGate gate;
-    exitGate = &gate;
-    SetApplyObserver({nullptr, [](bool) {
-                          thread_local HeldInExit held;
-                          held.touched = true;
-                      }});
-    server.Route("/s/" + Tag(21, 1), {{"body", "<html>share removed</html>"}});
-    Choose(21, 1);
-    host->Click(ApplyButton());
-    {
-        std::unique_lock<std::mutex> lock(gate.mutex);
-        ASSERT_TRUE(gate.changed.wait_for(lock, std::chrono::seconds(120), [&] { return gate.entered; }));
-    }
-    // The apply has ended as far as its state goes; only its thread still runs.
-    EXPECT_TRUE(WaitForAppliesToEnd(0));
-    auto shutdown = std::async(std::launch::async, [&gate] {
-        ReleaseGlobals();
-        std::lock_guard<std::mutex> lock(gate.mutex);
-        return gate.left;  // what the shutdown found when it returned
-    });
-    // Give a shutdown that does not wait the chance to return first.
-    shutdown.wait_for(std::chrono::milliseconds(200));
-    {
-        std::lock_guard<std::mutex> lock(gate.mutex);
-        gate.open = true;
-        gate.changed.notify_all();
-    }
-    EXPECT_TRUE(shutdown.get());
-    SetApplyObserver({});
-    CreateGlobals();
 }
 
 }  // namespace

@@ -1,0 +1,148 @@
+#include "app/Apply.h"
+
+#include <mutex>
+
+#include "app/Downloads.h"
+#include "app/Globals.h"
+#include "catalog/HeroDatabase.h"
+#include "platform/Browser.h"
+#include "platform/Dialogs.h"
+#include "skins/GameDirectory.h"
+#include "ui/ApplyView.h"
+#include "ui/ControlNames.h"
+#include "ui/SkinPanel.h"
+
+namespace {
+
+// The window's view, and the archive's name and address kept in the
+// process's state for the rest of the program.
+class ProcessApplyObserver : public ui::ApplyView {
+public:
+    void Located(const Text& archiveName, const Text& address) override {
+        if (!archiveName.empty()) currentArchiveName.Set(archiveName);
+        downloadUrl.Set(address);
+    }
+};
+
+// The applier with the services it holds a reference to.
+struct ProcessApply {
+    Services services;
+    SkinApplier applier;
+    ProcessApply(const Services& s, ApplyObserver& observer) : services(s), applier(TheHeroDatabase(), services, observer) {}
+};
+
+// Never destroyed: a download's end may reach them while the process exits.
+std::mutex applyMutex;
+ProcessApplyObserver& Observer() {
+    static auto* observer = new ProcessApplyObserver;
+    return *observer;
+}
+std::shared_ptr<ProcessApply>& Current() {
+    static auto* current = new std::shared_ptr<ProcessApply>;
+    return *current;
+}
+bool currentStopped = false;
+
+std::shared_ptr<ProcessApply> CurrentApply() {
+    std::lock_guard<std::mutex> lock(applyMutex);
+    return Current();
+}
+
+}  // namespace
+
+Services ProcessServices(const Settings& settings) {
+    Services services;
+    services.settings = settings;
+    services.startDownload = &AddDownload;
+    services.cancelDownload = [](int timeoutMs) { return CancelDownload(timeoutMs); };
+    services.messageBox = &platform::ShowMessageBox;
+    services.openAddress = &OpenInBrowser;
+    return services;
+}
+
+void CreateProcessApplier(const Services& services) {
+    std::shared_ptr<ProcessApply> previous;
+    {
+        std::lock_guard<std::mutex> lock(applyMutex);
+        previous = std::move(Current());
+    }
+    if (previous) previous->applier.Stop();
+    auto next = std::make_shared<ProcessApply>(services, Observer());
+    std::lock_guard<std::mutex> lock(applyMutex);
+    Current() = std::move(next);
+    currentStopped = false;
+}
+
+void CreateProcessApplierOnce() {
+    {
+        std::lock_guard<std::mutex> lock(applyMutex);
+        if (Current() && !currentStopped) return;
+    }
+    CreateProcessApplier(ProcessServices(LoadSettings()));
+}
+
+std::shared_ptr<SkinApplier> ProcessApplier() {
+    const std::shared_ptr<ProcessApply> current = CurrentApply();
+    if (!current) return nullptr;
+    return std::shared_ptr<SkinApplier>(current, &current->applier);
+}
+
+void StopApplies() {
+    std::shared_ptr<ProcessApply> current;
+    {
+        std::lock_guard<std::mutex> lock(applyMutex);
+        current = Current();
+        currentStopped = true;
+    }
+    if (current) current->applier.Stop();
+}
+
+bool WaitForAppliesToEnd(int timeoutMs) {
+    const std::shared_ptr<ProcessApply> current = CurrentApply();
+    return !current || current->applier.WaitUntilIdle(timeoutMs);
+}
+
+void FinishApplyDownload(const Text& downloaded, bool complete) {
+    if (const std::shared_ptr<ProcessApply> current = CurrentApply())
+        current->applier.FinishDownload(downloaded, complete);
+}
+
+void ApplySelectedSkin() {
+    const int record = ui::SelectedHeroRecord();
+    const Text button = ui::ApplyButtonName();
+    if (mainWindow.Disabled(button) || selectedSkin <= 0 || record < 1) return;
+    const std::shared_ptr<ProcessApply> current = CurrentApply();
+    if (!current) return;
+    mainWindow.SetDisabled(button, true);
+    SkinChoice choice;
+    choice.record = record;
+    choice.skin = selectedSkin;
+    choice.gameDirectory = GameDirectory.Get();
+    choice.apiHost = current->services.settings.apiHost;
+    current->applier.Start(choice);
+}
+
+void ClearAllSkins() {
+    if (const std::shared_ptr<ProcessApply> current = CurrentApply()) current->applier.ClearAll(GameDirectory.Get());
+}
+
+void DiscoverGameDirectory() {
+    const GameFolder found = DiscoverGameFolder(*registryReader);
+    GameDirectory.Set(found.folder);
+    ui::ShowGameDirectory(found.folder);
+}
+
+void ChooseGameDirectory() {
+    const GameFolder chosen = ChooseGameFolder();
+    if (chosen.source != GameFolder::Source::Chosen) return;
+    ui::ShowGameDirectory(chosen.folder);
+    GameDirectory.Set(chosen.folder);
+}
+
+void LinkApplyHandlers(ui::ProcessLinks& links) {
+    links.discoverGameDirectory = &DiscoverGameDirectory;
+    links.chooseGameDirectory = &ChooseGameDirectory;
+    links.applySkin = &ApplySelectedSkin;
+    links.clearAllSkins = &ClearAllSkins;
+    links.progressTick = &ShowDownloadProgress;
+}

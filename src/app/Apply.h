@@ -1,0 +1,41 @@
+// The process's applier and the window's handlers that need the process's
+// state: the apply button, clear-all, the game folder and the progress tick.
+#pragma once
+
+#include <memory>
+
+#include "net/Services.h"
+#include "skins/SkinApply.h"
+#include "ui/WindowState.h"
+
+// The process's Services over `settings`: the process's downloads, the
+// platform's message box and browser.
+Services ProcessServices(const Settings& settings);
+
+// Makes the process's applier over `services`, reporting to the window and
+// to the process's state; one still in use is stopped first. Tests make
+// their own with their settings.
+void CreateProcessApplier(const Services& services);
+// Makes one with the settings of x.ini unless one that takes applies exists.
+void CreateProcessApplierOnce();
+std::shared_ptr<SkinApplier> ProcessApplier();
+
+// Fills the window's links to the handlers below.
+void LinkApplyHandlers(ui::ProcessLinks& links);
+
+// The apply button: the chosen hero and skin, the game folder and the API
+// host of the settings, fixed at the click.
+void ApplySelectedSkin();
+// The clear-all button, in GameDirectory.
+void ClearAllSkins();
+// GameDirectory from the registry, or from the folder browser, shown in the
+// directory box.
+void DiscoverGameDirectory();
+void ChooseGameDirectory();
+
+// The end of a skin download (FinishSkinDownload), handed to the applier.
+void FinishApplyDownload(const Text& downloaded, bool complete);
+// Shutdown: stops the process's applier (see SkinApplier::Stop).
+void StopApplies();
+// Blocks until the process's applier runs no apply or `timeoutMs` passed.
+bool WaitForAppliesToEnd(int timeoutMs);

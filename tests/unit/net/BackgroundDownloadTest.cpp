@@ -1,0 +1,159 @@
+// Downloads over the downloader as the program makes them: where the bytes
+// go, the one-task rule as callers see it, and the progress line.
+#include "net/BackgroundDownload.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+
+#include "platform/CodePage.h"
+#include "platform/Paths.h"
+#include "platform/Settings.h"
+#include "support/TempFolder.h"
+#include "unit/net/HttpTestServer.h"
+
+namespace {
+
+Bytes RandomBytes(std::size_t size, unsigned seed) {
+    std::mt19937 random(seed);
+    Bytes bytes(size);
+    for (auto& b : bytes) b = static_cast<std::uint8_t>(random() & 0xFF);
+    return bytes;
+}
+
+TEST(DownloadProgress, FiguresRoundHalvesAwayFromZero) {
+    struct Case {
+        std::int64_t bytesLastSecond;
+        std::int64_t speed;
+    } speeds[] = {{10240, 10}, {1535, 1}, {1536, 2}, {511, 0}, {512, 1}, {0, 0}};
+    for (const Case& c : speeds) EXPECT_EQ(SpeedKibibytes(c.bytesLastSecond), c.speed) << c.bytesLastSecond;
+
+    EXPECT_EQ(ProgressPercent(512, 1024), 50);
+    EXPECT_EQ(ProgressPercent(1, 200), 1);  // 0.5 goes up
+    EXPECT_EQ(ProgressPercent(1, 201), 0);
+    EXPECT_EQ(ProgressPercent(1024, 1024), 100);
+    // The length is not known yet: 0 %, never a division by zero.
+    EXPECT_EQ(ProgressPercent(4096, 0), 0);
+    EXPECT_EQ(ProgressPercent(0, 0), 0);
+
+    EXPECT_EQ(ProgressLine(10, 50), Gbk("速度：10 Kb/s 已下载：50 %"));
+}
+
+class AddDownloadTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!server.Ready()) GTEST_SKIP() << "no loopback server (SKINHELPER_TEST_SERVER_PORTS)";
+        DownloaderSettings settings;
+        settings.retryPauseMs = 50;
+        downloads.Replace(settings);
+    }
+    void TearDown() override { EXPECT_TRUE(downloads.WaitUntilIdle(120000)); }
+
+    bool Add(const Text& address, const Text& directory, const Text& name) {
+        return downloads.Add(address, directory, name, nullptr);
+    }
+
+    void Serve(const Text& path, const Bytes& body, long long bytesPerSecond = 0) {
+        server.Route(path, {{"bodyHex", Hex(body)}, {"ranges", true}, {"bytesPerSecond", bytesPerSecond}});
+    }
+    std::string Part(const Text& name) const { return folder.Read(name + ".part"); }
+    bool Exists(const Text& name) const { return std::filesystem::exists(platform::NativePath(folder.File(name))); }
+
+    TestServer server;
+    TempFolder folder;
+    BackgroundDownload downloads;
+};
+
+TEST_F(AddDownloadTest, BytesLandInThePartFileBesideTheTarget) {
+    const Bytes body = RandomBytes(300000, 1);
+    Serve("/f/a.zip", body);
+    // A stale part of an earlier run is replaced, not kept beside a counter name.
+    folder.Write("a.zip.part", "stale");
+    // The directory ends with a backslash: a doubled one comes before the name.
+    ASSERT_TRUE(Add("  " + server.Url("/f/a.zip") + Gbk("　"), folder.Path() + "\\", "a.zip"));
+    ASSERT_TRUE(downloads.WaitUntilIdle(120000));
+    EXPECT_EQ(Part("a.zip"), std::string(body.begin(), body.end()));
+    EXPECT_FALSE(Exists("a.zip"));
+    EXPECT_FALSE(Exists("a(1).zip.part"));
+    EXPECT_EQ(downloads.AnnouncedLength(), 300000.0);
+}
+
+TEST_F(AddDownloadTest, AddWhileATaskRunsIsRefusedAndTheTaskGoesOn) {
+    const Bytes slow = RandomBytes(400000, 2);
+    Serve("/f/slow.zip", slow, 100000);  // about a second over five connections
+    Serve("/f/other.zip", RandomBytes(1000, 3));
+    ASSERT_TRUE(Add(server.Url("/f/slow.zip"), folder.Path(), "slow.zip"));
+    EXPECT_FALSE(Add(server.Url("/f/other.zip"), folder.Path(), "other.zip"));
+    ASSERT_TRUE(downloads.WaitUntilIdle(120000));
+    EXPECT_EQ(Part("slow.zip"), std::string(slow.begin(), slow.end()));
+    EXPECT_FALSE(Exists("other.zip.part"));
+    for (const SeenRequest& request : server.Requests())
+        EXPECT_EQ(request.target.find("other"), Text::npos) << request.target;
+}
+
+TEST_F(AddDownloadTest, AddressesOfOtherFormsStartNothing) {
+    const Text cases[] = {"", "   ", "https://" + server.HostPort() + "/f/a.zip", "http://" + server.HostPort(),
+                          Gbk("分享地址无效或本解析已经失效")};
+    for (const Text& address : cases) {
+        EXPECT_FALSE(Add(address, folder.Path(), "a.zip")) << address;
+        EXPECT_TRUE(downloads.WaitUntilIdle(0));
+    }
+    EXPECT_FALSE(Exists("a.zip.part"));
+}
+
+TEST(DownloadLimits, TheCatalogueByItsExactNameEverythingElseAsAnArchive) {
+    BackgroundDownload downloads;
+    downloads.Replace(DownloaderSettings(), 12345);
+    EXPECT_EQ(downloads.LengthLimit("sj.edb"), kMaxCatalogueBytes);
+    for (const Text name : {"a.zip", "SJ.EDB", "sj.edb ", "sj.edb.zip"})
+        EXPECT_EQ(downloads.LengthLimit(name), 12345) << name;
+    downloads.Replace(DownloaderSettings());
+    EXPECT_EQ(downloads.LengthLimit("a.zip"), Settings().maxArchiveBytes);
+}
+
+TEST_F(AddDownloadTest, AnArchiveLargerThanTheLimitIsNeverWritten) {
+    DownloaderSettings settings;
+    settings.retryPauseMs = 50;
+    downloads.Replace(settings, 1000);
+    const Bytes body = RandomBytes(1000, 4);
+    Serve("/f/fits.zip", body);
+    Serve("/f/over.zip", RandomBytes(1001, 5));
+    ASSERT_TRUE(Add(server.Url("/f/over.zip"), folder.Path(), "over.zip"));
+    ASSERT_TRUE(downloads.WaitUntilIdle(120000));
+    EXPECT_FALSE(Exists("over.zip.part"));
+    ASSERT_TRUE(Add(server.Url("/f/fits.zip"), folder.Path(), "fits.zip"));
+    ASSERT_TRUE(downloads.WaitUntilIdle(120000));
+    EXPECT_EQ(Part("fits.zip"), std::string(body.begin(), body.end()));
+}
+
+TEST_F(AddDownloadTest, AServerThatNeverAnswersIsGivenUpAfterTheStallLimit) {
+    DownloaderSettings settings;
+    settings.retryPauseMs = 50;
+    settings.stallGiveUpMs = 500;
+    downloads.Replace(settings);
+    server.Route("/f/silent.zip", {{"hang", true}});
+    ASSERT_TRUE(Add(server.Url("/f/silent.zip"), folder.Path(), "silent.zip"));
+    // Without the limit the one receive alone waits 10 s, and 999 retries follow.
+    ASSERT_TRUE(downloads.WaitUntilIdle(120000));
+    EXPECT_FALSE(Exists("silent.zip.part"));
+}
+
+TEST_F(AddDownloadTest, CancelStopsTheDownloadAndTheNextOneRuns) {
+    EXPECT_TRUE(downloads.Cancel(0));  // nothing runs
+    const Bytes slow = RandomBytes(400000, 6);
+    Serve("/f/slow.zip", slow, 20000);  // about four seconds over five connections
+    ASSERT_TRUE(Add(server.Url("/f/slow.zip"), folder.Path(), "slow.zip"));
+    ASSERT_TRUE(downloads.Cancel());
+    // Its completion step has returned: nothing runs any more.
+    EXPECT_TRUE(downloads.WaitUntilIdle(0));
+    EXPECT_LT(Part("slow.zip").size(), slow.size());
+
+    const Bytes next = RandomBytes(5000, 7);
+    Serve("/f/next.zip", next);
+    ASSERT_TRUE(Add(server.Url("/f/next.zip"), folder.Path(), "next.zip"));
+    ASSERT_TRUE(downloads.WaitUntilIdle(120000));
+    EXPECT_EQ(Part("next.zip"), std::string(next.begin(), next.end()));
+}
+
+}  // namespace
