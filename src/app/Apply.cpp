@@ -28,7 +28,8 @@ public:
 struct ProcessApply {
     Services services;
     SkinApplier applier;
-    ProcessApply(const Services& s, ApplyObserver& observer) : services(s), applier(TheHeroDatabase(), services, observer) {}
+    ProcessApply(const Services& s, ApplyObserver& observer)
+        : services(s), applier(TheHeroDatabase(), services, observer) {}
 };
 
 // Never destroyed: a download's end may reach them while the process exits.

@@ -7,14 +7,15 @@
 
 #include "catalog/HeroDatabase.h"
 #include "cli/Commands.h"
-#include "platform/CodePage.h"
 #include "net/BackgroundDownload.h"
+#include "platform/CodePage.h"
 #include "platform/IniFile.h"
 #include "skins/SkinApply.h"
 
 namespace {
 
-const char kUsage[] = "usage: skinhelper-cli apply --game DIR [--catalogue FILE] HERO SKIN   (HERO a name or a record number)\n";
+const char kUsage[] =
+    "usage: skinhelper-cli apply --game DIR [--catalogue FILE] HERO SKIN   (HERO a name or a record number)\n";
 
 bool IsNumber(const Text& text) {
     if (text.empty() || text.size() > 9) return false;
@@ -82,8 +83,9 @@ int RunApply(const CommandLine& line) {
     Services services;
     services.settings = CliSettings();
     services.startDownload = [&downloads, &applier](const Text& address, const Text& directory, const Text& name) {
-        return downloads.Add(address, directory, name,
-                             [&applier](const Text& downloaded, bool complete) { applier->FinishDownload(downloaded, complete); });
+        return downloads.Add(address, directory, name, [&applier](const Text& downloaded, bool complete) {
+            applier->FinishDownload(downloaded, complete);
+        });
     };
     services.cancelDownload = [&downloads](int timeoutMs) { return downloads.Cancel(timeoutMs); };
     SkinApplier theApplier(database, services, observer);

@@ -12,7 +12,8 @@ using json = nlohmann::ordered_json;
 namespace {
 
 const char kUsage[] =
-    "usage: skinhelper-cli heroes --game DIR [--catalogue FILE] [--category 近战|远程|物理|法术|坦克|辅助|打野|突进|男性|女性]"
+    "usage: skinhelper-cli heroes --game DIR [--catalogue FILE] [--category "
+    "近战|远程|物理|法术|坦克|辅助|打野|突进|男性|女性]"
     " [--search TEXT]\n";
 
 json ItemsJson(const std::vector<HeroListEntry>& heroes, bool fullList) {
@@ -60,8 +61,10 @@ int RunHeroes(const CommandLine& line) {
     } else if (!wanted.empty() && wanted != HeroSearchHint()) {
         const std::vector<HeroListEntry> found =
             database.SearchHeroes([&wanted](const Text& name) { return HeroNameMatches(name, wanted); });
-        if (found.empty()) PrintError(Gbk("未找到你输入的关键字") + "\n");
-        else items = ItemsJson(found, false);
+        if (found.empty())
+            PrintError(Gbk("未找到你输入的关键字") + "\n");
+        else
+            items = ItemsJson(found, false);
     }
     if (items.is_null()) items = ItemsJson(database.BuildFullHeroList(), true);
     // Texts that are not valid code page 936 come out as replacement characters.

@@ -87,7 +87,7 @@ private:
     std::shared_ptr<Downloader> downloader_;
     bool stopped_ = false;
     std::int64_t maxArchiveBytes_ = Settings().maxArchiveBytes;
-    double totalSize_ = 0;  // announced by the running task
-    DownloadTask task_;     // reused for every download; Add sets its fields
+    double totalSize_ = 0;                    // announced by the running task
+    DownloadTask task_;                       // reused for every download; Add sets its fields
     std::vector<std::shared_ptr<Run>> runs_;  // those still running
 };

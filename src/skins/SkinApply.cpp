@@ -43,8 +43,7 @@ ApplyTools::ApplyTools()
           return WriteArchiveListIn(gameDirectory, archiveName, share);
       }) {}
 
-SkinApplier::SkinApplier(HeroDatabase& database, const Services& services, ApplyObserver& observer,
-                         ApplyTools tools)
+SkinApplier::SkinApplier(HeroDatabase& database, const Services& services, ApplyObserver& observer, ApplyTools tools)
     : database_(database), services_(services), observer_(observer), tools_(std::move(tools)) {}
 
 SkinApplier::~SkinApplier() {
@@ -67,8 +66,7 @@ void SkinApplier::End(bool listed) {
 
 // Lists `archiveName`, recorded as saved from `share`, and shows the outcome;
 // nothing when the apply was cancelled.
-bool SkinApplier::Register(const SkinChoice& choice, const Text& archiveName, const Text& share,
-                           const Text& heroName) {
+bool SkinApplier::Register(const SkinChoice& choice, const Text& archiveName, const Text& share, const Text& heroName) {
     std::lock_guard<std::mutex> commit(commit_);
     if (Cancelled()) return false;
     const bool listed = tools_.writeList(choice.gameDirectory, archiveName, share);

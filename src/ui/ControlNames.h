@@ -8,23 +8,47 @@
 namespace ui {
 
 // The home page.
-inline Text DirectoryBoxName() { return Gbk("编辑框EX1"); }
+inline Text DirectoryBoxName() {
+    return Gbk("编辑框EX1");
+}
 
 // The skin panel.
-inline Text SkinPanelName() { return Gbk("英雄皮肤底部框架"); }
-inline Text SkinListName() { return Gbk("英雄小图图片列表框"); }
-inline Text PreviewName() { return Gbk("图片框EX2"); }
-inline Text HeroNameLabelName() { return Gbk("标签EX1"); }
-inline Text SlideInTimer() { return Gbk("英雄皮肤列表展开"); }
-inline Text SlideOutTimer() { return Gbk("英雄皮肤列表收起"); }
+inline Text SkinPanelName() {
+    return Gbk("英雄皮肤底部框架");
+}
+inline Text SkinListName() {
+    return Gbk("英雄小图图片列表框");
+}
+inline Text PreviewName() {
+    return Gbk("图片框EX2");
+}
+inline Text HeroNameLabelName() {
+    return Gbk("标签EX1");
+}
+inline Text SlideInTimer() {
+    return Gbk("英雄皮肤列表展开");
+}
+inline Text SlideOutTimer() {
+    return Gbk("英雄皮肤列表收起");
+}
 
 // The apply: its button, status line, progress bar and the bar's timer.
-inline Text ApplyButtonName() { return Gbk("按钮EX1"); }
-inline Text StatusLabelName() { return Gbk("标签EX2"); }
-inline Text ProgressBarName() { return Gbk("进度条EX1"); }
-inline Text ProgressTimerName() { return Gbk("时钟1"); }
+inline Text ApplyButtonName() {
+    return Gbk("按钮EX1");
+}
+inline Text StatusLabelName() {
+    return Gbk("标签EX2");
+}
+inline Text ProgressBarName() {
+    return Gbk("进度条EX1");
+}
+inline Text ProgressTimerName() {
+    return Gbk("时钟1");
+}
 
 // The hero page's bar.
-inline Text ClearAllButtonName() { return Gbk("清除所有皮肤"); }
+inline Text ClearAllButtonName() {
+    return Gbk("清除所有皮肤");
+}
 
 }  // namespace ui

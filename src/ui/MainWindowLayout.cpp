@@ -57,7 +57,9 @@ void TitleBar(pack::Pack& p) {
 
     p.Add("", Gbk("英雄皮肤列表展开"), Kind::Timer, 0, 0, 0, 0).events.tick = [] { SlideInTick(); };
     p.Add("", Gbk("英雄皮肤列表收起"), Kind::Timer, 0, 0, 0, 0).events.tick = [] { SlideOutTick(); };
-    p.Add("", Gbk("时钟1"), Kind::Timer, 0, 0, 0, 0).events.tick = [] { ui::RunLinked(&ui::ProcessLinks::progressTick); };
+    p.Add("", Gbk("时钟1"), Kind::Timer, 0, 0, 0, 0).events.tick = [] {
+        ui::RunLinked(&ui::ProcessLinks::progressTick);
+    };
 }
 
 void HomePage(pack::Pack& p, const Text& tab) {

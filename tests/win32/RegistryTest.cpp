@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include "app/Apply.h"
 #include "app/Globals.h"
 #include "platform/CodePage.h"
 #include "platform/Registry.h"
-#include "app/Apply.h"
 #include "ui/MainWindowLayout.h"
 
 namespace {
@@ -16,8 +16,10 @@ void SetValue(const wchar_t* subkey, const wchar_t* name, DWORD type, const void
     HKEY key = nullptr;
     ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, subkey, 0, nullptr, 0, KEY_WRITE | view, nullptr, &key, nullptr),
               ERROR_SUCCESS);
-    if (data) ASSERT_EQ(RegSetValueExW(key, name, 0, type, static_cast<const BYTE*>(data), size), ERROR_SUCCESS);
-    else RegDeleteValueW(key, name);
+    if (data)
+        ASSERT_EQ(RegSetValueExW(key, name, 0, type, static_cast<const BYTE*>(data), size), ERROR_SUCCESS);
+    else
+        RegDeleteValueW(key, name);
     RegCloseKey(key);
 }
 

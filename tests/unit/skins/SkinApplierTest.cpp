@@ -78,8 +78,8 @@ struct SkinApplierTest : ::testing::Test {
 
     // What the stand-ins answer and saw.
     ShareLinkResult resolved;
-    Bytes served;           // the downloaded bytes
-    bool complete = true;   // the download's outcome
+    Bytes served;          // the downloaded bytes
+    bool complete = true;  // the download's outcome
     int downloads = 0;
     std::vector<Text> listWrites;  // the names given to the list writer
 

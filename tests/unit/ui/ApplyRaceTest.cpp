@@ -1,0 +1,88 @@
+// Applies while the window thread keeps rebuilding the skin panel: every
+// visible change of an apply is made on the window thread, so a rebuild
+// never lands between the steps of a badge. Built on its own with
+// ThreadSanitizer too (the tsan preset), where any data race fails it.
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "skins/ArchiveList.h"
+#include "skins/SkinApply.h"
+#include "ui/ApplyView.h"
+#include "ui/ControlNames.h"
+#include "ui/MainWindow.h"
+#include "unit/skins/ZipTestKit.h"
+#include "unit/ui/HeroListTestKit.h"
+
+namespace herotest {
+namespace {
+
+// The window's view, telling the test once a mark has been shown.
+class WatchedView : public ui::ApplyView {
+public:
+    void Marked(int record, int skin, const Text& status) override {
+        ui::ApplyView::Marked(record, skin, status);
+        mainWindow.Post([this] { shown = true; });
+    }
+    bool shown = false;  // window thread only
+};
+
+struct ApplyRaceTest : HeroBrowserTest {};
+
+TEST_F(ApplyRaceTest, TheBadgeLandsOnTheAppliedSkinWhileThePanelIsRebuilt) {
+    constexpr int kRecord = 3;
+    std::vector<Hero> heroes = NumberedHeroes(6);
+    for (Hero& hero : heroes) hero.skinCount = 5;
+    Open(heroes);
+    host->ChoosePage(ui::TabName(), 2);
+    // A copy of the archive saved from the hero's share: each apply lists it
+    // without a download.
+    const Text share = "http://share/Hero" + std::to_string(kRecord);
+    const Bytes archive = ziptest::SkinArchive("Race");
+    PutGameFile("\\Game\\Skin.zip", std::string(archive.begin(), archive.end()));
+    ASSERT_TRUE(WriteArchiveListIn(game.Path(), "Skin.zip", share));
+
+    WatchedView view;
+    Services services;
+    ApplyTools tools;
+    tools.resolve = [](const Text&, const Text&) { return ShareLinkResult{"http://files/Skin.zip", "Skin.zip"}; };
+    SkinApplier applier(TheHeroDatabase(), services, view, tools);
+    const int item = [] {
+        for (int i = 1; i <= Items(); ++i)
+            if (std::stoi(ItemText(i, 3)) == kRecord) return i;
+        return 0;
+    }();
+    ASSERT_GT(item, 0);
+
+    for (int round = 0; round < 40; ++round) {
+        const int skin = 1 + round % 5;
+        view.shown = false;
+        ASSERT_TRUE(applier.Start(SkinChoice{kRecord, skin, game.Path(), Text()}));
+        // The window thread: the panel rebuilt again and again until the
+        // mark has been shown, with nothing rebuilt after it.
+        int rebuilds = 0;
+        while (!view.shown) {
+            host->ClickItem(List(), item);
+            host->RunPosted();
+            ++rebuilds;
+        }
+        ASSERT_TRUE(applier.WaitUntilIdle(60000));
+        host->RunPosted();
+        SCOPED_TRACE("round " + std::to_string(round) + ", " + std::to_string(rebuilds) + " rebuilds");
+
+        const Text skins = ui::SkinListName();
+        ASSERT_EQ(mainWindow.ListItemCount(skins), 5);
+        ASSERT_EQ(mainWindow.ListElementCount(skins), 2);
+        for (int k = 1; k <= 5; ++k) {
+            EXPECT_EQ(mainWindow.ListGetItemImage(skins, k, 2) != nullptr, k == skin) << k;
+            EXPECT_NE(mainWindow.ListGetItemImage(skins, k, 1), BadgeImage()) << k;
+        }
+        EXPECT_EQ(mainWindow.ListSelectedItem(skins), skin);
+        EXPECT_FALSE(ItemPicture(item, 4).empty());
+        EXPECT_EQ(mainWindow.GetText(ui::StatusLabelName()), AppliedText(Gbk("英雄3")));
+    }
+    applier.Stop();
+}
+
+}  // namespace
+}  // namespace herotest
