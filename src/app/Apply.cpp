@@ -1,5 +1,6 @@
 #include "app/Apply.h"
 
+#include <memory>
 #include <mutex>
 
 #include "app/Downloads.h"
@@ -80,12 +81,6 @@ void CreateProcessApplierOnce() {
         if (Current() && !currentStopped) return;
     }
     CreateProcessApplier(ProcessServices(LoadSettings()));
-}
-
-std::shared_ptr<SkinApplier> ProcessApplier() {
-    const std::shared_ptr<ProcessApply> current = CurrentApply();
-    if (!current) return nullptr;
-    return std::shared_ptr<SkinApplier>(current, &current->applier);
 }
 
 void StopApplies() {

@@ -2,8 +2,6 @@
 // state: the apply button, clear-all, the game folder and the progress tick.
 #pragma once
 
-#include <memory>
-
 #include "net/Services.h"
 #include "skins/SkinApply.h"
 #include "ui/WindowState.h"
@@ -18,7 +16,6 @@ Services ProcessServices(const Settings& settings);
 void CreateProcessApplier(const Services& services);
 // Makes one with the settings of x.ini unless one that takes applies exists.
 void CreateProcessApplierOnce();
-std::shared_ptr<SkinApplier> ProcessApplier();
 
 // Fills the window's links to the handlers below.
 void LinkApplyHandlers(ui::ProcessLinks& links);
