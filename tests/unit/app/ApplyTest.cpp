@@ -64,6 +64,8 @@ struct SkinApplyTest : HeroBrowserTest {
     void TearDown() override {
         EXPECT_TRUE(WaitForAppliesToEnd(120000));
         EXPECT_TRUE(WaitForDownloadToEnd(120000));
+        // Later tests get the applier of the settings again.
+        CreateProcessApplier(ProcessServices(LoadSettings()));
         HeroBrowserTest::TearDown();
     }
 
