@@ -3,9 +3,13 @@
 namespace platform {
 
 // Ownership moves; the handle is closed once, by its last owner.
-Socket::~Socket() { Close(); }
+Socket::~Socket() {
+    Close();
+}
 
-Socket::Socket(Socket&& other) noexcept : handle_(other.handle_) { other.handle_ = -1; }
+Socket::Socket(Socket&& other) noexcept : handle_(other.handle_) {
+    other.handle_ = -1;
+}
 
 Socket& Socket::operator=(Socket&& other) noexcept {
     if (this != &other) {
