@@ -3,10 +3,11 @@
 // Testing mode (never on by default): `--testing DIR` writes the window's
 // component state to DIR\model.txt whenever it changes, and
 // `--select-folder PATH` pre-selects PATH in the folder browser.
+#include <windows.h>
+// After windows.h, which they need.
 #include <gdiplus.h>
 #include <objbase.h>
 #include <shellapi.h>
-#include <windows.h>
 
 #include <cstdlib>
 

@@ -1,7 +1,8 @@
 #include "platform/Browser.h"
 
-#include <shellapi.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
 
 #include "base/Url.h"
 #include "platform/CodePage.h"
