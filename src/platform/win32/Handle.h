@@ -4,8 +4,9 @@
 // share a file with winhttp.h.
 #pragma once
 
-#include <unknwn.h>
 #include <windows.h>
+
+#include <unknwn.h>
 
 #include <utility>
 

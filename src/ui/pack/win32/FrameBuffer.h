@@ -2,8 +2,9 @@
 // the window at once, so a repaint never flickers.
 #pragma once
 
-#include <gdiplus.h>
 #include <windows.h>
+
+#include <gdiplus.h>
 
 #include <functional>
 

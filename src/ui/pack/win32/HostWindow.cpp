@@ -204,7 +204,7 @@ int HostWindow::PopUpMenu(const std::vector<MenuItem>& items, int dx, int dy) {
     POINT at;
     GetCursorPos(&at);
     SetForegroundWindow(window);
-    const int chosen = static_cast<int>(TrackPopupMenuEx(menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_LEFTALIGN,
+    const int chosen = static_cast<int>(TrackPopupMenuEx(menu.Get(), TPM_RETURNCMD | TPM_NONOTIFY | TPM_LEFTALIGN,
                                                          at.x + static_cast<int>(dx * scale_),
                                                          at.y + static_cast<int>(dy * scale_), window, nullptr));
     return chosen;

@@ -6,8 +6,9 @@
 // moved.
 #pragma once
 
-#include <gdiplus.h>
 #include <windows.h>
+
+#include <gdiplus.h>
 
 #include <map>
 #include <memory>

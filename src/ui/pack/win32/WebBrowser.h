@@ -5,9 +5,10 @@
 // other navigations are cancelled, and no page opens a window.
 #pragma once
 
+#include <windows.h>
+
 #include <exdisp.h>
 #include <ocidl.h>
-#include <windows.h>
 
 #include <memory>
 #include <string>
