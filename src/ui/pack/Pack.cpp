@@ -160,57 +160,26 @@ bool Pack::Exists(const Text& name) const {
     Lock lock(mutex_);
     return Find(name) != nullptr;
 }
-int Pack::Left(const Text& name) const {
-    PACK_GET(c->left, 0);
-}
-int Pack::Top(const Text& name) const {
-    PACK_GET(c->top, 0);
-}
-void Pack::SetLeft(const Text& name, int left) {
-    PACK_SET(left, left, Moved);
-}
-void Pack::SetTop(const Text& name, int top) {
-    PACK_SET(top, top, Moved);
-}
-bool Pack::Disabled(const Text& name) const {
-    PACK_GET(c->disabled, false);
-}
-void Pack::SetDisabled(const Text& name, bool disabled) {
-    PACK_SET(disabled, disabled, Touch);
-}
-bool Pack::Visible(const Text& name) const {
-    PACK_GET(c->visible, false);
-}
-void Pack::SetVisible(const Text& name, bool visible) {
-    PACK_SET(visible, visible, Touch);
-}
-Text Pack::GetText(const Text& name) const {
-    PACK_GET(c->text, Text());
-}
-std::uint32_t Pack::TextColour(const Text& name) const {
-    PACK_GET(c->textColour, 0u);
-}
-void Pack::SetTextColour(const Text& name, std::uint32_t colour) {
-    PACK_SET(textColour, colour, Touch);
-}
-PictureRef Pack::GetPicture(const Text& name) const {
-    PACK_GET(c->picture, PictureRef());
-}
-void Pack::SetPicture(const Text& name, const Bytes& encoded) {
-    SetPicture(name, MakePicture(encoded));
-}
-void Pack::SetPicture(const Text& name, PictureRef picture) {
-    PACK_SET(picture, std::move(picture), Touch);
-}
-int Pack::CurrentPage(const Text& name) const {
-    PACK_GET(c->currentPage, 0);
-}
-void Pack::SetCurrentPage(const Text& name, int page) {
-    PACK_SET(currentPage, page, Touch);
-}
-int Pack::Position(const Text& name) const {
-    PACK_GET(c->position, 0);
-}
+// One accessor a line: they read as a table.
+// clang-format off
+int Pack::Left(const Text& name) const { PACK_GET(c->left, 0); }
+int Pack::Top(const Text& name) const { PACK_GET(c->top, 0); }
+void Pack::SetLeft(const Text& name, int left) { PACK_SET(left, left, Moved); }
+void Pack::SetTop(const Text& name, int top) { PACK_SET(top, top, Moved); }
+bool Pack::Disabled(const Text& name) const { PACK_GET(c->disabled, false); }
+void Pack::SetDisabled(const Text& name, bool disabled) { PACK_SET(disabled, disabled, Touch); }
+bool Pack::Visible(const Text& name) const { PACK_GET(c->visible, false); }
+void Pack::SetVisible(const Text& name, bool visible) { PACK_SET(visible, visible, Touch); }
+Text Pack::GetText(const Text& name) const { PACK_GET(c->text, Text()); }
+std::uint32_t Pack::TextColour(const Text& name) const { PACK_GET(c->textColour, 0u); }
+void Pack::SetTextColour(const Text& name, std::uint32_t colour) { PACK_SET(textColour, colour, Touch); }
+PictureRef Pack::GetPicture(const Text& name) const { PACK_GET(c->picture, PictureRef()); }
+void Pack::SetPicture(const Text& name, const Bytes& encoded) { SetPicture(name, MakePicture(encoded)); }
+void Pack::SetPicture(const Text& name, PictureRef picture) { PACK_SET(picture, std::move(picture), Touch); }
+int Pack::CurrentPage(const Text& name) const { PACK_GET(c->currentPage, 0); }
+void Pack::SetCurrentPage(const Text& name, int page) { PACK_SET(currentPage, page, Touch); }
+int Pack::Position(const Text& name) const { PACK_GET(c->position, 0); }
+// clang-format on
 void Pack::SetPosition(const Text& name, int position) {
     PACK_SET(position, std::clamp(position, 0, 100), Touch);
 }

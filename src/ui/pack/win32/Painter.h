@@ -21,6 +21,7 @@
 
 namespace pack::win32 {
 
+// Under this name too: the slide benchmark drives the painter directly.
 using pack::PointerState;
 
 class Painter {
