@@ -1,5 +1,6 @@
 #include "unit/net/HttpTestServer.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -161,7 +162,10 @@ std::vector<SeenRequest> TestServer::Requests() const {
     for (const auto& item : list) {
         const Bytes head = FromHex(item.value("headHex", std::string()));
         SeenRequest request = Parse(Text(head.begin(), head.end()), FromHex(item.value("bodyHex", std::string())));
-        if (request.target.compare(0, prefix_.size() + 1, prefix_ + "/") == 0) seen.push_back(request);
+        // A proxy request names the whole address before the path.
+        Text path = request.target;
+        if (path.compare(0, 7, "http://") == 0) path.erase(0, std::min(path.find('/', 7), path.size()));
+        if (path.compare(0, prefix_.size() + 1, prefix_ + "/") == 0) seen.push_back(request);
     }
     return seen;
 }
