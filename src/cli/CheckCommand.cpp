@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/Globals.h"
+#include "app/StartUp.h"
 #include "cli/Commands.h"
 #include "platform/CodePage.h"
 #include "platform/Dialogs.h"
@@ -16,7 +17,9 @@
 
 namespace {
 
-nlohmann::ordered_json Utf8(const Text& text) { return platform::Cp936ToUtf8(text); }
+nlohmann::ordered_json Utf8(const Text& text) {
+    return platform::Cp936ToUtf8(text);
+}
 
 // The stored catalogue version as x.ini holds it after the run; null when absent.
 nlohmann::ordered_json StoredVersion(const Text& folder) {
@@ -45,7 +48,7 @@ int RunCheck(const CommandLine& line) {
     };
     platform::SetDialogStandIn(&dialogs);
 
-    StartStartUpWorker(place, nullptr);
+    StartStartUpWorker(place);
     StartUpReport report = JoinStartUpWorker();
     while (!report.updateNotice && report.catalogue.outcome == CatalogueOutcome::Pending)
         report.catalogue = WaitForHeroDataRefresh(60000);
