@@ -49,13 +49,16 @@ void ReplaceStartUp(Services services) {
 
 void CreateGlobals() {
     ui::CreateWindowState();
-    ui::LinkProcess({[] { return GameDirectory.Get(); }, [] { return officialSite.Get(); },
-                     [] { return ProcessStartUp()->services().settings.makerHost; },
-                     [](const Text& address) {
-                         const std::shared_ptr<StartUp> startUp = ProcessStartUp();
-                         if (startUp->services().openAddress) startUp->services().openAddress(address);
-                     },
-                     &CheckRemoteConfig});
+    ui::ProcessLinks links;
+    links.gameDirectory = [] { return GameDirectory.Get(); };
+    links.officialSite = [] { return officialSite.Get(); };
+    links.makerHost = [] { return ProcessStartUp()->services().settings.makerHost; };
+    links.openAddress = [](const Text& address) {
+        const std::shared_ptr<StartUp> startUp = ProcessStartUp();
+        if (startUp->services().openAddress) startUp->services().openAddress(address);
+    };
+    links.startRemoteSteps = &CheckRemoteConfig;
+    ui::LinkProcess(std::move(links));
     if (!registryReader) registryReader = new RegistryReader;
     ProcessStartUp();
     shuttingDown = false;

@@ -17,9 +17,7 @@
 
 namespace {
 
-nlohmann::ordered_json Utf8(const Text& text) {
-    return platform::Cp936ToUtf8(text);
-}
+nlohmann::ordered_json Utf8(const Text& text) { return platform::Cp936ToUtf8(text); }
 
 // The stored catalogue version as x.ini holds it after the run; null when absent.
 nlohmann::ordered_json StoredVersion(const Text& folder) {

@@ -74,7 +74,8 @@ Text CatalogueHeldText();
 
 // The catalogue refresh of one run. The download's end arrives on the
 // downloader's thread and needs the place of the refresh that started it, so
-// the refresh is an object that outlives the step.
+// the refresh is an object that outlives the step. It starts the download
+// and shows the boxes of a failed one through `services`.
 class HeroDataRefresh {
 public:
     HeroDataRefresh(Services services, CatalogueObserver& observer);

@@ -39,7 +39,10 @@ struct MainWindowTest : ::testing::Test {
         dialogs.browseForFolder = [](const Text&) { return Text(); };  // cancelled
         platform::SetDialogStandIn(&dialogs);
         Services services = ProgramServices();
-        services.openAddress = [this](const Text& address) { return opened.push_back(address), true; };
+        services.openAddress = [this](const Text& address) {
+            opened.push_back(address);
+            return true;
+        };
         ReplaceStartUp(std::move(services));
     }
     void TearDown() override {
