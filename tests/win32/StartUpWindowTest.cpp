@@ -1,8 +1,9 @@
 // The real window while the maker's server accepts the start-up's request and
 // never answers: it paints and handles a click at once, and start-up completes
 // once the request has timed out.
-#include <gdiplus.h>
 #include <windows.h>
+
+#include <gdiplus.h>
 
 #include <gtest/gtest.h>
 
