@@ -1,7 +1,10 @@
 #include "app/Globals.h"
 
+#include <mutex>
+#include <utility>
+
 #include "app/Downloads.h"
-#include "remote/RemoteConfig.h"
+#include "app/StartUp.h"
 #include "skins/SkinApply.h"
 
 // Each global is a reference to an object that is never destroyed (see the
@@ -20,12 +23,44 @@ namespace {
 
 std::atomic<bool> shuttingDown{false};
 
+std::mutex startUpMutex;
+std::shared_ptr<StartUp>& StartUpHolder() {
+    static auto* holder = new std::shared_ptr<StartUp>;
+    return *holder;
+}
+
 }  // namespace
+
+std::shared_ptr<StartUp> ProcessStartUp() {
+    std::lock_guard<std::mutex> lock(startUpMutex);
+    if (!StartUpHolder()) StartUpHolder() = std::make_shared<StartUp>(ProgramServices());
+    return StartUpHolder();
+}
+
+void ReplaceStartUp(Services services) {
+    auto fresh = std::make_shared<StartUp>(std::move(services));
+    std::shared_ptr<StartUp> old;
+    {
+        std::lock_guard<std::mutex> lock(startUpMutex);
+        old = std::exchange(StartUpHolder(), std::move(fresh));
+    }
+    if (old) old->Join();
+}
 
 void CreateGlobals() {
     ui::CreateWindowState();
-    ui::LinkProcess({[] { return GameDirectory.Get(); }, [] { return officialSite.Get(); }});
+    ui::ProcessLinks links;
+    links.gameDirectory = [] { return GameDirectory.Get(); };
+    links.officialSite = [] { return officialSite.Get(); };
+    links.makerHost = [] { return ProcessStartUp()->services().settings.makerHost; };
+    links.openAddress = [](const Text& address) {
+        const std::shared_ptr<StartUp> startUp = ProcessStartUp();
+        if (startUp->services().openAddress) startUp->services().openAddress(address);
+    };
+    links.startRemoteSteps = &CheckRemoteConfig;
+    ui::LinkProcess(std::move(links));
     if (!registryReader) registryReader = new RegistryReader;
+    ProcessStartUp();
     shuttingDown = false;
     CreateDownloads();
 }

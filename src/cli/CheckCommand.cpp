@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/Globals.h"
+#include "app/StartUp.h"
 #include "cli/Commands.h"
 #include "platform/CodePage.h"
 #include "platform/Dialogs.h"
@@ -45,7 +46,7 @@ int RunCheck(const CommandLine& line) {
     };
     platform::SetDialogStandIn(&dialogs);
 
-    StartStartUpWorker(place, nullptr);
+    StartStartUpWorker(place);
     StartUpReport report = JoinStartUpWorker();
     while (!report.updateNotice && report.catalogue.outcome == CatalogueOutcome::Pending)
         report.catalogue = WaitForHeroDataRefresh(60000);

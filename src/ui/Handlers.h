@@ -18,9 +18,6 @@ void OnBackgroundLeftDown();
 void DiscoverGameDirectory();
 void ChooseGameDirectory();
 
-// Remote configuration check at start-up.
-void CheckRemoteConfig();
-
 // Hero list, filters and search.
 void BuildFullHeroList();
 void OnCategoryButtonClick(int flagField);

@@ -34,12 +34,18 @@ namespace ui {
 // fills it before the window is built; a link left empty gives the empty text
 // or does nothing.
 struct ProcessLinks {
-    std::function<Text()> gameDirectory;  // the game folder; empty while none is known
-    std::function<Text()> officialSite;   // the maker's site (menu item 1)
+    std::function<Text()> gameDirectory;           // the game folder; empty while none is known
+    std::function<Text()> officialSite;            // the maker's site (menu item 1)
+    std::function<Text()> makerHost;               // host[:port] of the maker's pages (logo, web view)
+    std::function<void(const Text&)> openAddress;  // the browser (menu, advertisements)
+    std::function<void()> startRemoteSteps;        // the start-up's remote steps, once the window exists
 };
 void LinkProcess(ProcessLinks links);
 Text LinkedGameDirectory();
 Text LinkedOfficialSite();
+Text LinkedMakerHost();
+void OpenAddress(const Text& address);
+void StartRemoteSteps();
 
 // Creates the window's objects; later calls keep them.
 void CreateWindowState();
