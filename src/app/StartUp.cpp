@@ -47,6 +47,10 @@ void WindowStartUpObserver::AdBlockLoaded(const AdBlock& block) {
     ui::ShowAdBlock(block);
 }
 
+void WindowStartUpObserver::AdPictureArrived(int banner, const Bytes& picture) {
+    ui::ShowAdPicture(banner, picture);
+}
+
 // The box goes to the window thread, so that a box waiting for its answer
 // never holds the worker that shutdown joins. Without a window (the CLI) it
 // is shown here; once shutdown has begun, not at all.

@@ -27,6 +27,7 @@ public:
     void DownloadingCatalogue(const Text& fileName) override;
     void CatalogueOpened() override;
     void AdBlockLoaded(const AdBlock& block) override;
+    void AdPictureArrived(int banner, const Bytes& picture) override;
     void CatalogueHeld() override;
 
 private:

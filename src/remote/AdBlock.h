@@ -23,11 +23,13 @@ struct AdBlock {
 // Record 1 of `database`, read in one unit; false when it is not open.
 bool ReadAdBlock(HeroDatabase& database, AdBlock& block);
 
-// Fetches the four pictures one after another, in banner order; an
-// unreachable one stays empty and the others still follow. `stopping` is
-// asked before each request: false, with the rest left empty, once it says
-// so (no new request once shutdown has begun).
-bool FetchAdPictures(AdBlock& block, const std::function<bool()>& stopping);
+// Fetches the four pictures one after another, in banner order, handing each
+// to `arrived` (banner 1 to 4) as it comes; an unreachable one stays empty
+// and the others still follow. `stopping` is asked before each request:
+// false, with the rest left empty, once it says so (no new request once
+// shutdown has begun).
+bool FetchAdPictures(AdBlock& block, const std::function<bool()>& stopping,
+                     const std::function<void(int banner, const Bytes& picture)>& arrived = nullptr);
 
 // Records `version` as the local catalogue's: x.ini in `folder`, section
 // "gg", key "g".

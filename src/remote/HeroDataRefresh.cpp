@@ -51,8 +51,12 @@ void HeroDataRefresh::UseOpenedCatalogue(const Target& target, bool recordVersio
     observer_.CatalogueOpened();
     AdBlock block;
     if (!ReadAdBlock(TheHeroDatabase(), block)) return;
-    if (!FetchAdPictures(block, [this] { return observer_.Stopping(); })) return;
+    // The links show at once; a slow banner server delays only its banners.
     observer_.AdBlockLoaded(block);
+    if (!FetchAdPictures(
+            block, [this] { return observer_.Stopping(); },
+            [this](int banner, const Bytes& picture) { observer_.AdPictureArrived(banner, picture); }))
+        return;
     if (recordVersion) RecordHeroDataVersion(target.place.folder, target.published);
 }
 

@@ -62,8 +62,10 @@ public:
     virtual void DownloadingCatalogue(const Text& /*fileName*/) {}
     // A catalogue has opened: the hero page may leave its waiting text.
     virtual void CatalogueOpened() {}
-    // The advertisement block of the opened catalogue, pictures fetched.
+    // The advertisement block of the opened catalogue, before its pictures;
+    // then each banner's picture as it arrives (empty: none came).
     virtual void AdBlockLoaded(const AdBlock& /*block*/) {}
+    virtual void AdPictureArrived(int /*banner*/, const Bytes& /*picture*/) {}
     // Another running copy holds sj.edb (found by the start-up worker): the
     // box "可能您多运行了一个界面！" is the observer's to show, away from the worker.
     virtual void CatalogueHeld() {}

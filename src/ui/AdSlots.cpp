@@ -51,11 +51,13 @@ bool ShowAdBlock(const AdBlock& block) {
             mainWindow.SetText(AdSlotName(static_cast<int>(i + 1)), block.slotTexts[i]);
             adSlotUrl[i].Set(block.slotAddresses[i]);
         }
-        for (std::size_t i = 0; i < block.pictures.size(); ++i) {
-            pictureAdUrl[i].Set(block.bannerAddresses[i]);
-            mainWindow.SetPicture(AdBannerName(static_cast<int>(i + 1)), block.pictures[i]);
-        }
+        for (std::size_t i = 0; i < block.bannerAddresses.size(); ++i) pictureAdUrl[i].Set(block.bannerAddresses[i]);
     });
+}
+
+bool ShowAdPicture(int banner, const Bytes& picture) {
+    if (!IsBanner(banner)) return false;
+    return mainWindow.Post([banner, picture] { mainWindow.SetPicture(AdBannerName(banner), picture); });
 }
 
 }  // namespace ui

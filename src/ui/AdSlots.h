@@ -29,10 +29,13 @@ Text StatisticsPageAddress(const Text& makerHost);
 // The web view shows the statistics page of `makerHost` (window thread).
 void ShowStatisticsPage(const Text& makerHost);
 
-// Shows `block` in the controls: the eight links' texts and targets, the
-// banners' targets and pictures (an empty picture empties its banner). Any
-// thread: the whole change is one task posted to the window thread; false,
-// with nothing changed, when no window takes it.
+// Shows `block` in the controls: the eight links' texts and targets and the
+// banners' targets; the pictures follow one by one through ShowAdPicture.
+// Any thread: the whole change is one task posted to the window thread;
+// false, with nothing changed, when no window takes it.
 bool ShowAdBlock(const AdBlock& block);
+// Shows banner `banner`'s picture (an empty one empties the banner); one
+// posted task, as above.
+bool ShowAdPicture(int banner, const Bytes& picture);
 
 }  // namespace ui

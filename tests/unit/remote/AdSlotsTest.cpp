@@ -27,11 +27,16 @@ struct AdSlotsTest : StartUpTest {
         PutCatalogue(AdCatalogue(block));
         ASSERT_TRUE(TheHeroDatabase().Open(program.File("sj.edb"), "205179"));
     }
-    // The open catalogue's block, pictures and all, shown by the window thread.
+    // The open catalogue's block shown by the window thread, then its
+    // pictures one task each, as the refresh hands them on.
     bool Load() {
         AdBlock block;
-        if (!ReadAdBlock(TheHeroDatabase(), block) || !FetchAdPictures(block, nullptr)) return false;
-        return ui::ShowAdBlock(block) && host->RunPosted() == 1;
+        if (!ReadAdBlock(TheHeroDatabase(), block) || !ui::ShowAdBlock(block) || host->RunPosted() != 1) return false;
+        int shown = 0;
+        const bool fetched = FetchAdPictures(block, nullptr, [&shown](int banner, const Bytes& picture) {
+            shown += ui::ShowAdPicture(banner, picture) ? 1 : 0;
+        });
+        return fetched && shown == 4 && host->RunPosted() == 4;
     }
 };
 
@@ -67,13 +72,13 @@ TEST_F(AdSlotsTest, TheBlockFillsLinksAndBanners) {
     EXPECT_EQ(seen[2].target, server.Path("/b4.png"));
 }
 
-// Workers never change controls call by call: the whole block is one task
-// for the window thread, and nothing shows before it runs.
-TEST_F(AdSlotsTest, TheBlockArrivesAsOnePostedTask) {
+// Workers never change controls call by call: the block's texts are one task
+// for the window thread and each picture another, and nothing shows before
+// its task runs.
+TEST_F(AdSlotsTest, TheBlockArrivesAsPostedTasks) {
     Open(AdFields("p"));
     AdBlock block;
     ASSERT_TRUE(ReadAdBlock(TheHeroDatabase(), block));
-    block.pictures[1] = kPng;
     std::thread([&block] { EXPECT_TRUE(ui::ShowAdBlock(block)); }).join();
     EXPECT_EQ(Slot(1), Gbk("[广告位出租]"));
     EXPECT_EQ(adSlotUrl[0].Get(), "");
@@ -83,6 +88,10 @@ TEST_F(AdSlotsTest, TheBlockArrivesAsOnePostedTask) {
     EXPECT_EQ(Slot(8), Gbk("p链接8"));
     EXPECT_EQ(adSlotUrl[7].Get(), "http://ad.example/p/8");
     EXPECT_EQ(pictureAdUrl[3].Get(), "http://banner.example/p/4");
+    EXPECT_TRUE(Banner(2).empty());
+    std::thread([] { EXPECT_TRUE(ui::ShowAdPicture(2, kPng)); }).join();
+    EXPECT_TRUE(Banner(2).empty());
+    EXPECT_EQ(host->RunPosted(), 1);
     EXPECT_EQ(Banner(2), kPng);
 
     // Without a window nothing takes it.
