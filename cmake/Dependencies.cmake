@@ -4,7 +4,6 @@
 #   dep::gcrypt    libgcrypt (MD5)
 #   dep::zlib      zlib
 #   dep::http      libcurl on Linux; WinInet on Windows
-#   dep::httplib   cpp-httplib, for the loopback test server (Linux only)
 #   dep::win32     the Windows system libraries of the program (Windows only)
 add_library(dep::json INTERFACE IMPORTED)
 add_library(dep::gcrypt INTERFACE IMPORTED)
@@ -38,11 +37,7 @@ else()
   target_link_libraries(dep::zlib INTERFACE ZLIB::ZLIB)
   find_package(CURL REQUIRED)
   target_link_libraries(dep::http INTERFACE CURL::libcurl)
-  find_path(HTTPLIB_INCLUDE httplib.h REQUIRED)
   find_package(Threads REQUIRED)
-  add_library(dep::httplib INTERFACE IMPORTED)
-  target_include_directories(dep::httplib INTERFACE ${HTTPLIB_INCLUDE})
-  target_link_libraries(dep::httplib INTERFACE Threads::Threads)
 endif()
 
 if(WIN32)

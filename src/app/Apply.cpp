@@ -5,9 +5,8 @@
 
 #include "app/Downloads.h"
 #include "app/Globals.h"
+#include "app/StartUp.h"
 #include "catalog/HeroDatabase.h"
-#include "platform/Browser.h"
-#include "platform/Dialogs.h"
 #include "skins/GameDirectory.h"
 #include "ui/ApplyView.h"
 #include "ui/ControlNames.h"
@@ -52,16 +51,6 @@ std::shared_ptr<ProcessApply> CurrentApply() {
 
 }  // namespace
 
-Services ProcessServices(const Settings& settings) {
-    Services services;
-    services.settings = settings;
-    services.startDownload = &AddDownload;
-    services.cancelDownload = [](int timeoutMs) { return CancelDownload(timeoutMs); };
-    services.messageBox = &platform::ShowMessageBox;
-    services.openAddress = &OpenInBrowser;
-    return services;
-}
-
 void CreateProcessApplier(const Services& services) {
     std::shared_ptr<ProcessApply> previous;
     {
@@ -80,7 +69,7 @@ void CreateProcessApplierOnce() {
         std::lock_guard<std::mutex> lock(applyMutex);
         if (Current() && !currentStopped) return;
     }
-    CreateProcessApplier(ProcessServices(LoadSettings()));
+    CreateProcessApplier(ProgramServices());
 }
 
 void StopApplies() {

@@ -6,15 +6,11 @@
 #include "skins/SkinApply.h"
 #include "ui/WindowState.h"
 
-// The process's Services over `settings`: the process's downloads, the
-// platform's message box and browser.
-Services ProcessServices(const Settings& settings);
-
 // Makes the process's applier over `services`, reporting to the window and
 // to the process's state; one still in use is stopped first. Tests make
 // their own with their settings.
 void CreateProcessApplier(const Services& services);
-// Makes one with the settings of x.ini unless one that takes applies exists.
+// Makes one with ProgramServices() unless one that takes applies exists.
 void CreateProcessApplierOnce();
 
 // Fills the window's links to the handlers below.

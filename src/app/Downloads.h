@@ -34,6 +34,6 @@ void ShowDownloadProgress();
 void StopDownloads();
 
 // Completion steps, run on the downloader's thread when a task ends.
-void FinishHeroDataDownload(const Text& downloaded, bool complete);  // "sj.edb" (remote/HeroDataRefresh.cpp)
+void FinishHeroDataDownload(const Text& downloaded, bool complete);  // "sj.edb" (app/StartUp.cpp)
 // The skin step: hands the end to the process's applier (app/Apply.h).
 void FinishSkinDownload(const Text& downloaded, bool complete);  // any other name

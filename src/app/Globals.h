@@ -11,8 +11,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 #include "base/SharedText.h"
+#include "net/Services.h"
 #include "platform/Registry.h"
 #include "ui/WindowState.h"
 
@@ -24,6 +26,14 @@ extern std::atomic<std::int32_t> adDataVersion;
 extern RegistryReader* registryReader;
 extern SharedText& currentArchiveName;
 extern SharedText& downloadUrl;
+
+class StartUp;
+// The start-up of this process (app/StartUp.h): made by CreateGlobals with
+// ProgramServices(), joined by ReleaseGlobals. Shared: a download's end that
+// is being delivered keeps the start-up it belongs to.
+std::shared_ptr<StartUp> ProcessStartUp();
+// A fresh start-up with `services` (tests); the old one's worker is joined.
+void ReplaceStartUp(Services services);
 
 // Creates the global objects in their order; all other globals start empty.
 void CreateGlobals();

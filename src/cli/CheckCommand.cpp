@@ -7,8 +7,9 @@
 // start-up is left running at exit.
 #include <nlohmann/json.hpp>
 
-#include "app/Globals.h"
 #include "cli/Commands.h"
+#include "net/BackgroundDownload.h"
+#include "net/Services.h"
 #include "platform/CodePage.h"
 #include "platform/Dialogs.h"
 #include "platform/IniFile.h"
@@ -16,7 +17,9 @@
 
 namespace {
 
-nlohmann::ordered_json Utf8(const Text& text) { return platform::Cp936ToUtf8(text); }
+nlohmann::ordered_json Utf8(const Text& text) {
+    return platform::Cp936ToUtf8(text);
+}
 
 // The stored catalogue version as x.ini holds it after the run; null when absent.
 nlohmann::ordered_json StoredVersion(const Text& folder) {
@@ -24,6 +27,18 @@ nlohmann::ordered_json StoredVersion(const Text& folder) {
     if (stored.empty()) return nullptr;
     return TextToInteger(stored);
 }
+
+// Of the start-up's reports only a held catalogue's box shows in a terminal.
+class CliStartUpObserver : public StartUpObserver {
+public:
+    explicit CliStartUpObserver(const Services& services) : services_(services) {}
+    void CatalogueHeld() override {
+        if (services_.messageBox) services_.messageBox(CatalogueHeldText(), Gbk("提示"), platform::kMbIconInformation);
+    }
+
+private:
+    const Services& services_;
+};
 
 }  // namespace
 
@@ -35,7 +50,6 @@ int RunCheck(const CommandLine& line) {
     const Settings& settings = CliSettings();
     const ProgramPlace place = {line.Option("dir", platform::ProgramDirectory()), settings.makerHost, settings.apiHost,
                                 settings.cataloguePassword};
-    CreateGlobals();
     // The program's message boxes become lines on standard error, answered OK
     // (the update notice is reported, never answered).
     platform::DialogStandIn dialogs;
@@ -45,11 +59,27 @@ int RunCheck(const CommandLine& line) {
     };
     platform::SetDialogStandIn(&dialogs);
 
-    StartStartUpWorker(place, nullptr);
-    StartUpReport report = JoinStartUpWorker();
+    BackgroundDownload downloads;
+    downloads.Create(settings);
+    HeroDataRefresh* refresh = nullptr;
+    Services services;
+    services.settings = settings;
+    services.startDownload = [&downloads, &refresh](const Text& address, const Text& directory, const Text& name) {
+        return downloads.Add(address, directory, name, [&refresh](const Text& downloaded, bool complete) {
+            refresh->FinishDownload(downloaded, complete);
+        });
+    };
+    services.cancelDownload = [&downloads](int timeoutMs) { return downloads.Cancel(timeoutMs); };
+    services.messageBox = &platform::ShowMessageBox;
+    CliStartUpObserver observer(services);
+    HeroDataRefresh theRefresh(services, observer);
+    refresh = &theRefresh;
+
+    StartUpReport report = RunStartUpChecks(place, theRefresh, observer);
     while (!report.updateNotice && report.catalogue.outcome == CatalogueOutcome::Pending)
-        report.catalogue = WaitForHeroDataRefresh(60000);
-    ReleaseGlobals();
+        report.catalogue = theRefresh.Wait(60000);
+    // The downloader's threads are joined before main returns.
+    downloads.Stop();
     platform::SetDialogStandIn(nullptr);
 
     nlohmann::ordered_json out;

@@ -16,7 +16,9 @@ Text& Selection() {
 
 }  // namespace
 
-void SetDialogStandIn(const DialogStandIn* replacement) { standIn = replacement; }
+void SetDialogStandIn(const DialogStandIn* replacement) {
+    standIn = replacement;
+}
 
 void SetFolderBrowserSelection(const Text& path) {
     std::lock_guard<std::mutex> lock(selectionMutex);

@@ -8,17 +8,16 @@
 #include <cstdint>
 
 #include "base/Text.h"
+#include "platform/UniqueHandle.h"
 
 namespace platform {
 
 class FileLock {
 public:
+    // Move-only: the handle is closed once, by its last owner.
     FileLock() = default;
-    ~FileLock();
-    FileLock(FileLock&& other) noexcept;
-    FileLock& operator=(FileLock&& other) noexcept;
-    FileLock(const FileLock&) = delete;
-    FileLock& operator=(const FileLock&) = delete;
+    FileLock(FileLock&&) noexcept = default;
+    FileLock& operator=(FileLock&&) noexcept = default;
 
     // Creates the lock file when missing and takes the lock, waiting up to
     // `timeoutMs` while another holder has it. False when the file cannot be
@@ -29,11 +28,7 @@ public:
     void Release();
 
 private:
-#ifdef _WIN32
-    void* handle_ = reinterpret_cast<void*>(static_cast<std::intptr_t>(-1));
-#else
-    int fd_ = -1;
-#endif
+    UniqueFile file_;
 };
 
 }  // namespace platform

@@ -9,6 +9,7 @@
 
 #include "base/Text.h"
 #include "platform/Paths.h"
+#include "platform/RegularFile.h"
 
 namespace platform {
 
@@ -32,9 +33,5 @@ Text UniqueTemporaryName(const Text& path, unsigned long processId);
 
 // The size of a regular file, -1 for anything else or nothing.
 std::int64_t RegularFileSize(const Text& path);
-
-enum class ReadResult { Read, Missing, TooLarge, Failed };
-// The whole of a regular file of at most `limit` bytes.
-ReadResult ReadFileUpTo(const Text& path, std::size_t limit, Text& content);
 
 }  // namespace platform

@@ -4,7 +4,9 @@ namespace platform {
 
 namespace {
 
-bool SameIgnoringCase(const Text& a, const char* b) { return ToLowerAscii(a) == ToLowerAscii(Text(b)); }
+bool SameIgnoringCase(const Text& a, const char* b) {
+    return ToLowerAscii(a) == ToLowerAscii(Text(b));
+}
 
 }  // namespace
 
@@ -14,11 +16,16 @@ RegistryRoot SplitRegistryPath(const Text& path, Text& subkey) {
     if (slash == Text::npos) return RegistryRoot::None;
     const Text root = path.substr(0, slash);
     RegistryRoot found = RegistryRoot::None;
-    if (root == "HKEY_CLASSES_ROOT") found = RegistryRoot::ClassesRoot;
-    else if (root == "HKEY_CURRENT_USER") found = RegistryRoot::CurrentUser;
-    else if (root == "HKEY_LOCAL_MACHINE") found = RegistryRoot::LocalMachine;
-    else if (root == "HKEY_USERS") found = RegistryRoot::Users;
-    else if (SameIgnoringCase(root, "HKEY_CURRENT_CONFIG")) found = RegistryRoot::CurrentConfig;
+    if (root == "HKEY_CLASSES_ROOT")
+        found = RegistryRoot::ClassesRoot;
+    else if (root == "HKEY_CURRENT_USER")
+        found = RegistryRoot::CurrentUser;
+    else if (root == "HKEY_LOCAL_MACHINE")
+        found = RegistryRoot::LocalMachine;
+    else if (root == "HKEY_USERS")
+        found = RegistryRoot::Users;
+    else if (SameIgnoringCase(root, "HKEY_CURRENT_CONFIG"))
+        found = RegistryRoot::CurrentConfig;
     if (found != RegistryRoot::None) subkey = path.substr(slash + 1);
     return found;
 }

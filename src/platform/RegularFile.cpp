@@ -34,22 +34,39 @@ bool NamesWindowsDevice(const Text& path) {
     return false;
 }
 
-Bytes ReadOpenFile(std::size_t size, std::size_t maxBytes,
-                   const std::function<std::int64_t(std::uint8_t* data, std::size_t count)>& read) {
-    Bytes bytes(size + 1);
+ReadResult ReadOpenFile(std::uint64_t size, std::size_t limit,
+                        const std::function<std::int64_t(std::uint8_t* data, std::size_t count)>& read,
+                        Bytes& content) {
+    content.clear();
+    if (size > limit) return ReadResult::TooLarge;
+    Bytes bytes(static_cast<std::size_t>(size) + 1);
     std::size_t done = 0;
     for (;;) {
         if (done == bytes.size()) {
-            if (bytes.size() > maxBytes) return Bytes();
-            bytes.resize(std::min(bytes.size() * 2, maxBytes + 1));
+            if (bytes.size() > limit) return ReadResult::TooLarge;
+            bytes.resize(std::min(bytes.size() * 2, limit + 1));
         }
         const std::int64_t n = read(bytes.data() + done, bytes.size() - done);
-        if (n < 0) return Bytes();
+        if (n < 0) return ReadResult::Failed;
         if (n == 0) break;
         done += static_cast<std::size_t>(n);
     }
     bytes.resize(done);
-    return bytes;
+    content = std::move(bytes);
+    return ReadResult::Read;
+}
+
+ReadResult ReadFileUpTo(const Text& path, std::size_t limit, Text& content) {
+    Bytes bytes;
+    const ReadResult result = ReadFileUpTo(path, limit, bytes);
+    content.assign(bytes.begin(), bytes.end());
+    return result;
+}
+
+Bytes ReadRegularFile(const Text& path, std::size_t maxBytes) {
+    Bytes content;
+    ReadFileUpTo(path, maxBytes, content);
+    return content;
 }
 
 }  // namespace platform

@@ -12,8 +12,15 @@
 
 namespace platform {
 
-// The whole file at `path` (a path of ours); empty when it is missing, is no
-// regular file, holds more than `maxBytes` bytes, or names a device.
+enum class ReadResult { Read, Missing, TooLarge, Failed };
+// The whole of the regular file at `path` (a path of ours) when it holds at
+// most `limit` bytes; `content` is empty unless the answer is Read. A folder,
+// a device or a file that cannot be read is Failed.
+ReadResult ReadFileUpTo(const Text& path, std::size_t limit, Bytes& content);
+ReadResult ReadFileUpTo(const Text& path, std::size_t limit, Text& content);
+
+// The whole file at `path`; empty when it is missing, is no regular file,
+// holds more than `maxBytes` bytes, or names a device.
 Bytes ReadRegularFile(const Text& path, std::size_t maxBytes);
 
 // True when Windows would take `path` for a device rather than a file: a
@@ -22,11 +29,11 @@ Bytes ReadRegularFile(const Text& path, std::size_t maxBytes);
 // namespaces, which reach disks and devices by name.
 bool NamesWindowsDevice(const Text& path);
 
-// For the twins: the rest of ReadRegularFile once a file of `size` bytes
-// (at most `maxBytes`) is open. `read` fills up to `count` bytes at `data`
-// and answers how many, 0 at the end, -1 on failure. The file may grow
-// meanwhile: reading stops one byte past the cap, and the result is empty.
-Bytes ReadOpenFile(std::size_t size, std::size_t maxBytes,
-                   const std::function<std::int64_t(std::uint8_t* data, std::size_t count)>& read);
+// For the twins: the rest of ReadFileUpTo once a regular file of `size`
+// bytes is open. `read` fills up to `count` bytes at `data` and answers how
+// many, 0 at the end, -1 on failure. The file may grow meanwhile: reading
+// stops one byte past the limit, and the answer is TooLarge.
+ReadResult ReadOpenFile(std::uint64_t size, std::size_t limit,
+                        const std::function<std::int64_t(std::uint8_t* data, std::size_t count)>& read, Bytes& content);
 
 }  // namespace platform

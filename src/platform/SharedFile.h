@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "base/Text.h"
+#include "platform/UniqueHandle.h"
 
 namespace platform {
 
@@ -18,12 +19,10 @@ enum class LockResult { Locked, Conflict, Failed };
 
 class SharedFile {
 public:
+    // Move-only: the handle is closed once, by its last owner.
     SharedFile() = default;
-    ~SharedFile();
-    SharedFile(SharedFile&& other) noexcept;
-    SharedFile& operator=(SharedFile&& other) noexcept;
-    SharedFile(const SharedFile&) = delete;
-    SharedFile& operator=(const SharedFile&) = delete;
+    SharedFile(SharedFile&&) noexcept = default;
+    SharedFile& operator=(SharedFile&&) noexcept = default;
 
     // Opens an existing file for reading and writing. Other processes may
     // read and write it meanwhile; on Windows they cannot delete it.
@@ -43,11 +42,7 @@ public:
     void Unlock(std::int64_t offset, std::int64_t length);
 
 private:
-#ifdef _WIN32
-    void* handle_ = reinterpret_cast<void*>(static_cast<std::intptr_t>(-1));
-#else
-    int fd_ = -1;
-#endif
+    UniqueFile file_;
 };
 
 // The absolute form of a path, for telling whether two paths name one file.

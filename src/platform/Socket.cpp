@@ -2,20 +2,6 @@
 
 namespace platform {
 
-// Ownership moves; the handle is closed once, by its last owner.
-Socket::~Socket() { Close(); }
-
-Socket::Socket(Socket&& other) noexcept : handle_(other.handle_) { other.handle_ = -1; }
-
-Socket& Socket::operator=(Socket&& other) noexcept {
-    if (this != &other) {
-        Close();
-        handle_ = other.handle_;
-        other.handle_ = -1;
-    }
-    return *this;
-}
-
 bool Socket::SendAll(const void* data, std::size_t size, int timeoutMs) {
     const char* p = static_cast<const char*>(data);
     while (size > 0) {

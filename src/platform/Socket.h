@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "base/Text.h"
+#include "platform/UniqueHandle.h"
 
 namespace platform {
 
@@ -26,11 +27,8 @@ constexpr long kSocketWouldBlock = -2;  // non-blocking socket: nothing now
 class Socket {
 public:
     Socket() = default;
-    ~Socket();
-    Socket(Socket&& other) noexcept;
-    Socket& operator=(Socket&& other) noexcept;
-    Socket(const Socket&) = delete;
-    Socket& operator=(const Socket&) = delete;
+    Socket(Socket&&) noexcept = default;
+    Socket& operator=(Socket&&) noexcept = default;
 
     bool IsOpen() const;
     void Close();
@@ -60,7 +58,7 @@ public:
 
 private:
     explicit Socket(std::intptr_t handle) : handle_(handle) {}
-    std::intptr_t handle_ = -1;
+    UniqueSocket handle_;
 };
 
 }  // namespace platform

@@ -1,12 +1,8 @@
 #include "remote/HeroDataRefresh.h"
 
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
-#include <system_error>
+#include <climits>
 
-#include "app/Downloads.h"
-#include "app/Globals.h"
 #include "catalog/HeroDatabase.h"
 #include "platform/CodePage.h"
 #include "platform/Dialogs.h"
@@ -16,127 +12,166 @@
 #include "platform/Paths.h"
 #include "platform/Settings.h"
 #include "skins/ShareLink.h"
-#include "ui/AdSlots.h"
-#include "ui/HeroList.h"
 
 namespace {
 
 const char* const kCatalogueName = "sj.edb";
-
-// The refresh of this run: where it works, and its outcome once known. The
-// download's end arrives on the downloader's thread and needs the place.
-struct RefreshState {
-    std::mutex mutex;
-    std::condition_variable ended;
-    ProgramPlace place;
-    bool placeSet = false;
-    CatalogueReport report;
-};
-
-RefreshState& State() {
-    static auto* state = new RefreshState;  // never destroyed: the downloader may still call at exit
-    return *state;
-}
-
-void Publish(const CatalogueReport& report) {
-    RefreshState& state = State();
-    {
-        std::lock_guard<std::mutex> lock(state.mutex);
-        state.report = report;
-    }
-    state.ended.notify_all();
-}
 
 bool ReplaceFile(const Text& target, const Text& replacement) {
     platform::FailPoint();
     return platform::RenameOver(replacement, target);
 }
 
-void ShowHeldMessage() {
-    platform::ShowMessageBox(Gbk("可能您多运行了一个界面！"), Gbk("提示"), platform::kMbIconInformation);
+}  // namespace
+
+Text CatalogueHeldText() {
+    return Gbk("可能您多运行了一个界面！");
 }
 
-// From the start-up worker the box goes to the window thread, so that a box
-// waiting for its answer never holds the worker that shutdown joins. Without
-// a window (the CLI) it is shown here; once shutdown has begun, not at all.
-void TellHeldFromWorker() {
-    if (ShuttingDown()) return;
-    if (!mainWindow.Post(&ShowHeldMessage)) ShowHeldMessage();
+HeroDataRefresh::HeroDataRefresh(Services services, CatalogueObserver& observer)
+    : services_(std::move(services)), observer_(observer) {}
+
+void HeroDataRefresh::Publish(const CatalogueReport& report) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        report_ = report;
+    }
+    ended_.notify_all();
+}
+
+void HeroDataRefresh::ShowBox(const Text& text, unsigned flags) {
+    if (services_.messageBox) services_.messageBox(text, Gbk("提示"), flags);
 }
 
 // The catalogue has opened: the hero page leaves its waiting text, and the
-// advertisement block is loaded.
-void UseOpenedCatalogue(const ProgramPlace& place, bool recordVersion) {
-    OnHeroCatalogueOpened();
-    LoadAdBlock(place.folder, recordVersion);
+// advertisement block is loaded; then, when `recordVersion`, x.ini records
+// the published version. Once shutdown has begun before the pictures were all
+// fetched, nothing is shown and x.ini is left alone.
+void HeroDataRefresh::UseOpenedCatalogue(const Target& target, bool recordVersion) {
+    observer_.CatalogueOpened();
+    AdBlock block;
+    if (!ReadAdBlock(TheHeroDatabase(), block)) return;
+    // The links show at once; a slow banner server delays only its banners.
+    observer_.AdBlockLoaded(block);
+    if (!FetchAdPictures(
+            block, [this] { return observer_.Stopping(); },
+            [this](int banner, const Bytes& picture) { observer_.AdPictureArrived(banner, picture); }))
+        return;
+    if (recordVersion) RecordHeroDataVersion(target.place.folder, target.published);
 }
 
 // A failed refresh: the old catalogue, when there is one, is used as it is;
 // x.ini keeps its version.
-CatalogueReport KeepOldCatalogue(const ProgramPlace& place, const Text& reason) {
-    if (!OpenLocalHeroData(place.folder, place.password)) return {CatalogueOutcome::Failed, reason};
-    UseOpenedCatalogue(place, false);
+CatalogueReport HeroDataRefresh::KeepOldCatalogue(const Target& target, const Text& reason) {
+    if (!OpenLocalHeroData(target.place.folder, target.place.password)) return {CatalogueOutcome::Failed, reason};
+    UseOpenedCatalogue(target, false);
     return {CatalogueOutcome::Kept, reason};
 }
 
-CatalogueReport RefreshStale(const ProgramPlace& place) {
-    const Text catalogue = place.folder + "\\" + kCatalogueName;
+CatalogueReport HeroDataRefresh::RefreshStale(const Target& target, const Text& link) {
+    const Text catalogue = target.place.folder + "\\" + kCatalogueName;
     if (platform::IsRegularFile(catalogue) && platform::FileHeldOpenElsewhere(catalogue)) {
-        TellHeldFromWorker();
+        if (!observer_.Stopping()) observer_.CatalogueHeld();
         return {CatalogueOutcome::Failed, "sj.edb is held by another running copy of the program"};
     }
-    const ShareLinkResult resolved = ResolveShareLink(adDataLink.Get(), place.apiHost);
-    if (ShuttingDown()) return {CatalogueOutcome::Failed, "the program ended during the refresh"};
+    const ShareLinkResult resolved = ResolveShareLink(link, target.place.apiHost);
+    if (observer_.Stopping()) return {CatalogueOutcome::Failed, "the program ended during the refresh"};
     if (resolved.address.empty() || resolved.address == ShareLinkFailureText())
-        return KeepOldCatalogue(place, "the catalogue's share link did not resolve");
+        return KeepOldCatalogue(target, "the catalogue's share link did not resolve");
     // Saved as the catalogue whatever the share calls its file: another name
     // would send the download's end to the skin step, which would register
     // the catalogue as a game archive.
-    currentArchiveName.Set(kCatalogueName);
-    if (!AddDownload(resolved.address, place.folder, kCatalogueName))
-        return KeepOldCatalogue(place, "the downloader refused the catalogue's address");
+    observer_.DownloadingCatalogue(kCatalogueName);
+    if (!services_.startDownload || !services_.startDownload(resolved.address, target.place.folder, kCatalogueName))
+        return KeepOldCatalogue(target, "the downloader refused the catalogue's address");
     return {CatalogueOutcome::Pending, Text()};
 }
 
-CatalogueReport RefreshCurrent(const ProgramPlace& place) {
-    if (!platform::IsRegularFile(place.folder + "\\" + kCatalogueName))
+CatalogueReport HeroDataRefresh::RefreshCurrent(const Target& target) {
+    if (!platform::IsRegularFile(target.place.folder + "\\" + kCatalogueName))
         return {CatalogueOutcome::Absent, "there is no sj.edb"};
-    if (!OpenLocalHeroData(place.folder, place.password))
+    if (!OpenLocalHeroData(target.place.folder, target.place.password))
         return {CatalogueOutcome::Failed, "sj.edb does not open with the catalogue password"};
-    UseOpenedCatalogue(place, true);
+    UseOpenedCatalogue(target, true);
     return {CatalogueOutcome::Opened, Text()};
 }
 
-CatalogueReport FinishDownload(const ProgramPlace& place, const Text& downloaded, bool complete) {
+CatalogueReport HeroDataRefresh::Finish(const Target& target, const Text& downloaded, bool complete) {
+    const ProgramPlace& place = target.place;
     const Text catalogue = place.folder + "\\" + kCatalogueName;
     const Text failed = Gbk("加载广告数据失败！");
     const CatalogueError refused =
         complete ? CheckCandidateCatalogue(downloaded, place.password) : CatalogueError::None;
     if (!complete || refused != CatalogueError::None) {
         platform::RemoveFileIfPresent(downloaded);
-        platform::ShowMessageBox(failed, Gbk("提示"), platform::kMbOk);
-        if (!complete) return KeepOldCatalogue(place, "the catalogue's download did not complete");
-        return KeepOldCatalogue(place, refused == CatalogueError::NeedsRepair
-                                           ? "the downloaded catalogue is cut short or has bytes after its records"
-                                           : "the downloaded catalogue does not open");
+        ShowBox(failed, platform::kMbOk);
+        if (!complete) return KeepOldCatalogue(target, "the catalogue's download did not complete");
+        return KeepOldCatalogue(target, refused == CatalogueError::NeedsRepair
+                                            ? "the downloaded catalogue is cut short or has bytes after its records"
+                                            : "the downloaded catalogue does not open");
     }
     if (!ReplaceFile(catalogue, downloaded)) {
         platform::RemoveFileIfPresent(downloaded);
-        ShowHeldMessage();
-        return KeepOldCatalogue(place, "sj.edb could not be replaced (held by another running copy?)");
+        ShowBox(CatalogueHeldText(), platform::kMbIconInformation);
+        return KeepOldCatalogue(target, "sj.edb could not be replaced (held by another running copy?)");
     }
     if (!OpenLocalHeroData(place.folder, place.password)) {
-        platform::ShowMessageBox(failed, Gbk("提示"), platform::kMbOk);
+        ShowBox(failed, platform::kMbOk);
         return {CatalogueOutcome::Failed, "the new sj.edb does not open"};
     }
-    UseOpenedCatalogue(place, true);
+    UseOpenedCatalogue(target, true);
     return {CatalogueOutcome::Downloaded, Text()};
 }
 
-}  // namespace
+CatalogueReport HeroDataRefresh::Run(const ProgramPlace& place, std::int32_t published, const Text& link) {
+    const Target target{place, published};
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        target_ = target;
+        targetSet_ = true;
+        report_ = CatalogueReport();
+    }
+    const CatalogueReport report =
+        HeroDataIsStale(place.folder, published) ? RefreshStale(target, link) : RefreshCurrent(target);
+    if (report.outcome != CatalogueOutcome::Pending) Publish(report);
+    return report;
+}
+
+void HeroDataRefresh::FinishDownload(const Text& downloaded, bool complete) {
+    Target target;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        target = targetSet_ ? target_ : Target{ProgramPlaceFromSettings(), 0};
+    }
+    if (observer_.Stopping()) {
+        // The program is ending: the old catalogue stays, the part goes.
+        platform::RemoveFileIfPresent(downloaded);
+        Publish({CatalogueOutcome::Failed, "the program ended during the download"});
+        return;
+    }
+    Publish(Finish(target, downloaded, complete));
+}
+
+void HeroDataRefresh::Reset() {
+    Publish(CatalogueReport());
+}
+
+void HeroDataRefresh::Abandon(const Text& reason) {
+    Publish({CatalogueOutcome::Failed, reason});
+}
+
+CatalogueReport HeroDataRefresh::Wait(int timeoutMs) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    ended_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                    [this] { return report_.outcome != CatalogueOutcome::Pending; });
+    return report_;
+}
 
 ProgramPlace ProgramPlaceFromSettings() {
-    const Settings settings = LoadSettings();
+    return ProgramPlaceFromSettings(LoadSettings());
+}
+
+ProgramPlace ProgramPlaceFromSettings(const Settings& settings) {
     return {platform::ProgramDirectory(), settings.makerHost, settings.apiHost, settings.cataloguePassword};
 }
 
@@ -183,54 +218,4 @@ CatalogueError CheckCandidateCatalogue(const Text& path, const Text& password) {
     CatalogueFile candidate;
     candidate.Open(path, password, CatalogueAccess::Candidate);
     return candidate.LastError();
-}
-
-CatalogueReport RefreshHeroData(const ProgramPlace& place) {
-    {
-        RefreshState& state = State();
-        std::lock_guard<std::mutex> lock(state.mutex);
-        state.place = place;
-        state.placeSet = true;
-        state.report = CatalogueReport();
-    }
-    const CatalogueReport report =
-        HeroDataIsStale(place.folder, adDataVersion.load()) ? RefreshStale(place) : RefreshCurrent(place);
-    if (report.outcome != CatalogueOutcome::Pending) Publish(report);
-    return report;
-}
-
-void RefreshHeroData() {
-    RefreshHeroData(ProgramPlaceFromSettings());
-}
-
-void FinishHeroDataDownload(const Text& downloaded, bool complete) {
-    ProgramPlace place;
-    {
-        RefreshState& state = State();
-        std::lock_guard<std::mutex> lock(state.mutex);
-        place = state.placeSet ? state.place : ProgramPlaceFromSettings();
-    }
-    if (ShuttingDown()) {
-        // The program is ending: the old catalogue stays, the part goes.
-        platform::RemoveFileIfPresent(downloaded);
-        Publish({CatalogueOutcome::Failed, "the program ended during the download"});
-        return;
-    }
-    Publish(FinishDownload(place, downloaded, complete));
-}
-
-void ResetHeroDataRefresh() {
-    Publish(CatalogueReport());
-}
-
-void AbandonHeroDataRefresh(const Text& reason) {
-    Publish({CatalogueOutcome::Failed, reason});
-}
-
-CatalogueReport WaitForHeroDataRefresh(int timeoutMs) {
-    RefreshState& state = State();
-    std::unique_lock<std::mutex> lock(state.mutex);
-    state.ended.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                         [&] { return state.report.outcome != CatalogueOutcome::Pending; });
-    return state.report;
 }

@@ -12,10 +12,15 @@
 // old version, so the next start tries again.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 
 #include "base/Text.h"
 #include "catalog/CatalogueFile.h"
+#include "net/Services.h"
+#include "platform/Settings.h"
+#include "remote/AdBlock.h"
 
 // The program's directory (sj.edb, x.ini) and the settings the start-up uses.
 struct ProgramPlace {
@@ -27,9 +32,11 @@ struct ProgramPlace {
 
 // The program's directory and the settings of its x.ini.
 ProgramPlace ProgramPlaceFromSettings();
+// The program's directory and `settings`.
+ProgramPlace ProgramPlaceFromSettings(const Settings& settings);
 
 enum class CatalogueOutcome {
-    Pending,     // the download runs; FinishHeroDataDownload decides
+    Pending,     // the download runs; its end decides
     Opened,      // current: the local catalogue opened
     Downloaded,  // stale: replaced by the download and opened
     Kept,        // stale, the refresh failed: the old catalogue opened
@@ -43,19 +50,80 @@ struct CatalogueReport {
     Text reason;  // why a refresh failed or a catalogue stayed closed
 };
 
-// Runs after the version check, on the start-up worker. Loads the
-// advertisement block of whatever catalogue it opens.
-CatalogueReport RefreshHeroData(const ProgramPlace& place);
-// The same for the program's own directory and settings.
-void RefreshHeroData();
-// The outcome once the refresh that the last RefreshHeroData started has
-// ended (a download may still run); Pending when `timeoutMs` ran out first.
-CatalogueReport WaitForHeroDataRefresh(int timeoutMs);
-// Forgets the outcome of an earlier refresh: Pending until the next one ends.
-void ResetHeroDataRefresh();
-// Ends this run's refresh without running it (the program is ending), so
-// that nobody waits for it.
-void AbandonHeroDataRefresh(const Text& reason);
+// What the refresh tells the program as it goes. Calls come from the thread
+// that runs the step: the start-up worker, or the downloader's thread for the
+// end of the catalogue's download.
+class CatalogueObserver {
+public:
+    virtual ~CatalogueObserver() = default;
+    // True once shutdown has begun: no further step or request starts.
+    virtual bool Stopping() { return false; }
+    // The catalogue is about to be downloaded under the name `fileName`.
+    virtual void DownloadingCatalogue(const Text& /*fileName*/) {}
+    // A catalogue has opened: the hero page may leave its waiting text.
+    virtual void CatalogueOpened() {}
+    // The advertisement block of the opened catalogue, before its pictures;
+    // then each banner's picture as it arrives (empty: none came).
+    virtual void AdBlockLoaded(const AdBlock& /*block*/) {}
+    virtual void AdPictureArrived(int /*banner*/, const Bytes& /*picture*/) {}
+    // Another running copy holds sj.edb (found by the start-up worker): the
+    // box "可能您多运行了一个界面！" is the observer's to show, away from the worker.
+    virtual void CatalogueHeld() {}
+};
+
+// The box's text when another running copy holds sj.edb (title "提示").
+Text CatalogueHeldText();
+
+// The catalogue refresh of one run. The download's end arrives on the
+// downloader's thread and needs the place of the refresh that started it, so
+// the refresh is an object that outlives the step. It starts the download
+// and shows the boxes of a failed one through `services`.
+class HeroDataRefresh {
+public:
+    HeroDataRefresh(Services services, CatalogueObserver& observer);
+    HeroDataRefresh(const HeroDataRefresh&) = delete;
+    HeroDataRefresh& operator=(const HeroDataRefresh&) = delete;
+
+    // Runs after the version check, on the calling thread: `published` and
+    // `link` are the catalogue version and share link of the remote
+    // configuration. Loads the advertisement block of whatever catalogue it
+    // opens. Pending while the catalogue's download runs.
+    CatalogueReport Run(const ProgramPlace& place, std::int32_t published, const Text& link);
+    // The end of the catalogue's download (the downloader's thread).
+    void FinishDownload(const Text& downloaded, bool complete);
+    // The outcome once the refresh that the last Run started has ended (a
+    // download may still run); Pending when `timeoutMs` ran out first.
+    CatalogueReport Wait(int timeoutMs);
+    // Forgets the outcome of an earlier refresh: Pending until the next one ends.
+    void Reset();
+    // Ends this run's refresh without running it (the program is ending), so
+    // that nobody waits for it.
+    void Abandon(const Text& reason);
+
+    const Services& services() const { return services_; }
+
+private:
+    void Publish(const CatalogueReport& report);
+    // The place and published version of the refresh that runs.
+    struct Target {
+        ProgramPlace place;
+        std::int32_t published = 0;
+    };
+    void UseOpenedCatalogue(const Target& target, bool recordVersion);
+    CatalogueReport KeepOldCatalogue(const Target& target, const Text& reason);
+    CatalogueReport RefreshStale(const Target& target, const Text& link);
+    CatalogueReport RefreshCurrent(const Target& target);
+    CatalogueReport Finish(const Target& target, const Text& downloaded, bool complete);
+    void ShowBox(const Text& text, unsigned flags);
+
+    const Services services_;
+    CatalogueObserver& observer_;
+    std::mutex mutex_;
+    std::condition_variable ended_;
+    Target target_;
+    bool targetSet_ = false;
+    CatalogueReport report_;
+};
 
 // The version of the local catalogue: x.ini section "gg" key "g" in `folder`, 0 when absent.
 std::int32_t StoredHeroDataVersion(const Text& folder);

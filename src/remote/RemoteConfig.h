@@ -38,27 +38,18 @@ struct StartUpReport {
     CatalogueReport catalogue;  // Pending while the catalogue download runs
 };
 
+// What the start-up check tells the program besides the catalogue refresh.
+class StartUpObserver : public CatalogueObserver {
+public:
+    // The document's values, before anything is decided on them.
+    virtual void ConfigFetched(const RemoteConfig& /*config*/) {}
+    // A newer version is announced: the refresh is left alone, and the update
+    // notice is the observer's to show.
+    virtual void UpdateAnnounced(const RemoteConfig& /*config*/) {}
+};
+
 // The check followed, when no newer version is announced, by the catalogue
-// refresh; blocking, on the calling thread. `announceUpdate` is called
-// instead of the refresh when a newer version is announced. Once shutdown has
-// begun (ShuttingDown) no further step starts, so no new request is made.
-StartUpReport RunStartUpChecks(const ProgramPlace& place,
-                               const std::function<void(const RemoteConfig&)>& announceUpdate);
-
-// The process's start-up worker: RunStartUpChecks on a thread of its own,
-// owned here so that shutdown can wait for it. A worker still running is
-// joined first.
-void StartStartUpWorker(const ProgramPlace& place, std::function<void(const RemoteConfig&)> announceUpdate);
-// Waits for the start-up worker and gives its report (the default one when
-// none ran). Shutdown calls it after ShuttingDown has become true: the worker
-// then starts nothing new and its request in flight ends within the HTTP
-// timeouts, so the wait is bounded. Never called on the worker itself.
-StartUpReport JoinStartUpWorker();
-
-// The start-up of the window: the requests run on the start-up worker so that
-// the window paints and answers meanwhile; the update notice is shown on the
-// window thread and then ends the program.
-void StartRemoteConfigCheck(const ProgramPlace& place);
-// The box "发现更新" on the window thread: Yes opens the official site; either
-// answer ends the program through the window's normal close.
-void ShowUpdateNotice(const RemoteConfig& config);
+// refresh with `refresh` (whose observer must be `observer`); blocking, on
+// the calling thread. Once the observer is stopping, no further step starts,
+// so no new request is made, and the refresh is abandoned.
+StartUpReport RunStartUpChecks(const ProgramPlace& place, HeroDataRefresh& refresh, StartUpObserver& observer);

@@ -1,25 +1,15 @@
 #include "ui/AdSlots.h"
 
 #include <string>
-#include <vector>
 
-#include "app/Globals.h"
-#include "catalog/HeroDatabase.h"
-#include "net/Http.h"
 #include "platform/CodePage.h"
-#include "platform/FailPoint.h"
-#include "platform/IniFile.h"
 #include "ui/Handlers.h"
 #include "ui/MainWindow.h"
+#include "ui/WindowState.h"
 
 namespace ui {
 
 namespace {
-
-SharedText& MakerHost() {
-    static auto* host = new SharedText;
-    return *host;
-}
 
 bool IsSlot(int n) {
     return n >= 1 && n <= 8;
@@ -51,38 +41,26 @@ Text StatisticsPageAddress(const Text& makerHost) {
     return makerHost.empty() ? Text() : "http://" + makerHost + "/tongji/";
 }
 
-void SetMakerHost(const Text& makerHost) {
-    MakerHost().Set(makerHost);
+void ShowStatisticsPage(const Text& makerHost) {
+    mainWindow.SetText(WebViewName(), StatisticsPageAddress(makerHost));
+}
+
+bool ShowAdBlock(const AdBlock& block) {
+    return mainWindow.Post([block] {
+        for (std::size_t i = 0; i < block.slotTexts.size(); ++i) {
+            mainWindow.SetText(AdSlotName(static_cast<int>(i + 1)), block.slotTexts[i]);
+            adSlotUrl[i].Set(block.slotAddresses[i]);
+        }
+        for (std::size_t i = 0; i < block.bannerAddresses.size(); ++i) pictureAdUrl[i].Set(block.bannerAddresses[i]);
+    });
+}
+
+bool ShowAdPicture(int banner, const Bytes& picture) {
+    if (!IsBanner(banner)) return false;
+    return mainWindow.Post([banner, picture] { mainWindow.SetPicture(AdBannerName(banner), picture); });
 }
 
 }  // namespace ui
-
-bool LoadAdBlock(const Text& folder, bool recordVersion) {
-    // Record 1, read in one unit: the hero page may move the cursor meanwhile.
-    const std::vector<Text> block = TheHeroDatabase().LoadAdBlock();
-    if (block.size() != static_cast<std::size_t>(HeroRecord::lastAdField - HeroRecord::firstAdField + 1)) return false;
-    const auto field = [&block](int number) {
-        return block[static_cast<std::size_t>(number - HeroRecord::firstAdField)];
-    };
-
-    for (int n = 1; n <= 8; ++n) {
-        mainWindow.SetText(ui::AdSlotName(n), field(HeroRecord::AdText(n)));
-        adSlotUrl[static_cast<std::size_t>(n - 1)].Set(field(HeroRecord::AdTextAddress(n)));
-    }
-    for (int n = 1; n <= 4; ++n)
-        pictureAdUrl[static_cast<std::size_t>(n - 1)].Set(field(HeroRecord::AdBannerAddress(n)));
-    // An unreachable picture leaves its banner empty; the others still follow.
-    for (int n = 1; n <= 4; ++n) {
-        if (ShuttingDown()) return false;  // no new request once shutdown has begun
-        mainWindow.SetPicture(ui::AdBannerName(n), HttpGetBytes(field(HeroRecord::AdBannerPicture(n))));
-    }
-
-    if (recordVersion) {
-        platform::FailPoint();
-        platform::WriteIniText(folder + "\\x.ini", "gg", "g", std::to_string(adDataVersion.load()));
-    }
-    return true;
-}
 
 // ---- Handlers (window thread) ----
 
@@ -106,6 +84,6 @@ void OnPictureAdReleased(int banner) {
 }
 
 void OnLogoReleased() {
-    const Text page = ui::ProductPageAddress(ui::MakerHost().Get());
+    const Text page = ui::ProductPageAddress(ui::LinkedMakerHost());
     if (!page.empty()) ui::OpenAddress(page);
 }

@@ -1,12 +1,13 @@
 // The advertisements of the main window: eight text links 广告位1…8, four
 // banners 图片广告1…4, the top logo and the statistics view 超文本浏览框1.
-// Their texts, targets and picture addresses travel in record 1 of the hero
-// catalogue (the advertisement block); the handlers are in ui/Handlers.h.
+// Their texts, targets and pictures come as one AdBlock (remote/AdBlock.h);
+// the handlers are in ui/Handlers.h.
 #pragma once
 
 #include <cstdint>
 
 #include "base/Text.h"
+#include "remote/AdBlock.h"
 
 namespace ui {
 
@@ -25,16 +26,16 @@ constexpr std::uint32_t kAdRestColour = 255;
 Text ProductPageAddress(const Text& makerHost);
 Text StatisticsPageAddress(const Text& makerHost);
 
-// The maker's host for the logo's page (from the settings at start-up).
-void SetMakerHost(const Text& makerHost);
+// The web view shows the statistics page of `makerHost` (window thread).
+void ShowStatisticsPage(const Text& makerHost);
+
+// Shows `block` in the controls: the eight links' texts and targets and the
+// banners' targets; the pictures follow one by one through ShowAdPicture.
+// Any thread: the whole change is one task posted to the window thread;
+// false, with nothing changed, when no window takes it.
+bool ShowAdBlock(const AdBlock& block);
+// Shows banner `banner`'s picture (an empty one empties the banner); one
+// posted task, as above.
+bool ShowAdPicture(int banner, const Bytes& picture);
 
 }  // namespace ui
-
-// Copies the advertisement block of the open catalogue into the controls, in
-// order: the eight links' texts and targets, the banners' targets, then the
-// four pictures fetched one after another, each shown as it arrives. Then,
-// when `recordVersion`, x.ini in `folder` records the published catalogue
-// version (section "gg", key "g"). Runs off the window thread. False, with
-// nothing changed, when no catalogue is open; false too when shutdown began
-// before the pictures were all fetched (x.ini is then left alone).
-bool LoadAdBlock(const Text& folder, bool recordVersion);

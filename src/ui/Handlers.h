@@ -14,9 +14,6 @@ void OnMinimiseButtonClick();
 void OnExitButtonClick();
 void OnBackgroundLeftDown();
 
-// Remote configuration check at start-up.
-void CheckRemoteConfig();
-
 // Hero list, filters and search.
 void BuildFullHeroList();
 void OnCategoryButtonClick(int flagField);

@@ -1,36 +1,11 @@
 #include "ui/MainWindow.h"
 
-#include <mutex>
-
-#include "platform/Browser.h"
 #include "platform/CodePage.h"
 #include "platform/Dialogs.h"
 #include "ui/Handlers.h"
 #include "ui/WindowState.h"
 
 namespace ui {
-
-namespace {
-
-std::mutex openerMutex;
-std::function<void(const Text&)>& Opener() {
-    static auto* opener = new std::function<void(const Text&)>;
-    return *opener;
-}
-
-}  // namespace
-
-void OpenAddress(const Text& address) {
-    std::function<void(const Text&)> opener;
-    {
-        std::lock_guard<std::mutex> lock(openerMutex);
-        opener = Opener();
-    }
-    if (opener)
-        opener(address);
-    else
-        OpenInBrowser(address);
-}
 
 Text TabName() {
     return Gbk("英雄框架选择夹");
@@ -39,9 +14,16 @@ Text MarkerName() {
     return Gbk("选择夹热点");
 }
 
-void SetAddressOpener(std::function<void(const Text&)> opener) {
-    std::lock_guard<std::mutex> lock(openerMutex);
-    Opener() = std::move(opener);
+bool ShowUpdateNotice(const Text& notice) {
+    // Message box flags and answer of the notice (Win32 values).
+    constexpr unsigned kMbYesNo = 0x4;
+    constexpr unsigned kMbTaskModal = 0x2000;
+    constexpr int kIdYes = 6;
+    return mainWindow.Post([notice] {
+        const int answer = platform::ShowMessageBox(notice, Gbk("发现更新"), kMbYesNo | kMbTaskModal);
+        if (answer == kIdYes) OpenAddress(LinkedOfficialSite());
+        if (pack::Host* host = mainWindow.host()) host->Close();
+    });
 }
 
 }  // namespace ui
@@ -50,7 +32,7 @@ void OnWindowCreated() {
     SetUpMainMenu();
     mainWindow.SetTop(ui::MarkerName(), ui::kMarkerTopHome);
     ui::RunLinked(&ui::ProcessLinks::discoverGameDirectory);
-    CheckRemoteConfig();
+    ui::StartRemoteSteps();
 }
 
 void SetUpMainMenu() {

@@ -2,8 +2,6 @@
 // buttons, dragging, and the page switch with its guard.
 #pragma once
 
-#include <functional>
-
 #include "base/Text.h"
 
 namespace ui {
@@ -16,9 +14,10 @@ Text MarkerName();
 constexpr int kMarkerTopHome = 115;
 constexpr int kMarkerTopHeroes = 160;
 
-// Opens addresses for the menu; OpenInBrowser unless a test replaces it.
-void SetAddressOpener(std::function<void(const Text&)> opener);
-// Opens an address for the menu and the advertisements, through that opener.
-void OpenAddress(const Text& address);
+// The update notice: the box "发现更新" with `notice`, posted to the window
+// thread, where it is task-modal and holds the window until answered. Yes
+// opens the official site; either answer ends the program through the
+// window's normal close. False when no window takes it.
+bool ShowUpdateNotice(const Text& notice);
 
 }  // namespace ui

@@ -22,12 +22,15 @@ ui::ProcessLinks& Links() {
     return *links;
 }
 
+// A copy of one link: it is called outside the lock.
+template <typename Link>
+Link Linked(Link ui::ProcessLinks::*link) {
+    std::lock_guard<std::mutex> lock(linksMutex);
+    return Links().*link;
+}
+
 Text Ask(std::function<Text()> ui::ProcessLinks::*link) {
-    std::function<Text()> ask;
-    {
-        std::lock_guard<std::mutex> lock(linksMutex);
-        ask = Links().*link;
-    }
+    const std::function<Text()> ask = Linked(link);
     return ask ? ask() : Text();
 }
 
@@ -61,6 +64,17 @@ Text LinkedGameDirectory() {
 }
 Text LinkedOfficialSite() {
     return Ask(&ProcessLinks::officialSite);
+}
+Text LinkedMakerHost() {
+    return Ask(&ProcessLinks::makerHost);
+}
+
+void OpenAddress(const Text& address) {
+    if (const auto open = Linked(&ProcessLinks::openAddress)) open(address);
+}
+
+void StartRemoteSteps() {
+    if (const auto start = Linked(&ProcessLinks::startRemoteSteps)) start();
 }
 
 void RunLinked(std::function<void()> ProcessLinks::*link) {

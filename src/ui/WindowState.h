@@ -34,8 +34,11 @@ namespace ui {
 // fills it before the window is built; a link left empty gives the empty text
 // or does nothing.
 struct ProcessLinks {
-    std::function<Text()> gameDirectory;  // the game folder; empty while none is known
-    std::function<Text()> officialSite;   // the maker's site (menu item 1)
+    std::function<Text()> gameDirectory;           // the game folder; empty while none is known
+    std::function<Text()> officialSite;            // the maker's site (menu item 1)
+    std::function<Text()> makerHost;               // host[:port] of the maker's pages (logo, web view)
+    std::function<void(const Text&)> openAddress;  // the browser (menu, advertisements)
+    std::function<void()> startRemoteSteps;        // the start-up's remote steps, once the window exists
     // The process's handlers of the window's events.
     std::function<void()> discoverGameDirectory;  // the window is created
     std::function<void()> chooseGameDirectory;    // 按钮EX2
@@ -46,6 +49,9 @@ struct ProcessLinks {
 void LinkProcess(ProcessLinks links);
 Text LinkedGameDirectory();
 Text LinkedOfficialSite();
+Text LinkedMakerHost();
+void OpenAddress(const Text& address);
+void StartRemoteSteps();
 // Runs the handler `link` of the process; nothing when it is empty.
 void RunLinked(std::function<void()> ProcessLinks::*link);
 

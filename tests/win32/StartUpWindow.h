@@ -13,10 +13,10 @@
 #include <thread>
 
 #include "app/Globals.h"
+#include "app/StartUp.h"
 #include "catalog/HeroDatabase.h"
 #include "remote/RemoteConfig.h"
 #include "ui/AdSlots.h"
-#include "ui/MainWindow.h"
 #include "ui/MainWindowLayout.h"
 #include "ui/pack/win32/HostWindow.h"
 
@@ -24,7 +24,7 @@ namespace startup {
 
 struct Times {
     double paintMs = -1, clickMs = -1, completeMs = -1;  // -1: never came
-    bool clickedWhileWaiting = false;  // the catalogue step had not ended yet
+    bool clickedWhileWaiting = false;                    // the catalogue step had not ended yet
     CatalogueOutcome outcome = CatalogueOutcome::Pending;
 };
 
@@ -35,7 +35,9 @@ inline Clock::time_point& Start() {
     static Clock::time_point start;
     return start;
 }
-inline double Elapsed() { return std::chrono::duration<double, std::milli>(Clock::now() - Start()).count(); }
+inline double Elapsed() {
+    return std::chrono::duration<double, std::milli>(Clock::now() - Start()).count();
+}
 inline std::atomic<double>& FirstPaint() {
     static std::atomic<double> first{-1};
     return first;
@@ -60,14 +62,19 @@ inline Times Run(const ProgramPlace& place, int limitMs) {
     mainWindow.Clear();
     BuildMainWindowLayout(mainWindow);
     std::atomic<int> presses{0};
-    ui::SetAddressOpener([&presses](const Text&) { ++presses; });
+    Services services = ProgramServices();
+    services.openAddress = [&presses](const Text&) {
+        ++presses;
+        return true;
+    };
+    ReplaceStartUp(std::move(services));
     FirstPaint() = -1;
     HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROCRET, &AfterSent, nullptr, GetCurrentThreadId());
 
     Start() = Clock::now();
     {
         pack::win32::HostWindow window(mainWindow);
-        if (window.Create(GetModuleHandleW(nullptr), [&] { StartRemoteConfigCheck(place); })) {
+        if (window.Create(GetModuleHandleW(nullptr), [&] { StartStartUpWorker(place); })) {
             HWND handle = window.handle();
             // Inside 广告位1: at 8, 8 in 外形框EX3 (8, 37) in 外形框EX1 (168, 0) on the tab (0, 112).
             const POINT at = {168 + 8 + 8 + 20, 112 + 37 + 8 + 10};
@@ -105,7 +112,7 @@ inline Times Run(const ProgramPlace& place, int limitMs) {
     }
     if (hook) UnhookWindowsHookEx(hook);
     JoinStartUpWorker();
-    ui::SetAddressOpener(nullptr);
+    ReplaceStartUp(ProgramServices());  // ours counts into this frame
     return times;
 }
 

@@ -2,6 +2,7 @@
 // never answers: it paints and handles a click at once, and start-up completes
 // once the request has timed out.
 #include <windows.h>
+
 #include <gdiplus.h>
 
 #include <gtest/gtest.h>
@@ -21,7 +22,7 @@ TEST(StartUpWindow, PaintsAndAnswersWhileTheMakersServerHangs) {
     ULONG_PTR gdiplus = 0;
     ASSERT_EQ(Gdiplus::GdiplusStartup(&gdiplus, &input, nullptr), Gdiplus::Ok);
     TempFolder program;
-    ASSERT_TRUE(WriteCatalogueFile(program.File("sj.edb"), remotetest::AdCatalogue(remotetest::AdBlock("s"))));
+    ASSERT_TRUE(WriteCatalogueFile(program.File("sj.edb"), remotetest::AdCatalogue(remotetest::AdFields("s"))));
     // Long enough that the window's answers cannot be mistaken for the end
     // of the request, short enough for a test.
     SetHttpTimeouts(HttpTimeouts{10000, 8000});

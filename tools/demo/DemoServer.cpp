@@ -1,8 +1,5 @@
 #include "DemoServer.h"
 
-#include <zlib.h>
-
-#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -10,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/CodePage.h"
+#include "support/ZipWriter.h"
 
 namespace demo {
 
@@ -17,16 +15,6 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 namespace {
-
-void Put16(std::string& out, unsigned value) {
-    out += static_cast<char>(value & 0xFF);
-    out += static_cast<char>((value >> 8) & 0xFF);
-}
-
-void Put32(std::string& out, std::uint32_t value) {
-    Put16(out, value & 0xFFFF);
-    Put16(out, value >> 16);
-}
 
 bool Write(const fs::path& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary);
@@ -60,8 +48,7 @@ bool DrawBanners(const fs::path& folder, const std::string& font) {
     for (int n = 1; n <= 4; ++n)
         command += " ( -size " + std::string(sizes[n - 1]) + " gradient:" + std::string(colours[n - 1]) +
                    " -fill white -pointsize " + points[n - 1] + " -annotate +0+0 '演示横幅 " + std::to_string(n) +
-                   "' -write '" +
-                   (folder / ("banner-" + std::to_string(n) + ".jpg")).string() + "' +delete )";
+                   "' -write '" + (folder / ("banner-" + std::to_string(n) + ".jpg")).string() + "' +delete )";
     command += " -size 1x1 xc:none null: >/dev/null 2>&1";
     // The parentheses of convert must reach it unquoted by the shell.
     std::string escaped;
@@ -78,53 +65,6 @@ std::string ArchiveName(const DemoHero& hero, int skin) {
     return "Skin_" + hero.iconKey + "_" + std::to_string(skin) + ".zip";
 }
 
-std::string MakeZip(const std::vector<std::pair<std::string, std::string>>& entries) {
-    std::string out, directory;
-    for (const auto& entry : entries) {
-        const std::string& name = entry.first;
-        const std::string& data = entry.second;
-        const std::uint32_t crc = static_cast<std::uint32_t>(
-            crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
-        const std::uint32_t offset = static_cast<std::uint32_t>(out.size());
-        const auto common = [&](std::string& h) {
-            Put16(h, 20);    // version needed
-            Put16(h, 0);     // flags
-            Put16(h, 0);     // stored
-            Put16(h, 0);     // time
-            Put16(h, 0x21);  // 1980-01-01
-            Put32(h, crc);
-            Put32(h, static_cast<std::uint32_t>(data.size()));
-            Put32(h, static_cast<std::uint32_t>(data.size()));
-            Put16(h, static_cast<unsigned>(name.size()));
-            Put16(h, 0);  // extra
-        };
-        Put32(out, 0x04034b50);
-        common(out);
-        out += name;
-        out += data;
-        Put32(directory, 0x02014b50);
-        Put16(directory, 20);  // made by
-        common(directory);
-        Put16(directory, 0);  // comment
-        Put16(directory, 0);  // disk
-        Put16(directory, 0);  // internal attributes
-        Put32(directory, 0);  // external attributes
-        Put32(directory, offset);
-        directory += name;
-    }
-    const std::uint32_t directoryOffset = static_cast<std::uint32_t>(out.size());
-    out += directory;
-    Put32(out, 0x06054b50);
-    Put16(out, 0);
-    Put16(out, 0);
-    Put16(out, static_cast<unsigned>(entries.size()));
-    Put16(out, static_cast<unsigned>(entries.size()));
-    Put32(out, static_cast<std::uint32_t>(directory.size()));
-    Put32(out, directoryOffset);
-    Put16(out, 0);
-    return out;
-}
-
 bool WriteServerWorld(const ServerWorld& world, const std::vector<DemoHero>& heroes, const std::string& font) {
     std::error_code error;
     fs::create_directories(world.folder, error);
@@ -136,7 +76,10 @@ bool WriteServerWorld(const ServerWorld& world, const std::vector<DemoHero>& her
     std::string payload(static_cast<std::size_t>(world.archiveBytes), '\0');
     for (char& c : payload) c = static_cast<char>(random() & 0xFF);
     const fs::path archive = fs::absolute(world.folder / "skin.zip");
-    if (!Write(archive, MakeZip({{"README.txt", "demo skin archive\r\n"}, {"data/skin.bin", payload}}))) return false;
+    // Stored entries dated 1980-01-01.
+    const zipwriter::ZipBytes zip =
+        zipwriter::MakeZip({{"README.txt", "demo skin archive\r\n", false}, {"data/skin.bin", payload, false}}, 0x21);
+    if (!Write(archive, std::string(zip.begin(), zip.end()))) return false;
 
     const std::string document = "版本号=" + std::to_string(world.programVersion) + "||\r\n官方网站=" + site +
                                  "/||\r\n广告数据是否更新=" + std::to_string(world.catalogueVersion) +

@@ -13,12 +13,12 @@
 namespace demo {
 
 struct ServerWorld {
-    std::filesystem::path folder;     // where the files and routes.json go
-    std::filesystem::path catalogue;  // the catalogue the server hands out
-    std::string host;                 // host:port of the loopback server
-    int catalogueVersion = 1;         // announced in the configuration document
-    int programVersion = 1;           // announced newest program version
-    long long archiveBytes = 3 << 20; // size of the skin archive
+    std::filesystem::path folder;       // where the files and routes.json go
+    std::filesystem::path catalogue;    // the catalogue the server hands out
+    std::string host;                   // host:port of the loopback server
+    int catalogueVersion = 1;           // announced in the configuration document
+    int programVersion = 1;             // announced newest program version
+    long long archiveBytes = 3 << 20;   // size of the skin archive
     long long bytesPerSecond = 160000;  // per connection, so the progress can be watched
 };
 
@@ -28,8 +28,5 @@ std::string ArchiveName(const DemoHero& hero, int skin);
 // Writes the archive, the configuration document, the banners and routes.json
 // (a JSON array of the server's routes) into world.folder. False on failure.
 bool WriteServerWorld(const ServerWorld& world, const std::vector<DemoHero>& heroes, const std::string& font);
-
-// A zip archive of `entries` (name, bytes), stored without compression.
-std::string MakeZip(const std::vector<std::pair<std::string, std::string>>& entries);
 
 }  // namespace demo

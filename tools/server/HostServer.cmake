@@ -12,14 +12,15 @@ if(NOT SKINHELPER_HOST_CXX)
 endif()
 
 set(server_dir ${CMAKE_CURRENT_LIST_DIR})
+set(support_dir ${PROJECT_SOURCE_DIR}/tests/support)
 set(host_dir ${CMAKE_BINARY_DIR}/host)
 set(host_server ${host_dir}/skinhelper-testserver)
-set(server_sources ${server_dir}/Main.cpp ${server_dir}/LoopbackServer.cpp ${server_dir}/ServerControl.cpp)
+set(server_sources ${server_dir}/Main.cpp ${support_dir}/FaultServer.cpp ${support_dir}/FaultControl.cpp)
 add_custom_command(OUTPUT ${host_server}
                    COMMAND ${CMAKE_COMMAND} -E make_directory ${host_dir}
-                   COMMAND ${SKINHELPER_HOST_CXX} -std=c++17 -O1 -Wall -Wextra -I${server_dir} ${server_sources}
-                           -o ${host_server} -pthread
-                   DEPENDS ${server_sources} ${server_dir}/LoopbackServer.h
+                   COMMAND ${SKINHELPER_HOST_CXX} -std=c++17 -O1 -Wall -Wextra -I${PROJECT_SOURCE_DIR}/tests
+                           ${server_sources} -o ${host_server} -pthread
+                   DEPENDS ${server_sources} ${support_dir}/FaultServer.h
                    COMMENT "Building the loopback server for the build machine" VERBATIM)
 add_custom_target(host_testserver ALL DEPENDS ${host_server})
 

@@ -13,11 +13,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "LoopbackServer.h"
+#include "support/FaultServer.h"
 
 namespace {
 
-bool LoadRoutes(loopback::Server& server, const std::string& file) {
+bool LoadRoutes(testsupport::FaultServer& server, const std::string& file) {
     std::ifstream in(file);
     std::stringstream text;
     text << in.rdbuf();
@@ -27,8 +27,8 @@ bool LoadRoutes(loopback::Server& server, const std::string& file) {
         return false;
     }
     for (const auto& item : routes) {
-        loopback::Route route;
-        if (loopback::RouteFromJson(item.dump(), route)) server.SetRoute(route);
+        testsupport::Route route;
+        if (testsupport::RouteFromJson(item.dump(), route)) server.SetRoute(route);
     }
     return true;
 }
@@ -39,8 +39,10 @@ int main(int argc, char** argv) {
     std::string portFile, routesFile;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
-        if (option == "--port-file") portFile = argv[i + 1];
-        else if (option == "--routes") routesFile = argv[i + 1];
+        if (option == "--port-file")
+            portFile = argv[i + 1];
+        else if (option == "--routes")
+            routesFile = argv[i + 1];
         else {
             std::cerr << "usage: skinhelper-testserver [--port-file FILE] [--routes FILE]\n";
             return 2;
@@ -53,7 +55,7 @@ int main(int argc, char** argv) {
     sigaddset(&signals, SIGHUP);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);  // every thread inherits this
 
-    loopback::Server server;
+    testsupport::FaultServer server;
     if (!server.Start()) {
         std::cerr << "skinhelper-testserver: cannot listen on 127.0.0.1\n";
         return 1;

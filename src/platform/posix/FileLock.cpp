@@ -12,23 +12,6 @@
 
 namespace platform {
 
-FileLock::~FileLock() {
-    Release();
-}
-
-FileLock::FileLock(FileLock&& other) noexcept : fd_(other.fd_) {
-    other.fd_ = -1;
-}
-
-FileLock& FileLock::operator=(FileLock&& other) noexcept {
-    if (this != &other) {
-        Release();
-        fd_ = other.fd_;
-        other.fd_ = -1;
-    }
-    return *this;
-}
-
 bool FileLock::Acquire(const Text& path, int timeoutMs) {
     Release();
     const int fd = ::open(NativePath(path).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
@@ -37,7 +20,7 @@ bool FileLock::Acquire(const Text& path, int timeoutMs) {
     int pause = 1;
     for (;;) {
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            fd_ = fd;
+            file_.Reset(fd);
             return true;
         }
         if ((errno != EWOULDBLOCK && errno != EINTR) || TickCountMs() >= deadline) break;
@@ -49,12 +32,11 @@ bool FileLock::Acquire(const Text& path, int timeoutMs) {
 }
 
 bool FileLock::IsHeld() const {
-    return fd_ >= 0;
+    return static_cast<bool>(file_);
 }
 
 void FileLock::Release() {
-    if (fd_ >= 0) ::close(fd_);  // closing the file drops its lock
-    fd_ = -1;
+    file_.Reset();  // closing the file drops its lock
 }
 
 }  // namespace platform

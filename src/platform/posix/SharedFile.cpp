@@ -12,21 +12,8 @@
 
 namespace platform {
 
-SharedFile::~SharedFile() {
-    Close();
-}
-
-SharedFile::SharedFile(SharedFile&& other) noexcept : fd_(other.fd_) {
-    other.fd_ = -1;
-}
-
-SharedFile& SharedFile::operator=(SharedFile&& other) noexcept {
-    if (this != &other) {
-        Close();
-        fd_ = other.fd_;
-        other.fd_ = -1;
-    }
-    return *this;
+void CloseNativeFile(int fd) {
+    ::close(fd);
 }
 
 FileOpenResult SharedFile::Open(const Text& path) {
@@ -55,24 +42,24 @@ FileOpenResult SharedFile::Open(const Text& path) {
         ::close(fd);
         return FileOpenResult::Failed;
     }
-    fd_ = fd;
+    file_.Reset(fd);
     return FileOpenResult::Opened;
 }
 
 void SharedFile::Close() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
+    file_.Reset();
 }
 
 bool SharedFile::IsOpen() const {
-    return fd_ >= 0;
+    return static_cast<bool>(file_);
 }
 
 std::size_t SharedFile::ReadAt(std::int64_t offset, void* data, std::size_t size) {
-    if (fd_ < 0 || offset < 0) return 0;
+    if (!file_ || offset < 0) return 0;
     std::size_t done = 0;
     while (done < size) {
-        const ssize_t n = ::pread(fd_, static_cast<char*>(data) + done, size - done, offset + static_cast<off_t>(done));
+        const ssize_t n =
+            ::pread(file_.Get(), static_cast<char*>(data) + done, size - done, offset + static_cast<off_t>(done));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         done += static_cast<std::size_t>(n);
@@ -81,11 +68,11 @@ std::size_t SharedFile::ReadAt(std::int64_t offset, void* data, std::size_t size
 }
 
 bool SharedFile::WriteAt(std::int64_t offset, const void* data, std::size_t size) {
-    if (fd_ < 0 || offset < 0) return false;
+    if (!file_ || offset < 0) return false;
     std::size_t done = 0;
     while (done < size) {
-        const ssize_t n =
-            ::pwrite(fd_, static_cast<const char*>(data) + done, size - done, offset + static_cast<off_t>(done));
+        const ssize_t n = ::pwrite(file_.Get(), static_cast<const char*>(data) + done, size - done,
+                                   offset + static_cast<off_t>(done));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         done += static_cast<std::size_t>(n);
@@ -95,12 +82,12 @@ bool SharedFile::WriteAt(std::int64_t offset, const void* data, std::size_t size
 
 std::int64_t SharedFile::Length() {
     struct stat info {};
-    if (fd_ < 0 || ::fstat(fd_, &info) != 0) return -1;
+    if (!file_ || ::fstat(file_.Get(), &info) != 0) return -1;
     return info.st_size;
 }
 
 bool SharedFile::SetLength(std::int64_t length) {
-    return fd_ >= 0 && length >= 0 && ::ftruncate(fd_, length) == 0;
+    return file_ && length >= 0 && ::ftruncate(file_.Get(), length) == 0;
 }
 
 namespace {
@@ -120,15 +107,15 @@ bool SetOfdLock(int fd, short type, std::int64_t offset, std::int64_t length, in
 }  // namespace
 
 LockResult SharedFile::TryLock(std::int64_t offset, std::int64_t length) {
-    if (fd_ < 0) return LockResult::Failed;
+    if (!file_) return LockResult::Failed;
     int error = 0;
-    if (SetOfdLock(fd_, F_WRLCK, offset, length, &error)) return LockResult::Locked;
+    if (SetOfdLock(file_.Get(), F_WRLCK, offset, length, &error)) return LockResult::Locked;
     return error == EAGAIN || error == EACCES ? LockResult::Conflict : LockResult::Failed;
 }
 
 void SharedFile::Unlock(std::int64_t offset, std::int64_t length) {
     int error = 0;
-    if (fd_ >= 0) SetOfdLock(fd_, F_UNLCK, offset, length, &error);
+    if (file_) SetOfdLock(file_.Get(), F_UNLCK, offset, length, &error);
 }
 
 Text FullPathOf(const Text& path) {

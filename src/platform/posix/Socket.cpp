@@ -1,7 +1,6 @@
 #include "platform/Socket.h"
 
 #include <arpa/inet.h>
-#include <cerrno>
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -9,6 +8,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <cerrno>
 
 #include <cstring>
 #include <string>
@@ -17,7 +17,9 @@ namespace platform {
 
 namespace {
 
-int Fd(std::intptr_t handle) { return static_cast<int>(handle); }
+int Fd(std::intptr_t handle) {
+    return static_cast<int>(handle);
+}
 
 bool SetNonBlocking(int fd, bool on) {
     const int flags = fcntl(fd, F_GETFL, 0);
@@ -41,13 +43,20 @@ SocketWait Poll(int fd, short events, int timeoutMs) {
 
 }  // namespace
 
-bool StartSockets() { return true; }
+bool StartSockets() {
+    return true;
+}
 
-bool Socket::IsOpen() const { return handle_ >= 0; }
+void CloseNativeSocket(std::intptr_t handle) {
+    ::close(Fd(handle));
+}
+
+bool Socket::IsOpen() const {
+    return static_cast<bool>(handle_);
+}
 
 void Socket::Close() {
-    if (handle_ >= 0) ::close(Fd(handle_));
-    handle_ = -1;
+    handle_.Reset();
 }
 
 bool Socket::StartConnect(const Text& host, int port) {
@@ -62,7 +71,7 @@ bool Socket::StartConnect(const Text& host, int port) {
         ::freeaddrinfo(found);
         return false;
     }
-    handle_ = fd;
+    handle_.Reset(fd);
     const int one = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     SetNonBlocking(fd, true);
@@ -76,21 +85,26 @@ bool Socket::StartConnect(const Text& host, int port) {
 }
 
 SocketWait Socket::WaitConnected(int timeoutMs) {
-    const SocketWait wait = Poll(Fd(handle_), POLLOUT, timeoutMs);
+    const SocketWait wait = Poll(Fd(handle_.Get()), POLLOUT, timeoutMs);
     if (wait != SocketWait::Ready) return wait;
     int error = 0;
     socklen_t length = sizeof error;
-    if (::getsockopt(Fd(handle_), SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0) return SocketWait::Failed;
+    if (::getsockopt(Fd(handle_.Get()), SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0)
+        return SocketWait::Failed;
     return SocketWait::Ready;
 }
 
-SocketWait Socket::WaitReadable(int timeoutMs) { return Poll(Fd(handle_), POLLIN, timeoutMs); }
-SocketWait Socket::WaitWritable(int timeoutMs) { return Poll(Fd(handle_), POLLOUT, timeoutMs); }
+SocketWait Socket::WaitReadable(int timeoutMs) {
+    return Poll(Fd(handle_.Get()), POLLIN, timeoutMs);
+}
+SocketWait Socket::WaitWritable(int timeoutMs) {
+    return Poll(Fd(handle_.Get()), POLLOUT, timeoutMs);
+}
 
 long Socket::Send(const void* data, std::size_t size) {
-    if (handle_ < 0) return kSocketFailed;
+    if (!handle_) return kSocketFailed;
     for (;;) {
-        const ssize_t n = ::send(Fd(handle_), data, size, MSG_NOSIGNAL);
+        const ssize_t n = ::send(Fd(handle_.Get()), data, size, MSG_NOSIGNAL);
         if (n > 0) return static_cast<long>(n);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return kSocketWouldBlock;
@@ -99,9 +113,9 @@ long Socket::Send(const void* data, std::size_t size) {
 }
 
 long Socket::Receive(void* data, std::size_t size) {
-    if (handle_ < 0) return kSocketFailed;
+    if (!handle_) return kSocketFailed;
     for (;;) {
-        const ssize_t n = ::recv(Fd(handle_), data, size, 0);
+        const ssize_t n = ::recv(Fd(handle_.Get()), data, size, 0);
         if (n >= 0) return static_cast<long>(n);
         if (errno == EINTR) continue;
         if (errno == EAGAIN || errno == EWOULDBLOCK) return kSocketWouldBlock;
@@ -113,7 +127,7 @@ bool Socket::Listen(int port) {
     Close();
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return false;
-    handle_ = fd;
+    handle_.Reset(fd);
     const int one = 1;
     ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     sockaddr_in address{};
@@ -130,13 +144,13 @@ bool Socket::Listen(int port) {
 int Socket::LocalPort() const {
     sockaddr_in address{};
     socklen_t length = sizeof address;
-    if (handle_ < 0 || ::getsockname(Fd(handle_), reinterpret_cast<sockaddr*>(&address), &length) != 0) return 0;
+    if (!handle_ || ::getsockname(Fd(handle_.Get()), reinterpret_cast<sockaddr*>(&address), &length) != 0) return 0;
     return ntohs(address.sin_port);
 }
 
 Socket Socket::Accept() {
-    if (handle_ < 0) return Socket();
-    const int fd = ::accept4(Fd(handle_), nullptr, nullptr, SOCK_CLOEXEC);
+    if (!handle_) return Socket();
+    const int fd = ::accept4(Fd(handle_.Get()), nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0) return Socket();
     SetNonBlocking(fd, false);
     const int one = 1;
@@ -145,7 +159,7 @@ Socket Socket::Accept() {
 }
 
 void Socket::Shutdown() {
-    if (handle_ >= 0) ::shutdown(Fd(handle_), SHUT_RDWR);
+    if (handle_) ::shutdown(Fd(handle_.Get()), SHUT_RDWR);
 }
 
 }  // namespace platform

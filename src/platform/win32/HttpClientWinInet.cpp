@@ -13,42 +13,18 @@
 #include <cstdint>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "base/Url.h"
 #include "platform/CodePage.h"
 #include "platform/HttpClient.h"
+#include "platform/UniqueHandle.h"
 
 namespace platform {
 
 namespace {
 
-class InternetHandle {
-public:
-    explicit InternetHandle(HINTERNET handle = nullptr) : handle_(handle) {}
-    ~InternetHandle() { Reset(); }
-    InternetHandle(InternetHandle&& other) noexcept : handle_(other.Release()) {}
-    InternetHandle& operator=(InternetHandle&& other) noexcept {
-        if (this != &other) Reset(other.Release());
-        return *this;
-    }
-    InternetHandle(const InternetHandle&) = delete;
-    InternetHandle& operator=(const InternetHandle&) = delete;
-
-    HINTERNET Get() const { return handle_; }
-    HINTERNET Release() {
-        HINTERNET handle = handle_;
-        handle_ = nullptr;
-        return handle;
-    }
-    void Reset(HINTERNET handle = nullptr) {
-        if (handle_) InternetCloseHandle(handle_);
-        handle_ = handle;
-    }
-    explicit operator bool() const { return handle_ != nullptr; }
-
-private:
-    HINTERNET handle_;
-};
+using InternetHandle = UniqueHandle<HINTERNET, InternetCloseHandle>;
 
 using Clock = std::chrono::steady_clock;
 
@@ -58,8 +34,8 @@ using Clock = std::chrono::steady_clock;
 // whichever comes first.
 class Watchdog {
 public:
-    Watchdog(HINTERNET request, int firstMs, int idleMs, Clock::time_point end)
-        : request_(request),
+    Watchdog(InternetHandle request, int firstMs, int idleMs, Clock::time_point end)
+        : request_(std::move(request)),
           idle_(idleMs),
           end_(end),
           deadline_(std::min(Clock::now() + std::chrono::milliseconds(firstMs), end)),
@@ -71,8 +47,7 @@ public:
         }
         changed_.notify_all();
         thread_.join();
-        if (request_) InternetCloseHandle(request_);
-    }
+    }  // the request handle closes, unless the watchdog closed it
     Watchdog(const Watchdog&) = delete;
     Watchdog& operator=(const Watchdog&) = delete;
 
@@ -82,7 +57,7 @@ public:
     }
     bool Cancelled() {
         std::lock_guard<std::mutex> lock(mutex_);
-        return request_ == nullptr;
+        return !request_;
     }
     // Cancelled because the whole request took too long.
     bool Expired() {
@@ -95,19 +70,18 @@ private:
         std::unique_lock<std::mutex> lock(mutex_);
         while (!done_) {
             if (Clock::now() >= deadline_) {
-                HINTERNET request = request_;
-                request_ = nullptr;
+                InternetHandle request = std::move(request_);
                 expired_ = deadline_ >= end_;
                 // Closed outside our lock, which the exchange's thread takes.
                 lock.unlock();
-                InternetCloseHandle(request);
+                request.Reset();
                 return;
             }
             changed_.wait_until(lock, deadline_);
         }
     }
 
-    HINTERNET request_;
+    InternetHandle request_;
     const std::chrono::milliseconds idle_;
     const Clock::time_point end_;
     Clock::time_point deadline_;
@@ -233,15 +207,18 @@ HttpResponse SendHttpRequest(const HttpRequest& request) {
         flags |= hop.secure ? INTERNET_FLAG_SECURE : INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTPS;
         const std::wstring verb = Cp936ToWide(hop.verb);
         const std::wstring path = Cp936ToWide(hop.path);
-        HINTERNET handle = HttpOpenRequestW(connection.Get(), verb.c_str(), path.c_str(),
-                                            request.http10 ? L"HTTP/1.0" : L"HTTP/1.1", nullptr, nullptr, flags, 0);
+        // Owned by the watchdog from here; used by this thread until the watchdog ends.
+        const HINTERNET handle =
+            HttpOpenRequestW(connection.Get(), verb.c_str(), path.c_str(), request.http10 ? L"HTTP/1.0" : L"HTTP/1.1",
+                             nullptr, nullptr, flags, 0);
         if (!handle) return response;
         response.opened = true;
         SetTimeout(handle, INTERNET_OPTION_CONNECT_TIMEOUT, request.connectTimeoutMs);
         SetTimeout(handle, INTERNET_OPTION_SEND_TIMEOUT, request.requestTimeoutMs);
         SetTimeout(handle, INTERNET_OPTION_RECEIVE_TIMEOUT, request.requestTimeoutMs);
 
-        Watchdog watchdog(handle, request.connectTimeoutMs + request.requestTimeoutMs, request.requestTimeoutMs, end);
+        Watchdog watchdog(InternetHandle(handle), request.connectTimeoutMs + request.requestTimeoutMs,
+                          request.requestTimeoutMs, end);
         HttpSendRequestW(
             handle, headers.empty() ? nullptr : headers.c_str(), static_cast<DWORD>(headers.size()),
             hop.sendBody && !request.body.empty() ? const_cast<std::uint8_t*>(request.body.data()) : nullptr,

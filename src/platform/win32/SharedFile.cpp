@@ -10,8 +10,6 @@ namespace platform {
 
 namespace {
 
-HANDLE AsHandle(void* handle) { return static_cast<HANDLE>(handle); }
-
 OVERLAPPED At(std::int64_t offset) {
     OVERLAPPED overlapped{};
     overlapped.Offset = static_cast<DWORD>(static_cast<std::uint64_t>(offset) & 0xFFFFFFFFu);
@@ -21,50 +19,46 @@ OVERLAPPED At(std::int64_t offset) {
 
 }  // namespace
 
-SharedFile::~SharedFile() { Close(); }
-
-SharedFile::SharedFile(SharedFile&& other) noexcept : handle_(other.handle_) { other.handle_ = INVALID_HANDLE_VALUE; }
-
-SharedFile& SharedFile::operator=(SharedFile&& other) noexcept {
-    if (this != &other) {
-        Close();
-        handle_ = other.handle_;
-        other.handle_ = INVALID_HANDLE_VALUE;
-    }
-    return *this;
+void CloseNativeFile(void* handle) {
+    CloseHandle(handle);
 }
 
 FileOpenResult SharedFile::Open(const Text& path) {
     Close();
     // No FILE_SHARE_DELETE: another process cannot delete the file while it is open.
-    const HANDLE handle = CreateFileW(Cp936ToWide(path).c_str(), GENERIC_READ | GENERIC_WRITE,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE handle =
+        CreateFileW(Cp936ToWide(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
         switch (error) {
-        case ERROR_FILE_NOT_FOUND:
-        case ERROR_PATH_NOT_FOUND: return FileOpenResult::NotFound;
-        case ERROR_ACCESS_DENIED: return FileOpenResult::Denied;
-        case ERROR_SHARING_VIOLATION:
-        case ERROR_LOCK_VIOLATION: return FileOpenResult::InUse;
-        default: return FileOpenResult::Failed;
+            case ERROR_FILE_NOT_FOUND:
+            case ERROR_PATH_NOT_FOUND:
+                return FileOpenResult::NotFound;
+            case ERROR_ACCESS_DENIED:
+                return FileOpenResult::Denied;
+            case ERROR_SHARING_VIOLATION:
+            case ERROR_LOCK_VIOLATION:
+                return FileOpenResult::InUse;
+            default:
+                return FileOpenResult::Failed;
         }
     }
     if (GetFileType(handle) != FILE_TYPE_DISK) {
         CloseHandle(handle);
         return FileOpenResult::Failed;
     }
-    handle_ = handle;
+    file_.Reset(handle);
     return FileOpenResult::Opened;
 }
 
 void SharedFile::Close() {
-    if (AsHandle(handle_) != INVALID_HANDLE_VALUE) CloseHandle(AsHandle(handle_));
-    handle_ = INVALID_HANDLE_VALUE;
+    file_.Reset();
 }
 
-bool SharedFile::IsOpen() const { return AsHandle(handle_) != INVALID_HANDLE_VALUE; }
+bool SharedFile::IsOpen() const {
+    return static_cast<bool>(file_);
+}
 
 std::size_t SharedFile::ReadAt(std::int64_t offset, void* data, std::size_t size) {
     if (!IsOpen() || offset < 0) return 0;
@@ -73,7 +67,7 @@ std::size_t SharedFile::ReadAt(std::int64_t offset, void* data, std::size_t size
         OVERLAPPED at = At(offset + static_cast<std::int64_t>(done));
         const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size - done, 1u << 30));
         DWORD read = 0;
-        if (!ReadFile(AsHandle(handle_), static_cast<char*>(data) + done, chunk, &read, &at) || read == 0) break;
+        if (!ReadFile(file_.Get(), static_cast<char*>(data) + done, chunk, &read, &at) || read == 0) break;
         done += read;
     }
     return done;
@@ -86,7 +80,7 @@ bool SharedFile::WriteAt(std::int64_t offset, const void* data, std::size_t size
         OVERLAPPED at = At(offset + static_cast<std::int64_t>(done));
         const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size - done, 1u << 30));
         DWORD written = 0;
-        if (!WriteFile(AsHandle(handle_), static_cast<const char*>(data) + done, chunk, &written, &at) || written == 0)
+        if (!WriteFile(file_.Get(), static_cast<const char*>(data) + done, chunk, &written, &at) || written == 0)
             return false;
         done += written;
     }
@@ -95,7 +89,7 @@ bool SharedFile::WriteAt(std::int64_t offset, const void* data, std::size_t size
 
 std::int64_t SharedFile::Length() {
     LARGE_INTEGER size{};
-    if (!IsOpen() || !GetFileSizeEx(AsHandle(handle_), &size)) return -1;
+    if (!IsOpen() || !GetFileSizeEx(file_.Get(), &size)) return -1;
     return size.QuadPart;
 }
 
@@ -103,14 +97,14 @@ bool SharedFile::SetLength(std::int64_t length) {
     FILE_END_OF_FILE_INFO info{};
     info.EndOfFile.QuadPart = length;
     return IsOpen() && length >= 0 &&
-           SetFileInformationByHandle(AsHandle(handle_), FileEndOfFileInfo, &info, sizeof info) != 0;
+           SetFileInformationByHandle(file_.Get(), FileEndOfFileInfo, &info, sizeof info) != 0;
 }
 
 LockResult SharedFile::TryLock(std::int64_t offset, std::int64_t length) {
     if (!IsOpen()) return LockResult::Failed;
     OVERLAPPED at = At(offset);
     const std::uint64_t span = static_cast<std::uint64_t>(length);
-    if (LockFileEx(AsHandle(handle_), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0,
+    if (LockFileEx(file_.Get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0,
                    static_cast<DWORD>(span & 0xFFFFFFFFu), static_cast<DWORD>(span >> 32), &at))
         return LockResult::Locked;
     const DWORD error = GetLastError();
@@ -123,7 +117,7 @@ void SharedFile::Unlock(std::int64_t offset, std::int64_t length) {
     if (!IsOpen()) return;
     OVERLAPPED at = At(offset);
     const std::uint64_t span = static_cast<std::uint64_t>(length);
-    UnlockFileEx(AsHandle(handle_), 0, static_cast<DWORD>(span & 0xFFFFFFFFu), static_cast<DWORD>(span >> 32), &at);
+    UnlockFileEx(file_.Get(), 0, static_cast<DWORD>(span & 0xFFFFFFFFu), static_cast<DWORD>(span >> 32), &at);
 }
 
 Text FullPathOf(const Text& path) {
@@ -136,8 +130,12 @@ Text FullPathOf(const Text& path) {
     return WideToCp936(full);
 }
 
-std::uint64_t TickCountMs() { return GetTickCount64(); }
+std::uint64_t TickCountMs() {
+    return GetTickCount64();
+}
 
-void SleepMs(int milliseconds) { Sleep(static_cast<DWORD>(milliseconds)); }
+void SleepMs(int milliseconds) {
+    Sleep(static_cast<DWORD>(milliseconds));
+}
 
 }  // namespace platform

@@ -10,7 +10,9 @@ namespace platform {
 
 namespace {
 
-SOCKET Sock(std::intptr_t handle) { return static_cast<SOCKET>(handle); }
+SOCKET Sock(std::intptr_t handle) {
+    return static_cast<SOCKET>(handle);
+}
 
 bool SetNonBlocking(SOCKET s, bool on) {
     u_long mode = on ? 1 : 0;
@@ -32,7 +34,8 @@ SocketWait Select(SOCKET s, bool write, int timeoutMs, bool connecting) {
         limit.tv_sec = timeoutMs / 1000;
         limit.tv_usec = (timeoutMs % 1000) * 1000;
     }
-    const int n = ::select(0, write ? nullptr : &ready, write ? &ready : nullptr, connecting ? &failed : nullptr, &limit);
+    const int n =
+        ::select(0, write ? nullptr : &ready, write ? &ready : nullptr, connecting ? &failed : nullptr, &limit);
     if (n == SOCKET_ERROR) return SocketWait::Failed;
     if (n == 0) return SocketWait::TimedOut;
     if (connecting && FD_ISSET(s, &failed)) return SocketWait::Failed;
@@ -51,11 +54,17 @@ bool StartSockets() {
     return started;
 }
 
-bool Socket::IsOpen() const { return Sock(handle_) != INVALID_SOCKET; }
+void CloseNativeSocket(std::intptr_t handle) {
+    ::closesocket(Sock(handle));
+}
+
+// INVALID_SOCKET is the handle's -1.
+bool Socket::IsOpen() const {
+    return static_cast<bool>(handle_);
+}
 
 void Socket::Close() {
-    if (IsOpen()) ::closesocket(Sock(handle_));
-    handle_ = -1;
+    handle_.Reset();
 }
 
 bool Socket::StartConnect(const Text& host, int port) {
@@ -72,7 +81,7 @@ bool Socket::StartConnect(const Text& host, int port) {
         ::freeaddrinfo(found);
         return false;
     }
-    handle_ = static_cast<std::intptr_t>(s);
+    handle_.Reset(static_cast<std::intptr_t>(s));
     BOOL one = TRUE;
     ::setsockopt(s, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&one), sizeof one);
     SetNonBlocking(s, true);
@@ -87,22 +96,27 @@ bool Socket::StartConnect(const Text& host, int port) {
 }
 
 SocketWait Socket::WaitConnected(int timeoutMs) {
-    const SocketWait wait = Select(Sock(handle_), true, timeoutMs, true);
+    const SocketWait wait = Select(Sock(handle_.Get()), true, timeoutMs, true);
     if (wait != SocketWait::Ready) return wait;
     int error = 0;
     int length = sizeof error;
-    if (::getsockopt(Sock(handle_), SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &length) != 0 || error != 0)
+    if (::getsockopt(Sock(handle_.Get()), SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &length) != 0 ||
+        error != 0)
         return SocketWait::Failed;
     return SocketWait::Ready;
 }
 
-SocketWait Socket::WaitReadable(int timeoutMs) { return Select(Sock(handle_), false, timeoutMs, false); }
-SocketWait Socket::WaitWritable(int timeoutMs) { return Select(Sock(handle_), true, timeoutMs, false); }
+SocketWait Socket::WaitReadable(int timeoutMs) {
+    return Select(Sock(handle_.Get()), false, timeoutMs, false);
+}
+SocketWait Socket::WaitWritable(int timeoutMs) {
+    return Select(Sock(handle_.Get()), true, timeoutMs, false);
+}
 
 long Socket::Send(const void* data, std::size_t size) {
     if (!IsOpen()) return kSocketFailed;
     const int chunk = static_cast<int>(size > (1u << 30) ? (1u << 30) : size);
-    const int n = ::send(Sock(handle_), static_cast<const char*>(data), chunk, 0);
+    const int n = ::send(Sock(handle_.Get()), static_cast<const char*>(data), chunk, 0);
     if (n > 0) return n;
     if (n == SOCKET_ERROR && ::WSAGetLastError() == WSAEWOULDBLOCK) return kSocketWouldBlock;
     return kSocketFailed;
@@ -111,7 +125,7 @@ long Socket::Send(const void* data, std::size_t size) {
 long Socket::Receive(void* data, std::size_t size) {
     if (!IsOpen()) return kSocketFailed;
     const int chunk = static_cast<int>(size > (1u << 30) ? (1u << 30) : size);
-    const int n = ::recv(Sock(handle_), static_cast<char*>(data), chunk, 0);
+    const int n = ::recv(Sock(handle_.Get()), static_cast<char*>(data), chunk, 0);
     if (n >= 0) return n;
     if (::WSAGetLastError() == WSAEWOULDBLOCK) return kSocketWouldBlock;
     return kSocketFailed;
@@ -122,7 +136,7 @@ bool Socket::Listen(int port) {
     if (!StartSockets()) return false;
     const SOCKET s = ::WSASocketW(AF_INET, SOCK_STREAM, IPPROTO_TCP, nullptr, 0, WSA_FLAG_NO_HANDLE_INHERIT);
     if (s == INVALID_SOCKET) return false;
-    handle_ = static_cast<std::intptr_t>(s);
+    handle_.Reset(static_cast<std::intptr_t>(s));
     // Windows lets another socket bind the same port with SO_REUSEADDR; this stops it.
     BOOL one = TRUE;
     ::setsockopt(s, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&one), sizeof one);
@@ -140,13 +154,13 @@ bool Socket::Listen(int port) {
 int Socket::LocalPort() const {
     sockaddr_in address{};
     int length = sizeof address;
-    if (!IsOpen() || ::getsockname(Sock(handle_), reinterpret_cast<sockaddr*>(&address), &length) != 0) return 0;
+    if (!IsOpen() || ::getsockname(Sock(handle_.Get()), reinterpret_cast<sockaddr*>(&address), &length) != 0) return 0;
     return ntohs(address.sin_port);
 }
 
 Socket Socket::Accept() {
     if (!IsOpen()) return Socket();
-    const SOCKET s = ::accept(Sock(handle_), nullptr, nullptr);
+    const SOCKET s = ::accept(Sock(handle_.Get()), nullptr, nullptr);
     if (s == INVALID_SOCKET) return Socket();
     // An accepted socket inherits the listener's mode; the server side wants blocking.
     SetNonBlocking(s, false);
@@ -156,7 +170,7 @@ Socket Socket::Accept() {
 }
 
 void Socket::Shutdown() {
-    if (IsOpen()) ::shutdown(Sock(handle_), SD_BOTH);
+    if (IsOpen()) ::shutdown(Sock(handle_.Get()), SD_BOTH);
 }
 
 }  // namespace platform

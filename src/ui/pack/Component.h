@@ -95,6 +95,12 @@ struct Component {
     int scrollTop = 0;                  // icon list, pixels scrolled
 
     Events events;
+
+    // Changes whenever the look of this component or of anything drawn inside
+    // it changes, its own place aside (the renderer keeps a drawing of it and
+    // only moves it). Values come from one sequence for the whole process, so
+    // no other component, even one made later at the same address, has it.
+    std::uint64_t revision = 0;
 };
 
 }  // namespace pack

@@ -2,9 +2,13 @@
 
 namespace pack {
 
-HeadlessHost::HeadlessHost(Pack& pack) : pack_(pack) { pack_.Attach(this); }
+HeadlessHost::HeadlessHost(Pack& pack) : pack_(pack), pointer_(pack, [] {}) {
+    pack_.Attach(this);
+}
 
-HeadlessHost::~HeadlessHost() { pack_.Attach(nullptr); }
+HeadlessHost::~HeadlessHost() {
+    pack_.Attach(nullptr);
+}
 
 void HeadlessHost::Click(const Text& name) {
     pack_.RaiseLeftDown(name);
@@ -12,7 +16,25 @@ void HeadlessHost::Click(const Text& name) {
     pack_.RaiseClick(name);
 }
 
-void HeadlessHost::Type(const Text& name, const Text& text) { pack_.TakeEditText(name, text); }
+void HeadlessHost::ClickAt(int x, int y) {
+    // A press on an edit box gives it the focus, as the window's real edit control takes it.
+    pointer_.Down({x, y}, [this, x, y](const Text& name) {
+        bool edit = false;
+        pack_.Read([&](const Component& root) {
+            const Hit hit = HitTest(root, {x, y});
+            edit = hit.component && hit.component->kind == Kind::Edit;
+        });
+        const Text focused = pack_.FocusedName();
+        if (!edit || focused == name) return;
+        if (!focused.empty()) pack_.RaiseFocus(focused, kFocusLost);
+        pack_.RaiseFocus(name, kFocusGained);
+    });
+    pointer_.Up({x, y});
+}
+
+void HeadlessHost::Type(const Text& name, const Text& text) {
+    pack_.TakeEditText(name, text);
+}
 
 bool HeadlessHost::Tick(const Text& name) {
     if (pack_.TimerPeriod(name) <= 0) return false;

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "ui/pack/Pack.h"
+#include "ui/pack/Pointer.h"
 
 namespace pack {
 
@@ -19,6 +20,10 @@ public:
     // ---- The user ----
     // A click as the pointer gives it: left down, left up, click.
     void Click(const Text& name);
+    // The pointer as the window gets it, at a point of the window: the same
+    // hit test and the same events as the real window.
+    void MoveTo(int x, int y) { pointer_.Move({x, y}); }
+    void ClickAt(int x, int y);
     void Type(const Text& name, const Text& text);  // the user's edit, then no event
     void Key(const Text& name, int code) { pack_.RaiseKey(name, code); }
     void Focus(const Text& name) { pack_.RaiseFocus(name, kFocusGained); }
@@ -50,6 +55,7 @@ public:
 
 private:
     Pack& pack_;
+    Pointer pointer_;
     mutable std::mutex mutex_;
     std::deque<std::function<void()>> posted_;
     std::map<Text, int> timers_;

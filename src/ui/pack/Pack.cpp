@@ -1,28 +1,62 @@
 #include "ui/pack/Pack.h"
 
 #include <algorithm>
+#include <atomic>
 #include <utility>
+
+#include "ui/pack/Geometry.h"
 
 namespace pack {
 
 using Lock = std::lock_guard<std::recursive_mutex>;
 
+namespace {
+
+std::uint64_t NextRevision() {
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
+}
+
+// Sets `field`; false when it already held `value`.
+template <typename T, typename U>
+bool Assign(T& field, U&& value) {
+    if (field == value) return false;
+    field = std::forward<U>(value);
+    return true;
+}
+
+}  // namespace
+
 const char* KindName(Kind kind) {
     switch (kind) {
-    case Kind::Window: return "window";
-    case Kind::Label: return "label";
-    case Kind::Button: return "button";
-    case Kind::SuperButton: return "superbutton";
-    case Kind::PictureBox: return "picture";
-    case Kind::ShapeBox: return "shape";
-    case Kind::GroupBox: return "group";
-    case Kind::Tab: return "tab";
-    case Kind::Edit: return "edit";
-    case Kind::ProgressBar: return "progress";
-    case Kind::IconList: return "iconlist";
-    case Kind::HostBox: return "host";
-    case Kind::WebView: return "webview";
-    case Kind::Timer: return "timer";
+        case Kind::Window:
+            return "window";
+        case Kind::Label:
+            return "label";
+        case Kind::Button:
+            return "button";
+        case Kind::SuperButton:
+            return "superbutton";
+        case Kind::PictureBox:
+            return "picture";
+        case Kind::ShapeBox:
+            return "shape";
+        case Kind::GroupBox:
+            return "group";
+        case Kind::Tab:
+            return "tab";
+        case Kind::Edit:
+            return "edit";
+        case Kind::ProgressBar:
+            return "progress";
+        case Kind::IconList:
+            return "iconlist";
+        case Kind::HostBox:
+            return "host";
+        case Kind::WebView:
+            return "webview";
+        case Kind::Timer:
+            return "timer";
     }
     return "?";
 }
@@ -31,6 +65,7 @@ Pack::Pack() {
     components_.push_back(std::make_unique<Component>());
     root_ = components_.back().get();
     root_->kind = Kind::Window;
+    root_->revision = NextRevision();
 }
 
 Component& Pack::Add(const Text& parent, const Text& name, Kind kind, int left, int top, int width, int height,
@@ -48,8 +83,10 @@ Component& Pack::Add(const Text& parent, const Text& name, Kind kind, int left, 
     c.top = top;
     c.width = width;
     c.height = height;
+    c.revision = NextRevision();
     owner->children.push_back(&c);
     byName_[name] = &c;
+    Moved(c);
     return c;
 }
 
@@ -59,6 +96,7 @@ void Pack::Clear() {
     byName_.clear();
     root_->children.clear();
     focused_.clear();
+    Touch(*root_);
     Changed();
 }
 
@@ -93,53 +131,68 @@ void Pack::Changed() {
     if (host_) host_->Invalidate();
 }
 
+void Pack::Touch(Component& c) {
+    c.revision = NextRevision();
+    if (c.parent) Moved(c);
+}
+
+void Pack::Moved(Component& c) {
+    for (Component* p = c.parent; p; p = p->parent) p->revision = NextRevision();
+}
+
 // ---- Properties ----
 
-#define PACK_GET(expr, fallback)         \
-    Lock lock(mutex_);                   \
-    const Component* c = Find(name);     \
+#define PACK_GET(expr, fallback)     \
+    Lock lock(mutex_);               \
+    const Component* c = Find(name); \
     return c ? (expr) : (fallback)
 
-#define PACK_SET(stmt)              \
-    Lock lock(mutex_);              \
-    Component* c = Find(name);      \
-    if (!c) return;                 \
-    stmt;                           \
+// Sets a field that decides how the component looks (`Touch`) or where it
+// stands (`Moved`); the host hears of every call, changed or not.
+#define PACK_SET(field, value, mark)       \
+    Lock lock(mutex_);                     \
+    Component* c = Find(name);             \
+    if (!c) return;                        \
+    if (Assign(c->field, value)) mark(*c); \
     Changed()
 
 bool Pack::Exists(const Text& name) const {
     Lock lock(mutex_);
     return Find(name) != nullptr;
 }
+// One accessor a line: they read as a table.
+// clang-format off
 int Pack::Left(const Text& name) const { PACK_GET(c->left, 0); }
 int Pack::Top(const Text& name) const { PACK_GET(c->top, 0); }
-void Pack::SetLeft(const Text& name, int left) { PACK_SET(c->left = left); }
-void Pack::SetTop(const Text& name, int top) { PACK_SET(c->top = top); }
+void Pack::SetLeft(const Text& name, int left) { PACK_SET(left, left, Moved); }
+void Pack::SetTop(const Text& name, int top) { PACK_SET(top, top, Moved); }
 bool Pack::Disabled(const Text& name) const { PACK_GET(c->disabled, false); }
-void Pack::SetDisabled(const Text& name, bool disabled) { PACK_SET(c->disabled = disabled); }
+void Pack::SetDisabled(const Text& name, bool disabled) { PACK_SET(disabled, disabled, Touch); }
 bool Pack::Visible(const Text& name) const { PACK_GET(c->visible, false); }
-void Pack::SetVisible(const Text& name, bool visible) { PACK_SET(c->visible = visible); }
+void Pack::SetVisible(const Text& name, bool visible) { PACK_SET(visible, visible, Touch); }
 Text Pack::GetText(const Text& name) const { PACK_GET(c->text, Text()); }
 std::uint32_t Pack::TextColour(const Text& name) const { PACK_GET(c->textColour, 0u); }
-void Pack::SetTextColour(const Text& name, std::uint32_t colour) { PACK_SET(c->textColour = colour); }
+void Pack::SetTextColour(const Text& name, std::uint32_t colour) { PACK_SET(textColour, colour, Touch); }
 PictureRef Pack::GetPicture(const Text& name) const { PACK_GET(c->picture, PictureRef()); }
 void Pack::SetPicture(const Text& name, const Bytes& encoded) { SetPicture(name, MakePicture(encoded)); }
-void Pack::SetPicture(const Text& name, PictureRef picture) { PACK_SET(c->picture = std::move(picture)); }
+void Pack::SetPicture(const Text& name, PictureRef picture) { PACK_SET(picture, std::move(picture), Touch); }
 int Pack::CurrentPage(const Text& name) const { PACK_GET(c->currentPage, 0); }
-void Pack::SetCurrentPage(const Text& name, int page) { PACK_SET(c->currentPage = page); }
+void Pack::SetCurrentPage(const Text& name, int page) { PACK_SET(currentPage, page, Touch); }
 int Pack::Position(const Text& name) const { PACK_GET(c->position, 0); }
+// clang-format on
 void Pack::SetPosition(const Text& name, int position) {
-    PACK_SET(c->position = std::clamp(position, 0, 100));
+    PACK_SET(position, std::clamp(position, 0, 100), Touch);
 }
 
 void Pack::SetText(const Text& name, const Text& text) {
-    PACK_SET(c->text = text);
+    PACK_SET(text, text, Touch);
     if (c->kind == Kind::Edit && host_) host_->EditTextChanged(name);
 }
 
 void Pack::TakeEditText(const Text& name, const Text& text) {
     Lock lock(mutex_);
-    if (Component* c = Find(name)) c->text = text;
+    Component* c = Find(name);
+    if (c && Assign(c->text, text)) Touch(*c);
 }
 
 void Pack::SetFocus(const Text& name) {
@@ -156,7 +209,9 @@ Text Pack::FocusedName() const {
 
 // ---- Timers ----
 
-int Pack::TimerPeriod(const Text& name) const { PACK_GET(c->period, 0); }
+int Pack::TimerPeriod(const Text& name) const {
+    PACK_GET(c->period, 0);
+}
 
 void Pack::SetTimerPeriod(const Text& name, int milliseconds) {
     Lock lock(mutex_);
@@ -186,7 +241,15 @@ ListValue* ValueAt(Component* c, int item, int element) {
 }  // namespace
 
 void Pack::ListClear(const Text& name) {
-    PACK_SET(c->items.clear(); c->elements.clear(); c->selectedItem = 0; c->scrollTop = 0);
+    Lock lock(mutex_);
+    Component* c = Find(name);
+    if (!c) return;
+    c->items.clear();
+    c->elements.clear();
+    c->selectedItem = 0;
+    c->scrollTop = 0;
+    Touch(*c);
+    Changed();
 }
 
 int Pack::ListAddElement(const Text& name, const ListElement& element) {
@@ -196,6 +259,7 @@ int Pack::ListAddElement(const Text& name, const ListElement& element) {
     c->elements.push_back(element);
     // Items already present get a value for the new element too.
     for (auto& item : c->items) item.values.resize(c->elements.size());
+    Touch(*c);
     Changed();
     return static_cast<int>(c->elements.size());
 }
@@ -206,22 +270,25 @@ int Pack::ListAddItem(const Text& name, bool redraw) {
     if (!c) return 0;
     c->items.emplace_back();
     c->items.back().values.resize(c->elements.size());
+    Touch(*c);
     if (redraw) Changed();
     return static_cast<int>(c->items.size());
 }
 
 void Pack::ListSetItemText(const Text& name, int item, int element, const Text& text, bool redraw) {
     Lock lock(mutex_);
-    if (ListValue* v = ValueAt(Find(name), item, element)) {
-        v->text = text;
+    Component* c = Find(name);
+    if (ListValue* v = ValueAt(c, item, element)) {
+        if (Assign(v->text, text)) Touch(*c);
         if (redraw) Changed();
     }
 }
 
 void Pack::ListSetItemImage(const Text& name, int item, int element, PictureRef picture, bool redraw) {
     Lock lock(mutex_);
-    if (ListValue* v = ValueAt(Find(name), item, element)) {
-        v->picture = std::move(picture);
+    Component* c = Find(name);
+    if (ListValue* v = ValueAt(c, item, element)) {
+        if (Assign(v->picture, std::move(picture))) Touch(*c);
         if (redraw) Changed();
     }
 }
@@ -242,36 +309,39 @@ void Pack::ListSelectItem(const Text& name, int item, bool selected, bool redraw
     Lock lock(mutex_);
     Component* c = Find(name);
     if (!c) return;
+    const int before = c->selectedItem;
     if (selected)
         c->selectedItem = (item >= 1 && item <= static_cast<int>(c->items.size())) ? item : 0;
     else if (c->selectedItem == item)
         c->selectedItem = 0;
+    if (c->selectedItem != before) Touch(*c);
     (void)redraw;  // the selection always shows
     Changed();
 }
 
-int Pack::ListSelectedItem(const Text& name) const { PACK_GET(c->selectedItem, 0); }
-int Pack::ListItemCount(const Text& name) const { PACK_GET(static_cast<int>(c->items.size()), 0); }
-int Pack::ListElementCount(const Text& name) const { PACK_GET(static_cast<int>(c->elements.size()), 0); }
-void Pack::ListRefresh(const Text& name) { PACK_SET((void)c); }
+int Pack::ListSelectedItem(const Text& name) const {
+    PACK_GET(c->selectedItem, 0);
+}
+int Pack::ListItemCount(const Text& name) const {
+    PACK_GET(static_cast<int>(c->items.size()), 0);
+}
+int Pack::ListElementCount(const Text& name) const {
+    PACK_GET(static_cast<int>(c->elements.size()), 0);
+}
+void Pack::ListRefresh(const Text& name) {
+    Lock lock(mutex_);
+    if (Find(name)) Changed();
+}
 
 void Pack::ListCellSize(const Text& name, int& width, int& height) const {
     Lock lock(mutex_);
     width = height = 0;
-    const Component* c = Find(name);
-    if (!c) return;
-    width = c->itemWidth;
-    height = c->itemHeight;
-    int right = 0, bottom = 0;
-    for (const auto& e : c->elements) {
-        right = std::max(right, e.left + e.width);
-        bottom = std::max(bottom, e.top + e.height);
-    }
-    if (width <= 0) width = std::max(1, right + 6);
-    if (height <= 0) height = std::max(1, bottom + 6);
+    if (const Component* c = Find(name)) CellSize(*c, width, height);
 }
 
-void Pack::ListScrollTo(const Text& name, int top) { PACK_SET(c->scrollTop = std::max(0, top)); }
+void Pack::ListScrollTo(const Text& name, int top) {
+    PACK_SET(scrollTop, std::max(0, top), Touch);
+}
 
 #undef PACK_GET
 #undef PACK_SET
@@ -317,8 +387,10 @@ void Pack::RaiseKey(const Text& name, int code) {
 void Pack::RaiseFocus(const Text& name, int state) {
     {
         Lock lock(mutex_);
-        if (state == kFocusGained) focused_ = name;
-        else if (focused_ == name) focused_.clear();
+        if (state == kFocusGained)
+            focused_ = name;
+        else if (focused_ == name)
+            focused_.clear();
     }
     Raise(name, [state](Component& c) -> std::function<void()> {
         if (!c.events.focus) return {};
@@ -336,6 +408,7 @@ void Pack::ChoosePage(const Text& name, int page) {
     Raise(name, [this, page](Component& c) -> std::function<void()> {
         if (page < 1 || page > static_cast<int>(c.pageCaptions.size()) || page == c.currentPage) return {};
         c.currentPage = page;
+        Touch(c);
         Changed();
         return c.events.pageChanged;
     });

@@ -117,6 +117,9 @@ private:
     template <typename F>
     void Raise(const Text& name, F select);
     void Changed();  // lock held
+    // Lock held: `c` looks different; `c` moved (its panels look different).
+    void Touch(Component& c);
+    void Moved(Component& c);
 
     mutable std::recursive_mutex mutex_;
     std::vector<std::unique_ptr<Component>> components_;

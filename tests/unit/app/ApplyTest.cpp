@@ -14,6 +14,7 @@
 
 #include "app/Apply.h"
 #include "app/Downloads.h"
+#include "app/StartUp.h"
 #include "net/Http.h"
 #include "platform/Paths.h"
 #include "skins/ArchiveList.h"
@@ -56,7 +57,7 @@ struct SkinApplyTest : HeroBrowserTest {
             }
         });
         PutGameFile("\\Game\\ClientZips.txt", DefaultArchiveList());
-        Services services = ProcessServices(Settings());
+        Services services = ProgramServices();
         services.settings.apiHost = server.HostPort() + server.Path("");
         CreateProcessApplier(services);
         host->ChoosePage(ui::TabName(), 2);
@@ -65,7 +66,7 @@ struct SkinApplyTest : HeroBrowserTest {
         EXPECT_TRUE(WaitForAppliesToEnd(120000));
         EXPECT_TRUE(WaitForDownloadToEnd(120000));
         // Later tests get the applier of the settings again.
-        CreateProcessApplier(ProcessServices(LoadSettings()));
+        CreateProcessApplier(ProgramServices());
         HeroBrowserTest::TearDown();
     }
 

@@ -1,5 +1,6 @@
 #include "unit/net/HttpTestServer.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -11,7 +12,7 @@
 #ifndef _WIN32
 #include <unistd.h>
 
-#include "LoopbackServer.h"
+#include "support/FaultServer.h"
 #else
 #include <process.h>
 #endif
@@ -91,12 +92,14 @@ Text Hex(const Bytes& bytes) {
     return hex;
 }
 
-Text Hex(const Text& text) { return Hex(TextToBytes(text)); }
+Text Hex(const Text& text) {
+    return Hex(TextToBytes(text));
+}
 
 #ifndef _WIN32
 
 struct TestServer::Local {
-    loopback::Server server;
+    testsupport::FaultServer server;
 };
 
 TestServer::TestServer() : local_(std::make_unique<Local>()) {
@@ -107,17 +110,19 @@ TestServer::TestServer() : local_(std::make_unique<Local>()) {
     prefix_ = "/t" + std::to_string(ProcessId());
 }
 
-TestServer::~TestServer() { local_->server.Stop(); }
+TestServer::~TestServer() {
+    local_->server.Stop();
+}
 
 void TestServer::Route(const Text& path, nlohmann::json route) {
     route["path"] = Path(path);
-    loopback::Route parsed;
-    if (loopback::RouteFromJson(route.dump(), parsed)) local_->server.SetRoute(parsed);
+    testsupport::Route parsed;
+    if (testsupport::RouteFromJson(route.dump(), parsed)) local_->server.SetRoute(parsed);
 }
 
 std::vector<SeenRequest> TestServer::Requests() const {
     std::vector<SeenRequest> seen;
-    for (const loopback::RecordedRequest& request : local_->server.Requests())
+    for (const testsupport::RecordedRequest& request : local_->server.Requests())
         seen.push_back(Parse(request.head, Bytes(request.body.begin(), request.body.end())));
     return seen;
 }
@@ -131,8 +136,7 @@ TestServer::TestServer() {
     // outlives every test process: the start time keeps prefixes apart.
     static std::atomic<int> counter{0};
     static const long long started = std::chrono::steady_clock::now().time_since_epoch().count();
-    prefix_ = "/t" + std::to_string(ProcessId()) + "-" + std::to_string(started) + "-" +
-              std::to_string(++counter);
+    prefix_ = "/t" + std::to_string(ProcessId()) + "-" + std::to_string(started) + "-" + std::to_string(++counter);
     const char* file = std::getenv("SKINHELPER_TEST_SERVER_PORTS");
 #ifdef SKINHELPER_TEST_SERVER_PORTS
     if (!file) file = SKINHELPER_TEST_SERVER_PORTS;
@@ -158,13 +162,20 @@ std::vector<SeenRequest> TestServer::Requests() const {
     for (const auto& item : list) {
         const Bytes head = FromHex(item.value("headHex", std::string()));
         SeenRequest request = Parse(Text(head.begin(), head.end()), FromHex(item.value("bodyHex", std::string())));
-        if (request.target.compare(0, prefix_.size() + 1, prefix_ + "/") == 0) seen.push_back(request);
+        // A proxy request names the whole address before the path.
+        Text path = request.target;
+        if (path.compare(0, 7, "http://") == 0) path.erase(0, std::min(path.find('/', 7), path.size()));
+        if (path.compare(0, prefix_.size() + 1, prefix_ + "/") == 0) seen.push_back(request);
     }
     return seen;
 }
 
 #endif
 
-Text TestServer::HostPort() const { return "127.0.0.1:" + std::to_string(port_); }
+Text TestServer::HostPort() const {
+    return "127.0.0.1:" + std::to_string(port_);
+}
 
-Text TestServer::Url(const Text& path) const { return "http://" + HostPort() + Path(path); }
+Text TestServer::Url(const Text& path) const {
+    return "http://" + HostPort() + Path(path);
+}

@@ -72,8 +72,8 @@ TEST_F(HeroDataRefreshTest, ACatalogueThatDoesNotOpenLeavesItClosed) {
 
 namespace {
 
-using remotetest::AdBlock;
 using remotetest::AdCatalogue;
+using remotetest::AdFields;
 using remotetest::AsString;
 
 // A share page as the cloud service writes it, naming `shareName`.
@@ -83,8 +83,9 @@ std::string SharePageFor(const std::string& shareName) {
 }
 
 struct RefreshOutcomeTest : remotetest::StartUpTest {
-    const Bytes oldCatalogue = AdCatalogue(AdBlock("old"));
-    const Bytes newCatalogue = AdCatalogue(AdBlock("new"));
+    const Bytes oldCatalogue = AdCatalogue(AdFields("old"));
+    const Bytes newCatalogue = AdCatalogue(AdFields("new"));
+    Text link;  // the catalogue's share link of the remote configuration
 
     // The catalogue's share: its page, the outlink reply and the file itself.
     void Share(const Bytes& file, int fileStatus = 200, const std::string& shareName = "sj.edb",
@@ -94,7 +95,7 @@ struct RefreshOutcomeTest : remotetest::StartUpTest {
                      {{"method", "POST"}, {"body", R"({"download_url": ")" + server.Url("/files/cat") + R"("})"}});
         server.Route("/files/cat",
                      {{"status", fileStatus}, {"bodyHex", Hex(AsString(file))}, {"dropAfter", dropAfter}});
-        adDataLink.Set(server.Url("/s/cat"));
+        link = server.Url("/s/cat");
     }
     // A program folder as before its first start, nothing open or shown.
     void StartAfresh() {
@@ -104,11 +105,14 @@ struct RefreshOutcomeTest : remotetest::StartUpTest {
         mainWindow.SetText(ui::AdSlotName(1), Gbk("[广告位出租]"));
         boxes.clear();
     }
+    // The process's refresh to its end (its download's too), then the
+    // window thread's tasks.
     CatalogueReport Refresh(std::int32_t published) {
-        adDataVersion = published;
-        const CatalogueReport report = RefreshHeroData(Place());
-        if (report.outcome != CatalogueOutcome::Pending) return report;
-        return WaitForHeroDataRefresh(60000);
+        HeroDataRefresh& refresh = ProcessStartUp()->refresh();
+        CatalogueReport report = refresh.Run(Place(), published, link);
+        if (report.outcome == CatalogueOutcome::Pending) report = refresh.Wait(60000);
+        host->RunPosted();
+        return report;
     }
     std::vector<Text> BoxTexts() {
         std::vector<Text> texts;
@@ -169,7 +173,7 @@ TEST_F(RefreshOutcomeTest, AStaleCatalogueIsReplacedOnlyByOneThatOpens) {
                 Share(newCatalogue, 404);
                 break;
             case kNotACatalogue:
-                Share(remotetest::AdCatalogue(AdBlock("x"), "wrong password"));
+                Share(remotetest::AdCatalogue(AdFields("x"), "wrong password"));
                 break;
             case kCut:
                 Share(newCatalogue, 200, "sj.edb", 100);
@@ -233,7 +237,7 @@ TEST_F(RefreshOutcomeTest, ACurrentCatalogueIsOpenedAndRecordsThePublishedVersio
         SCOPED_TRACE(c.name);
         StartAfresh();
         if (c.stored) StoreVersion(c.stored);
-        if (c.file) PutCatalogue(c.opens ? oldCatalogue : AdCatalogue(AdBlock("x"), "other"));
+        if (c.file) PutCatalogue(c.opens ? oldCatalogue : AdCatalogue(AdFields("x"), "other"));
         const CatalogueReport report = Refresh(c.published);
         EXPECT_EQ(report.outcome, c.outcome);
         EXPECT_EQ(TheHeroDatabase().IsOpen(), c.opens);
@@ -254,7 +258,7 @@ TEST_F(RefreshOutcomeTest, ACatalogueHeldByAnotherCopyIsLeftAlone) {
     PutCatalogue(oldCatalogue);
     platform::SharedFile otherCopy;
     ASSERT_EQ(otherCopy.Open(program.File("sj.edb")), platform::FileOpenResult::Opened);
-    const CatalogueReport report = Refresh(3);
+    const CatalogueReport report = ProcessStartUp()->refresh().Run(Place(), 3, link);
     EXPECT_EQ(report.outcome, CatalogueOutcome::Failed);
     EXPECT_TRUE(Boxes().empty());  // the worker is never held by the box: the window shows it
     host->RunPosted();

@@ -19,7 +19,9 @@ TEST(RemoteConfigParse, KeysAreCutExactlyUpToTheirTerminator) {
         const char* notice;
     };
     const Case cases[] = {
-        {"all five", "版本号=2||官方网站=http://site/||广告数据是否更新=7||广告数据=http://share/s/x||更新提示=有新版本\r\n请更新||",
+        {"all five",
+         "版本号=2||官方网站=http://site/||广告数据是否更新=7||广告数据=http://share/s/"
+         "x||更新提示=有新版本\r\n请更新||",
          2, "http://site/", 7, "http://share/s/x", "有新版本\r\n请更新"},
         {"any order, text between", "注释 更新提示=n|| 其他 广告数据=L||x版本号=1||", 1, "", 0, "L", "n"},
         {"blank, two, blank", "版本号= 2 ||", 2, "", 0, "", ""},
@@ -90,14 +92,72 @@ TEST_F(StartUpTest, PagesWithoutTheKeysGiveTheValuesOfAnUnreachableServer) {
     }
 }
 
+// What the check reports, in order, and what it asks of the refresh.
+struct RecordingObserver : StartUpObserver {
+    std::vector<std::string> calls;
+    bool stopping = false;
+    bool Stopping() override { return stopping; }
+    void ConfigFetched(const RemoteConfig& config) override {
+        calls.push_back("config " + std::to_string(config.adDataVersion));
+    }
+    void UpdateAnnounced(const RemoteConfig& config) override { calls.push_back("update " + config.notice); }
+    void DownloadingCatalogue(const Text& fileName) override { calls.push_back("download " + fileName); }
+    void CatalogueOpened() override { calls.push_back("opened"); }
+    void AdBlockLoaded(const AdBlock& block) override { calls.push_back("ads " + block.slotTexts[0]); }
+    void CatalogueHeld() override { calls.push_back("held"); }
+};
+
+TEST_F(StartUpTest, TheCheckReportsTheDocumentThenDecides) {
+    if (!server.Ready()) GTEST_SKIP() << "no loopback server";
+    struct Case {
+        const char* name;
+        const char* document;
+        bool stopping;
+        std::vector<std::string> calls;
+        CatalogueOutcome outcome;
+        std::size_t requests;
+    };
+    const Case cases[] = {
+        {"current",
+         "版本号=1||广告数据是否更新=0||",
+         false,
+         {"config 0", "opened", "ads " + Gbk("o链接1")},
+         CatalogueOutcome::Opened,
+         1},
+        {"newer version",
+         "版本号=2||广告数据是否更新=0||更新提示=n||",
+         false,
+         {"config 0", "update n"},
+         CatalogueOutcome::Pending,
+         1},
+        {"stopping", "版本号=1||", true, {}, CatalogueOutcome::Failed, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TheHeroDatabase().Close();
+        const std::size_t before = server.Requests().size();
+        Document(Gbk(c.document));
+        PutCatalogue(remotetest::AdCatalogue(remotetest::AdFields("o")));
+        RecordingObserver observer;
+        observer.stopping = c.stopping;
+        HeroDataRefresh refresh(Services(), observer);
+        const StartUpReport report = RunStartUpChecks(Place(), refresh, observer);
+        EXPECT_EQ(observer.calls, c.calls);
+        EXPECT_EQ(report.catalogue.outcome, c.outcome);
+        EXPECT_EQ(refresh.Wait(0).outcome, c.outcome);
+        EXPECT_EQ(server.Requests().size() - before, c.requests);
+    }
+}
+
 TEST_F(StartUpTest, AnEmptyMakersHostMakesNoRequest) {
     if (!server.Ready()) GTEST_SKIP() << "no loopback server";
     Document(Gbk("版本号=2||"));
     ProgramPlace place = Place();
     place.makerHost.clear();
-    bool announced = false;
-    const StartUpReport report = RunStartUpChecks(place, [&](const RemoteConfig&) { announced = true; });
-    EXPECT_FALSE(announced);
+    RecordingObserver observer;
+    HeroDataRefresh refresh(Services(), observer);
+    const StartUpReport report = RunStartUpChecks(place, refresh, observer);
+    EXPECT_EQ(observer.calls, std::vector<std::string>{"config 0"});
     EXPECT_FALSE(report.updateNotice);
     EXPECT_EQ(report.catalogue.outcome, CatalogueOutcome::Absent);
     EXPECT_TRUE(server.Requests().empty());
@@ -106,7 +166,7 @@ TEST_F(StartUpTest, AnEmptyMakersHostMakesNoRequest) {
 // Runs the window's start-up check to its end, then the window thread's tasks.
 struct NoticeTest : StartUpTest {
     void RunCheck() {
-        StartRemoteConfigCheck(Place());
+        StartStartUpWorker(Place());
         JoinStartUpWorker();
         host->RunPosted();
     }
@@ -126,7 +186,7 @@ TEST_F(NoticeTest, ANewerVersionShowsTheNoticeAndEndsTheProgram) {
         host->closed = 0;
         answer = c.answer;
         Document(Gbk("版本号=2||官方网站=http://site/||广告数据是否更新=9||更新提示=请下载新版本\r\n谢谢||"));
-        PutCatalogue(remotetest::AdCatalogue(remotetest::AdBlock("a")));
+        PutCatalogue(remotetest::AdCatalogue(remotetest::AdFields("a")));
         RunCheck();
         const std::vector<remotetest::ShownBox> shown = Boxes();
         ASSERT_EQ(shown.size(), 1u);
@@ -161,7 +221,7 @@ TEST_F(NoticeTest, VersionsNotNewerGoOnToTheCatalogue) {
         TheHeroDatabase().Close();
         boxes.clear();
         Document(Gbk(document));
-        PutCatalogue(remotetest::AdCatalogue(remotetest::AdBlock("b")));
+        PutCatalogue(remotetest::AdCatalogue(remotetest::AdFields("b")));
         RunCheck();
         EXPECT_TRUE(Boxes().empty());
         EXPECT_EQ(host->closed, 0);
@@ -177,10 +237,10 @@ TEST_F(NoticeTest, VersionsNotNewerGoOnToTheCatalogue) {
 TEST_F(StartUpTest, ASilentServerDoesNotHoldTheWindowThread) {
     if (!server.Ready()) GTEST_SKIP() << "no loopback server";
     SetHttpTimeouts(HttpTimeouts{5000, 3000});
-    PutCatalogue(remotetest::AdCatalogue(remotetest::AdBlock("c")));
+    PutCatalogue(remotetest::AdCatalogue(remotetest::AdFields("c")));
     ProgramPlace place = Place();
     place.makerHost = "127.0.0.1:" + std::to_string(server.SilentPort());
-    StartRemoteConfigCheck(place);
+    StartStartUpWorker(place);
     // The request cannot have been answered: the catalogue waits for it.
     EXPECT_EQ(WaitForHeroDataRefresh(0).outcome, CatalogueOutcome::Pending);
     host->Click(ui::AdSlotName(2));
@@ -191,6 +251,7 @@ TEST_F(StartUpTest, ASilentServerDoesNotHoldTheWindowThread) {
     JoinStartUpWorker();
     const CatalogueReport report = WaitForHeroDataRefresh(0);
     EXPECT_EQ(report.outcome, CatalogueOutcome::Opened);
+    host->RunPosted();
     EXPECT_EQ(Slot(1), Gbk("c链接1"));
 }
 
@@ -207,8 +268,8 @@ TEST_F(StartUpTest, ShutdownJoinsTheStartUpWorkerWhichStartsNoNewRequest) {
     SetHttpTimeouts(HttpTimeouts{5000, 1000});
     server.Route("/guanggaowei/gengxin.txt", {{"hang", true}});
     server.Route("/banner.png", {{"body", "not a picture"}});
-    PutCatalogue(remotetest::AdCatalogue(remotetest::AdBlock("e", {server.Url("/banner.png")})));
-    StartRemoteConfigCheck(Place());
+    PutCatalogue(remotetest::AdCatalogue(remotetest::AdFields("e", {server.Url("/banner.png")})));
+    StartStartUpWorker(Place());
     for (int i = 0; i < 3000 && server.Requests().empty(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_EQ(server.Requests().size(), 1u);

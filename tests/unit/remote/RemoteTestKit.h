@@ -1,5 +1,6 @@
 // Fixtures of the start-up tests: a program folder of the test's own, the
-// main window built headless with its dialogs and browser replaced, hero
+// main window built headless, a fresh start-up of the process with services
+// whose message box and browser the test records, hero
 // catalogues carrying an advertisement block, and the loopback server playing
 // the maker's server, the share page, the outlink endpoint and the file server.
 #pragma once
@@ -12,6 +13,7 @@
 
 #include "app/Downloads.h"
 #include "app/Globals.h"
+#include "app/StartUp.h"
 #include "catalog/CatalogueWriter.h"
 #include "catalog/HeroDatabase.h"
 #include "net/Http.h"
@@ -22,7 +24,6 @@
 #include "remote/RemoteConfig.h"
 #include "support/TempFolder.h"
 #include "ui/AdSlots.h"
-#include "ui/MainWindow.h"
 #include "ui/MainWindowLayout.h"
 #include "ui/pack/HeadlessHost.h"
 #include "unit/net/HttpTestServer.h"
@@ -31,7 +32,7 @@ namespace remotetest {
 
 // The 24 texts of an advertisement block, fields 35 to 58 in order, marked
 // with `tag` so that two catalogues can be told apart.
-inline std::vector<Text> AdBlock(const Text& tag, const std::vector<Text>& pictures = {}) {
+inline std::vector<Text> AdFields(const Text& tag, const std::vector<Text>& pictures = {}) {
     std::vector<Text> block;
     for (int n = 1; n <= 8; ++n) {
         block.push_back(tag + Gbk("链接") + std::to_string(n));
@@ -64,7 +65,9 @@ inline Bytes AdCatalogue(const std::vector<Text>& ad, const Text& password = "20
     return BuildCatalogue(d, password);
 }
 
-inline std::string AsString(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+inline std::string AsString(const Bytes& bytes) {
+    return std::string(bytes.begin(), bytes.end());
+}
 
 struct ShownBox {
     Text text, title;
@@ -92,26 +95,40 @@ struct StartUpTest : ::testing::Test {
         for (auto& url : adSlotUrl) url.Set(Text());
         for (auto& url : pictureAdUrl) url.Set(Text());
         officialSite.Set(Text());
-        adDataLink.Set(Text());
-        adDataVersion = 0;
         currentArchiveName.Set(Text());
         dialogs.messageBox = [this](const Text& text, const Text& title, unsigned flags) {
-            std::lock_guard<std::mutex> lock(mutex);
-            boxes.push_back({text, title, flags});
-            return answer;
+            return Box(text, title, flags);
         };
         dialogs.browseForFolder = [](const Text&) { return Text(); };
         platform::SetDialogStandIn(&dialogs);
-        ui::SetAddressOpener([this](const Text& address) { opened.push_back(address); });
-        ui::SetMakerHost(Text());
+        UseServices(Text());
         SetHttpTimeouts(HttpTimeouts{5000, 20000});
     }
     void TearDown() override {
+        ReplaceStartUp(ProgramServices());  // ours record into this fixture
         host.reset();
         platform::SetDialogStandIn(nullptr);
-        ui::SetAddressOpener(nullptr);
         SetHttpTimeouts(HttpTimeouts{});
         TheHeroDatabase().Close();
+    }
+    // A fresh start-up of the process whose services record boxes and
+    // opened addresses here, with `makerHost` in their settings.
+    void UseServices(const Text& makerHost) {
+        Services services = ProgramServices();
+        services.settings.makerHost = makerHost;
+        services.messageBox = [this](const Text& text, const Text& title, unsigned flags) {
+            return Box(text, title, flags);
+        };
+        services.openAddress = [this](const Text& address) {
+            opened.push_back(address);
+            return true;
+        };
+        ReplaceStartUp(std::move(services));
+    }
+    int Box(const Text& text, const Text& title, unsigned flags) {
+        std::lock_guard<std::mutex> lock(mutex);
+        boxes.push_back({text, title, flags});
+        return answer;
     }
 
     std::vector<ShownBox> Boxes() {
@@ -126,7 +143,9 @@ struct StartUpTest : ::testing::Test {
         server.Route("/guanggaowei/gengxin.txt", {{"status", status}, {"bodyHex", Hex(body)}});
     }
     void PutCatalogue(const Bytes& image) { ASSERT_TRUE(WriteCatalogueFile(program.File("sj.edb"), image)); }
-    void StoreVersion(const Text& version) { ASSERT_TRUE(platform::WriteIniText(program.File("x.ini"), "gg", "g", version)); }
+    void StoreVersion(const Text& version) {
+        ASSERT_TRUE(platform::WriteIniText(program.File("x.ini"), "gg", "g", version));
+    }
     Text StoredVersion() { return platform::ReadIniText(program.File("x.ini"), "gg", "g", "none"); }
     static Text Slot(int n) { return mainWindow.GetText(ui::AdSlotName(n)); }
 };

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/Globals.h"
+#include "app/StartUp.h"
 #include "platform/CodePage.h"
 #include "platform/Dialogs.h"
 #include "remote/HeroDataRefresh.h"
@@ -37,12 +38,17 @@ struct MainWindowTest : ::testing::Test {
         };
         dialogs.browseForFolder = [](const Text&) { return Text(); };  // cancelled
         platform::SetDialogStandIn(&dialogs);
-        ui::SetAddressOpener([this](const Text& address) { opened.push_back(address); });
+        Services services = ProgramServices();
+        services.openAddress = [this](const Text& address) {
+            opened.push_back(address);
+            return true;
+        };
+        ReplaceStartUp(std::move(services));
     }
     void TearDown() override {
         host.reset();
         platform::SetDialogStandIn(nullptr);
-        ui::SetAddressOpener(nullptr);
+        ReplaceStartUp(ProgramServices());
     }
     // The created handler, and the end of the start-up check it leaves
     // running on a worker (it writes officialSite).

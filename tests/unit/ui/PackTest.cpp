@@ -1,4 +1,5 @@
 #include <atomic>
+#include <functional>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -123,6 +124,70 @@ TEST_F(PackTest, DumpShowsTreeAndState) {
               std::string::npos)
         << dump;
     EXPECT_LT(dump.find("panel kind"), dump.find("label kind"));
+}
+
+// The renderer redraws a component's kept drawing exactly when its revision
+// moves: on a change of its look or of anything drawn inside it, never on its
+// own move, on a value set again, or on state nobody sees.
+TEST_F(PackTest, RevisionMovesWithTheLookOnly) {
+    const auto revision = [&](const Text& name) {
+        std::uint64_t value = 0;
+        std::function<void(const Component&)> find = [&](const Component& c) {
+            if (c.name == name) value = c.revision;
+            for (const Component* child : c.children) find(*child);
+        };
+        pack.Read(find);
+        return value;
+    };
+    const PictureRef picture = MakePicture(Bytes{1});
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        bool label, panel, list, tab;  // whose revision moves
+    };
+    const Step steps[] = {
+        {"label's text", [&] { pack.SetText("label", "x"); }, true, true, false, false},
+        {"the same text again", [&] { pack.SetText("label", "x"); }, false, false, false, false},
+        {"label moved inside its panel", [&] { pack.SetLeft("label", 5); }, false, true, false, false},
+        {"panel moved", [&] { pack.SetTop("panel", 40); }, false, false, false, false},
+        {"label's colour", [&] { pack.SetTextColour("label", 0x123456); }, true, true, false, false},
+        {"label disabled", [&] { pack.SetDisabled("label", true); }, true, true, false, false},
+        {"label hidden", [&] { pack.SetVisible("label", false); }, true, true, false, false},
+        {"panel's picture", [&] { pack.SetPicture("panel", picture); }, false, true, false, false},
+        {"the same picture again", [&] { pack.SetPicture("panel", picture); }, false, false, false, false},
+        {"typed text", [&] { pack.TakeEditText("label", "typed"); }, true, true, false, false},
+        {"focus, timer, refresh",
+         [&] {
+             pack.SetFocus("label");
+             pack.SetTimerPeriod("timer", 5);
+             pack.ListRefresh("list");
+         },
+         false, false, false, false},
+        {"item added without a redraw", [&] { pack.ListAddItem("list", false); }, false, false, true, false},
+        {"item's text", [&] { pack.ListSetItemText("list", 1, 1, "a"); }, false, false, false, false},
+        {"element added", [&] { pack.ListAddElement("list", ListElement{}); }, false, false, true, false},
+        {"item's text, now that it has one", [&] { pack.ListSetItemText("list", 1, 1, "a"); }, false, false, true,
+         false},
+        {"item selected", [&] { pack.ListSelectItem("list", 1); }, false, false, true, false},
+        {"the same item selected", [&] { pack.ListSelectItem("list", 1); }, false, false, false, false},
+        {"scrolled to where it is", [&] { pack.ListScrollTo("list", 0); }, false, false, false, false},
+        {"scrolled", [&] { pack.ListScrollTo("list", 8); }, false, false, true, false},
+        {"page chosen", [&] { pack.ChoosePage("tab", 2); }, false, false, false, true},
+        {"child added to the panel", [&] { pack.Add("panel", "new", Kind::Label, 0, 0, 5, 5); }, false, true, false,
+         false},
+    };
+    for (const Step& step : steps) {
+        const std::uint64_t label = revision("label"), panel = revision("panel"), list = revision("list"),
+                            tab = revision("tab");
+        step.change();
+        EXPECT_EQ(revision("label") != label, step.label) << step.what;
+        EXPECT_EQ(revision("panel") != panel, step.panel) << step.what;
+        EXPECT_EQ(revision("list") != list, step.list) << step.what;
+        EXPECT_EQ(revision("tab") != tab, step.tab) << step.what;
+    }
+    // A component made later never carries a revision an earlier one had.
+    Pack other;
+    EXPECT_GT(other.Add("", "label", Kind::Label, 0, 0, 1, 1).revision, revision("label"));
 }
 
 // Worker threads write labels, pictures, lists and timers while the window

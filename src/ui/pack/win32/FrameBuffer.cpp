@@ -4,16 +4,10 @@ using namespace Gdiplus;
 
 namespace pack::win32 {
 
-FrameBuffer::~FrameBuffer() { Free(); }
-
 void FrameBuffer::Free() {
-    if (memory_) {
-        SelectObject(memory_, previous_);
-        DeleteDC(memory_);
-    }
-    if (bitmap_) DeleteObject(bitmap_);
-    memory_ = nullptr;
-    bitmap_ = nullptr;
+    selection_ = {};
+    memory_.Reset();
+    bitmap_.Reset();
     bits_ = nullptr;
     width_ = height_ = 0;
 }
@@ -32,28 +26,28 @@ void FrameBuffer::Present(HDC dc, int width, int height, COLORREF background,
         info.bmiHeader.biPlanes = 1;
         info.bmiHeader.biBitCount = 32;
         info.bmiHeader.biCompression = BI_RGB;
-        bitmap_ = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits_, nullptr, 0);
-        memory_ = bitmap_ ? CreateCompatibleDC(dc) : nullptr;
+        bitmap_.Reset(CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits_, nullptr, 0));
+        memory_.Reset(bitmap_ ? CreateCompatibleDC(dc) : nullptr);
         if (!memory_) {
             Free();
             return;
         }
-        previous_ = SelectObject(memory_, bitmap_);
+        selection_ = platform::win32::SelectedObject(memory_.Get(), bitmap_.Get());
         width_ = width;
         height_ = height;
     }
     // The background through GDI: filling the frame is several times quicker
     // there than through GDI+.
     const RECT all = {0, 0, width_, height_};
-    SetDCBrushColor(memory_, background);
-    FillRect(memory_, &all, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
+    SetDCBrushColor(memory_.Get(), background);
+    FillRect(memory_.Get(), &all, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
     GdiFlush();
     {
         Bitmap canvas(width_, height_, width_ * 4, PixelFormat32bppPARGB, static_cast<BYTE*>(bits_));
         Graphics g(&canvas);
         draw(g);
     }
-    BitBlt(dc, 0, 0, width_, height_, memory_, 0, 0, SRCCOPY);
+    BitBlt(dc, 0, 0, width_, height_, memory_.Get(), 0, 0, SRCCOPY);
 }
 
 }  // namespace pack::win32

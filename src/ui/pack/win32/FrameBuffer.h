@@ -3,16 +3,18 @@
 #pragma once
 
 #include <windows.h>
+
 #include <gdiplus.h>
 
 #include <functional>
+
+#include "platform/win32/Handle.h"
 
 namespace pack::win32 {
 
 class FrameBuffer {
 public:
     FrameBuffer() = default;
-    ~FrameBuffer();
     FrameBuffer(const FrameBuffer&) = delete;
     FrameBuffer& operator=(const FrameBuffer&) = delete;
 
@@ -24,9 +26,11 @@ public:
 private:
     void Free();
 
-    HDC memory_ = nullptr;
-    HBITMAP bitmap_ = nullptr;
-    HGDIOBJ previous_ = nullptr;
+    // Declared so that they end in the right order: the section is put out
+    // of the DC, the DC goes, then the section.
+    platform::win32::UniqueBitmap bitmap_;
+    platform::win32::UniqueMemoryDc memory_;
+    platform::win32::SelectedObject selection_;
     void* bits_ = nullptr;
     int width_ = 0, height_ = 0;
 };

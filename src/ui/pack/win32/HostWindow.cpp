@@ -9,6 +9,7 @@
 #include "base/Url.h"
 #include "platform/Browser.h"
 #include "platform/CodePage.h"
+#include "platform/UniqueHandle.h"
 
 using namespace Gdiplus;
 
@@ -49,19 +50,26 @@ void ForEach(const Component& c, const std::function<void(const Component&)>& vi
     for (const Component* child : c.children) ForEach(*child, visit);
 }
 
+// Where `c` is shown, in window coordinates; false when it is not.
+bool ShownRect(const Component& c, RECT& rect) {
+    pack::Rect shown;
+    const bool visible = pack::ShownRect(c, shown);
+    rect = {shown.left, shown.top, shown.left + shown.width, shown.top + shown.height};
+    return visible;
+}
+
 }  // namespace
 
-HostWindow::HostWindow(Pack& pack) : pack_(pack) {}
+HostWindow::HostWindow(Pack& pack)
+    : pack_(pack), pointer_(pack, [this] {
+          if (HWND window = window_.load()) InvalidateRect(window, nullptr, FALSE);
+      }) {}
 
 HostWindow::~HostWindow() {
     pack_.Attach(nullptr);  // after this no worker reaches us
     webViews_.clear();      // the controls go before their window
     if (HWND window = window_.load()) DestroyWindow(window);
-    for (auto& [name, edit] : edits_) {
-        if (edit.font) DeleteObject(edit.font);
-        if (edit.brush) DeleteObject(edit.brush);
-    }
-}
+}  // the edit boxes' fonts and brushes go after their controls
 
 bool HostWindow::Create(HINSTANCE instance, const std::function<void()>& onCreated) {
     WNDCLASSEXW windowClass = {};
@@ -181,7 +189,7 @@ void HostWindow::BeginDrag() {
     HWND window = window_.load();
     if (!window) return;
     ReleaseCapture();
-    pointer_.pressed.clear();
+    pointer_.ForgetPress();
     // The system's move loop follows the pointer until the button is released.
     SendMessageW(window, WM_NCLBUTTONDOWN, HTCAPTION, 0);
 }
@@ -189,16 +197,16 @@ void HostWindow::BeginDrag() {
 int HostWindow::PopUpMenu(const std::vector<MenuItem>& items, int dx, int dy) {
     HWND window = window_.load();
     if (!window || items.empty()) return 0;
-    HMENU menu = CreatePopupMenu();
+    const platform::win32::UniqueMenu menu(CreatePopupMenu());
     for (const MenuItem& item : items)
-        AppendMenuW(menu, MF_STRING, static_cast<UINT_PTR>(item.number), platform::Cp936ToWide(item.text).c_str());
+        AppendMenuW(menu.Get(), MF_STRING, static_cast<UINT_PTR>(item.number),
+                    platform::Cp936ToWide(item.text).c_str());
     POINT at;
     GetCursorPos(&at);
     SetForegroundWindow(window);
-    const int chosen = static_cast<int>(TrackPopupMenuEx(menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_LEFTALIGN,
+    const int chosen = static_cast<int>(TrackPopupMenuEx(menu.Get(), TPM_RETURNCMD | TPM_NONOTIFY | TPM_LEFTALIGN,
                                                          at.x + static_cast<int>(dx * scale_),
                                                          at.y + static_cast<int>(dy * scale_), window, nullptr));
-    DestroyMenu(menu);
     return chosen;
 }
 
@@ -247,25 +255,19 @@ LRESULT HostWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_ERASEBKGND:
             return 1;
         case WM_MOUSEMOVE:
-            OnMouseMove(static_cast<int>(GET_X_LPARAM(lParam) / scale_),
-                        static_cast<int>(GET_Y_LPARAM(lParam) / scale_));
+            OnMouseMove(Unscaled(lParam));
             return 0;
         case WM_MOUSELEAVE:
             tracking_ = false;
-            if (!pointer_.hovered.empty()) {
-                const Text left = pointer_.hovered;
-                pointer_.hovered.clear();
-                pack_.RaiseMouseLeave(left);
-                InvalidateRect(window, nullptr, FALSE);
-            }
+            pointer_.Leave();
             return 0;
         case WM_LBUTTONDOWN:
         case WM_LBUTTONDBLCLK:
-            OnLeftDown(static_cast<int>(GET_X_LPARAM(lParam) / scale_),
-                       static_cast<int>(GET_Y_LPARAM(lParam) / scale_));
+            OnLeftDown(Unscaled(lParam));
             return 0;
         case WM_LBUTTONUP:
-            OnLeftUp(static_cast<int>(GET_X_LPARAM(lParam) / scale_), static_cast<int>(GET_Y_LPARAM(lParam) / scale_));
+            ReleaseCapture();
+            pointer_.Up(Unscaled(lParam));
             return 0;
         case WM_MOUSEWHEEL:
             OnWheel(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), GET_WHEEL_DELTA_WPARAM(wParam));
@@ -277,8 +279,7 @@ LRESULT HostWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
                     POINT p;
                     GetCursorPos(&p);
                     ScreenToClient(window, &p);
-                    const Hit hit =
-                        painter_.HitTest(root, static_cast<int>(p.x / scale_), static_cast<int>(p.y / scale_));
+                    const Hit hit = HitTest(root, {static_cast<int>(p.x / scale_), static_cast<int>(p.y / scale_)});
                     const Component* c = hit.component;
                     clickable =
                         c && !c->disabled &&
@@ -313,8 +314,8 @@ LRESULT HostWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             HDC dc = reinterpret_cast<HDC>(wParam);
             SetTextColor(dc, edit.colour);
             SetBkColor(dc, edit.back);
-            if (!edit.brush) edit.brush = CreateSolidBrush(edit.back);
-            return reinterpret_cast<LRESULT>(edit.brush);
+            if (!edit.brush) edit.brush.Reset(CreateSolidBrush(edit.back));
+            return reinterpret_cast<LRESULT>(edit.brush.Get());
         }
         case WM_DPICHANGED: {
             const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
@@ -375,7 +376,7 @@ void HostWindow::Paint() {
     if (client.right > 0 && client.bottom > 0) {
         frame_.Present(dc, client.right, client.bottom, Painter::kBackground, [&](Graphics& g) {
             g.ScaleTransform(static_cast<REAL>(scale_), static_cast<REAL>(scale_));
-            pack_.Read([&](const Component& root) { painter_.Paint(g, root, pointer_); });
+            pack_.Read([&](const Component& root) { painter_.Paint(g, root, pointer_.state()); });
         });
     }
     EndPaint(window, &ps);
@@ -392,91 +393,31 @@ void HostWindow::ApplyDpi(UINT dpi) {
     });
     SetWindowPos(window, nullptr, 0, 0, static_cast<int>(width * scale_), static_cast<int>(height * scale_),
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    for (auto& [name, edit] : edits_) {
-        if (edit.font) DeleteObject(edit.font);
-        edit.font = nullptr;
-    }
+    for (auto& [name, edit] : edits_) edit.font.Reset();
     SyncEdits(false);
 }
 
 // ---- Input ----
 
-Hit HostWindow::HitAt(int x, int y, Text& name) {
-    Hit hit;
-    pack_.Read([&](const Component& root) {
-        hit = painter_.HitTest(root, x, y);
-        name = hit.component ? hit.component->name : Text();
-    });
-    hit.component = nullptr;  // valid only under the lock
-    return hit;
+Point HostWindow::Unscaled(LPARAM lParam) const {
+    return {static_cast<int>(GET_X_LPARAM(lParam) / scale_), static_cast<int>(GET_Y_LPARAM(lParam) / scale_)};
 }
 
-void HostWindow::OnMouseMove(int x, int y) {
-    HWND window = window_.load();
-    if (draggingThumb_) {
-        ScrollListTo(pointer_.pressed, y);
-        return;
-    }
-    if (!tracking_) {
-        TRACKMOUSEEVENT track = {sizeof track, TME_LEAVE, window, 0};
+void HostWindow::OnMouseMove(Point p) {
+    if (!pointer_.Dragging() && !tracking_) {
+        TRACKMOUSEEVENT track = {sizeof track, TME_LEAVE, window_.load(), 0};
         tracking_ = TrackMouseEvent(&track) != FALSE;
     }
-    Text name;
-    const Hit hit = HitAt(x, y, name);
-    const bool moved =
-        name != pointer_.hovered || hit.item != pointer_.hoveredItem || hit.header != pointer_.hoveredHeader;
-    pointer_.hoveredItem = hit.item;
-    pointer_.hoveredHeader = hit.header;
-    if (name != pointer_.hovered) {
-        const Text left = pointer_.hovered;
-        pointer_.hovered = name;
-        if (!left.empty()) pack_.RaiseMouseLeave(left);
-        if (!name.empty()) pack_.RaiseMouseEnter(name);
-    }
-    if (moved && window_.load()) InvalidateRect(window, nullptr, FALSE);
+    pointer_.Move(p);
 }
 
-void HostWindow::OnLeftDown(int x, int y) {
-    HWND window = window_.load();
-    Text name;
-    const Hit hit = HitAt(x, y, name);
-    if (name.empty()) return;
-    SetCapture(window);
-    pointer_.pressed = name;
-    pressedItem_ = hit.item;
-    InvalidateRect(window, nullptr, FALSE);
-    // A click on an edit box's frame puts the caret in it.
-    auto edit = edits_.find(name);
-    if (edit != edits_.end() && edit->second.visible) ::SetFocus(edit->second.window);
-    if (hit.scrollBar) {
-        draggingThumb_ = true;
-        ScrollListTo(name, y);
-        return;
-    }
-    if (hit.header) pack_.ChoosePage(name, hit.header);
-    pack_.RaiseLeftDown(name);
-}
-
-void HostWindow::OnLeftUp(int x, int y) {
-    HWND window = window_.load();
-    ReleaseCapture();
-    const Text pressed = pointer_.pressed;
-    const int pressedItem = pressedItem_;
-    pointer_.pressed.clear();
-    pressedItem_ = 0;
-    if (draggingThumb_) {
-        draggingThumb_ = false;
-        return;
-    }
-    if (pressed.empty()) return;
-    InvalidateRect(window, nullptr, FALSE);
-    Text name;
-    const Hit hit = HitAt(x, y, name);
-    if (name != pressed) return;
-    pack_.RaiseLeftUp(name);
-    if (hit.header) return;
-    pack_.RaiseClick(name);
-    if (hit.item && hit.item == pressedItem) pack_.RaiseItemClick(name, hit.item);
+void HostWindow::OnLeftDown(Point p) {
+    pointer_.Down(p, [this](const Text& name) {
+        SetCapture(window_.load());
+        // A click on an edit box's frame puts the caret in it.
+        auto edit = edits_.find(name);
+        if (edit != edits_.end() && edit->second.visible) ::SetFocus(edit->second.window);
+    });
 }
 
 void HostWindow::OnWheel(int screenX, int screenY, int delta) {
@@ -485,38 +426,16 @@ void HostWindow::OnWheel(int screenX, int screenY, int delta) {
     Text name;
     int step = 0, top = 0, limit = 0;
     pack_.Read([&](const Component& root) {
-        const Hit hit = painter_.HitTest(root, static_cast<int>(p.x / scale_), static_cast<int>(p.y / scale_));
+        const Hit hit = HitTest(root, {static_cast<int>(p.x / scale_), static_cast<int>(p.y / scale_)});
         if (!hit.component || hit.component->kind != Kind::IconList) return;
-        int cellW, cellH, columns, contentH;
-        Painter::ListGrid(*hit.component, cellW, cellH, columns, contentH);
+        const ListGrid grid = GridOf(*hit.component);
         name = hit.component->name;
-        step = cellH;
+        step = grid.cellHeight;
         top = hit.component->scrollTop;
-        limit = std::max(0, contentH - hit.component->height);
+        limit = grid.scrollLimit;
     });
     if (name.empty()) return;
     pack_.ListScrollTo(name, std::clamp(top - delta * step / WHEEL_DELTA, 0, limit));
-}
-
-void HostWindow::ScrollListTo(const Text& name, int pointerY) {
-    int target = -1;
-    pack_.Read([&](const Component& root) {
-        (void)root;
-        const Component* list = nullptr;
-        ForEach(root, [&](const Component& c) {
-            if (c.name == name && c.kind == Kind::IconList) list = &c;
-        });
-        if (!list) return;
-        RECT rect;
-        Painter::ShownRect(*list, rect);
-        int cellW, cellH, columns, contentH;
-        Painter::ListGrid(*list, cellW, cellH, columns, contentH);
-        const int limit = std::max(0, contentH - list->height);
-        const double fraction =
-            std::clamp((pointerY - rect.top) / static_cast<double>(std::max(1, list->height)), 0.0, 1.0);
-        target = static_cast<int>(std::lround(fraction * limit));
-    });
-    if (target >= 0) pack_.ListScrollTo(name, target);
 }
 
 // ---- Keeping the system's objects in step with the model ----
@@ -542,11 +461,11 @@ void HostWindow::SyncTimers() {
     }
 }
 
-HFONT HostWindow::EditFont(const Component& c) {
+platform::win32::UniqueFont HostWindow::EditFont(const Component& c) {
     const std::wstring family = painter_.FamilyFor(c.fontName);
-    return CreateFontW(-static_cast<int>(std::lround(c.fontSize * scale_)), 0, 0, 0, c.bold ? FW_BOLD : FW_NORMAL,
-                       FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
-                       DEFAULT_PITCH, family.c_str());
+    return platform::win32::UniqueFont(CreateFontW(
+        -static_cast<int>(std::lround(c.fontSize * scale_)), 0, 0, 0, c.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
+        DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH, family.c_str()));
 }
 
 void HostWindow::SyncWebViews() {
@@ -562,7 +481,7 @@ void HostWindow::SyncWebViews() {
         ForEach(root, [&](const Component& c) {
             if (c.kind != Kind::WebView) return;
             Wanted w;
-            w.visible = Painter::ShownRect(c, w.rect);
+            w.visible = ShownRect(c, w.rect);
             // Only web addresses: the address comes from a setting and a
             // remote document.
             w.address = BrowserAddress(c.text);
@@ -598,7 +517,7 @@ void HostWindow::SyncEdits(bool texts) {
         ForEach(root, [&](const Component& c) {
             if (c.kind != Kind::Edit || !edits_.count(c.name)) return;
             Wanted w;
-            w.visible = Painter::ShownRect(c, w.rect);
+            w.visible = ShownRect(c, w.rect);
             w.text = c.text;
             w.colour = c.textColour;
             w.back = c.backColour == kNoColour ? 0x181008 : c.backColour;
@@ -611,14 +530,11 @@ void HostWindow::SyncEdits(bool texts) {
         Edit& edit = edits_[name];
         if (edit.colour != w.colour || edit.back != w.back || !edit.brush) {
             edit.colour = w.colour;
-            if (edit.back != w.back && edit.brush) {
-                DeleteObject(edit.brush);
-                edit.brush = nullptr;
-            }
+            if (edit.back != w.back) edit.brush.Reset();
             edit.back = w.back;
             InvalidateRect(edit.window, nullptr, TRUE);
         }
-        SendMessageW(edit.window, WM_SETFONT, reinterpret_cast<WPARAM>(edit.font), FALSE);
+        SendMessageW(edit.window, WM_SETFONT, reinterpret_cast<WPARAM>(edit.font.Get()), FALSE);
         // The single-line control is centred vertically inside the box's frame.
         const int lineHeight = static_cast<int>(std::lround((w.fontSize + 6) * scale_));
         const int boxTop = static_cast<int>(w.rect.top * scale_),
@@ -680,12 +596,12 @@ void HostWindow::WriteDump() {
     // Replaced whole, so a reader never sees half a dump.
     const std::wstring path = platform::Cp936ToWide(dumpPath_);
     const std::wstring temporary = path + L".tmp";
-    HANDLE file =
-        CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return;
+    platform::UniqueFile file(
+        CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return;
     DWORD written = 0;
-    WriteFile(file, dump.data(), static_cast<DWORD>(dump.size()), &written, nullptr);
-    CloseHandle(file);
+    WriteFile(file.Get(), dump.data(), static_cast<DWORD>(dump.size()), &written, nullptr);
+    file.Reset();  // closed before it replaces the dump
     MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING);
 }
 

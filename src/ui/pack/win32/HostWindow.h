@@ -12,7 +12,9 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/win32/Handle.h"
 #include "ui/pack/Pack.h"
+#include "ui/pack/Pointer.h"
 #include "ui/pack/win32/FrameBuffer.h"
 #include "ui/pack/win32/Painter.h"
 #include "ui/pack/win32/WebBrowser.h"
@@ -51,12 +53,11 @@ private:
     static LRESULT CALLBACK EditProcedure(HWND edit, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
     void Paint();
-    void OnMouseMove(int x, int y);
-    void OnLeftDown(int x, int y);
-    void OnLeftUp(int x, int y);
+    // Client pixels to the pack's coordinates.
+    Point Unscaled(LPARAM lParam) const;
+    void OnMouseMove(Point p);
+    void OnLeftDown(Point p);
     void OnWheel(int screenX, int screenY, int delta);
-    void ScrollListTo(const Text& name, int pointerY);
-    Hit HitAt(int x, int y, Text& name);
     void SyncTimers();
     void SyncEdits(bool texts);
     void SyncWebViews();
@@ -64,7 +65,7 @@ private:
     void RunPostedTasks();
     void WriteDump();
     void ApplyDpi(UINT dpi);
-    HFONT EditFont(const Component& c);
+    platform::win32::UniqueFont EditFont(const Component& c);
     void PostOnce(std::atomic<bool>& pending, UINT message);
 
     Pack& pack_;
@@ -73,9 +74,7 @@ private:
     std::atomic<HWND> window_{nullptr};
     double scale_ = 1.0;
 
-    PointerState pointer_;
-    int pressedItem_ = 0;
-    bool draggingThumb_ = false;
+    Pointer pointer_;
     bool tracking_ = false;
 
     std::map<Text, UINT_PTR> timerIds_;
@@ -86,9 +85,9 @@ private:
         HWND window = nullptr;
         RECT shown = {};
         bool visible = false;
-        HFONT font = nullptr;
+        platform::win32::UniqueFont font;
         std::uint32_t colour = 0, back = 0;
-        HBRUSH brush = nullptr;
+        platform::win32::UniqueBrush brush;
     };
     std::map<Text, Edit> edits_;
     std::map<HWND, Text> editNames_;

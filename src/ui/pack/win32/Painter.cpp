@@ -5,6 +5,8 @@
 #include <algorithm>
 
 #include "platform/CodePage.h"
+#include "platform/win32/Handle.h"
+#include "ui/pack/Geometry.h"
 
 using namespace Gdiplus;
 
@@ -47,15 +49,6 @@ void StrokeRounded(Graphics& g, const RectF& r, REAL radius, const Color& colour
     Pen pen(colour, 1);
     g.DrawPath(&pen, &path);
 }
-
-// Is `child` shown within `parent`? A tab shows the children of its current page.
-bool ShownIn(const Component& child, const Component* parent) {
-    if (!child.visible || child.kind == Kind::Timer) return false;
-    if (parent && parent->kind == Kind::Tab && child.page != 0 && child.page != parent->currentPage) return false;
-    return true;
-}
-
-bool HitTarget(Kind kind) { return kind != Kind::Window && kind != Kind::Timer && kind != Kind::HostBox; }
 
 const wchar_t* kFallbacks[] = {L"Microsoft YaHei", L"SimSun", L"WenQuanYi Micro Hei", L"Tahoma", L"Arial"};
 
@@ -111,19 +104,18 @@ Bitmap* Painter::Decoded(const PictureRef& picture) {
 
     Cached cached;
     cached.owner = picture;
-    IStream* stream = SHCreateMemStream(picture->encoded.data(), static_cast<UINT>(picture->encoded.size()));
+    const auto stream = platform::win32::ComPtr<IStream>::Adopt(
+        SHCreateMemStream(picture->encoded.data(), static_cast<UINT>(picture->encoded.size())));
     if (stream) {
         // Copied into a bitmap of our own: one made from a stream needs the
         // stream for as long as it lives.
-        std::unique_ptr<Bitmap> loaded(Bitmap::FromStream(stream));
+        std::unique_ptr<Bitmap> loaded(Bitmap::FromStream(stream.Get()));
         if (loaded && loaded->GetLastStatus() == Ok && loaded->GetWidth() > 0 && loaded->GetHeight() > 0) {
             auto copy = std::make_unique<Bitmap>(loaded->GetWidth(), loaded->GetHeight(), PixelFormat32bppPARGB);
             Graphics g(copy.get());
             g.DrawImage(loaded.get(), 0, 0, loaded->GetWidth(), loaded->GetHeight());
             cached.bitmap = std::move(copy);
         }
-        loaded.reset();
-        stream->Release();
     }
     Bitmap* result = cached.bitmap.get();
     pictures_[picture.get()] = std::move(cached);
@@ -142,8 +134,8 @@ void Painter::DrawText(Graphics& g, const Text& text, const RectF& rect, const T
     StringFormat format(StringFormat::GenericTypographic());
     format.SetFormatFlags(format.GetFormatFlags() | StringFormatFlagsMeasureTrailingSpaces);
     format.SetAlignment(align == 1 || align == 3 ? StringAlignmentCenter
-                        : align == 2           ? StringAlignmentFar
-                                               : StringAlignmentNear);
+                        : align == 2             ? StringAlignmentFar
+                                                 : StringAlignmentNear);
     format.SetLineAlignment(StringAlignmentCenter);
     format.SetTrimming(StringTrimmingEllipsisCharacter);
     if (!wrap) format.SetFormatFlags(format.GetFormatFlags() | StringFormatFlagsNoWrap);
@@ -152,8 +144,7 @@ void Painter::DrawText(Graphics& g, const Text& text, const RectF& rect, const T
 }
 
 Bitmap* Painter::Scaled(const PictureRef& picture, Bitmap* bitmap, int width, int height) {
-    if (static_cast<int>(bitmap->GetWidth()) == width && static_cast<int>(bitmap->GetHeight()) == height)
-        return bitmap;
+    if (static_cast<int>(bitmap->GetWidth()) == width && static_cast<int>(bitmap->GetHeight()) == height) return bitmap;
     Cached& cached = pictures_[picture.get()];
     for (const auto& copy : cached.scaled)
         if (copy.width == width && copy.height == height) return copy.bitmap.get();
@@ -220,70 +211,72 @@ void Painter::Paint(Graphics& g, const Component& root, const PointerState& poin
 
 void Painter::PaintComponent(Graphics& g, const Component& c, int x, int y, const PointerState& pointer) {
     if (&c != layerBeingDrawn_ && WorthALayer(c) && DrawLayer(g, c, x, y, pointer)) return;
-    const RectF r(static_cast<REAL>(x), static_cast<REAL>(y), static_cast<REAL>(c.width),
-                  static_cast<REAL>(c.height));
+    const RectF r(static_cast<REAL>(x), static_cast<REAL>(y), static_cast<REAL>(c.width), static_cast<REAL>(c.height));
     const bool hovered = pointer.hovered == c.name && !c.disabled;
     const bool pressed = hovered && pointer.pressed == c.name;
     switch (c.kind) {
-    case Kind::Window:
-    case Kind::Timer:
-    case Kind::HostBox:
-        break;
-    case Kind::PictureBox:
-        if (c.backColour != kNoColour) Fill(g, r, Rgb(c.backColour));
-        DrawPicture(g, c.picture, r);
-        if (hovered && c.events.click) FillRounded(g, r, 4, SolidBrush(Color(40, 255, 255, 255)));
-        break;
-    case Kind::Label:
-        if (c.backColour != kNoColour) Fill(g, r, Rgb(c.backColour));
-        DrawPicture(g, c.picture, r);
-        DrawText(g, c.text, r, c.fontName, c.fontSize, c.bold, c.textColour, c.align, c.height > c.fontSize * 2 + 4);
-        break;
-    case Kind::Button:
-    case Kind::SuperButton: {
-        if (c.picture && Decoded(c.picture)) {
+        case Kind::Window:
+        case Kind::Timer:
+        case Kind::HostBox:
+            break;
+        case Kind::PictureBox:
+            if (c.backColour != kNoColour) Fill(g, r, Rgb(c.backColour));
             DrawPicture(g, c.picture, r);
-        } else if (!c.text.empty()) {
-            LinearGradientBrush face(r, Color(255, 52, 66, 92), Color(255, 30, 38, 56), LinearGradientModeVertical);
-            FillRounded(g, r, 4, face);
-            StrokeRounded(g, r, 4, Color(255, 70, 96, 130));
+            if (hovered && c.events.click) FillRounded(g, r, 4, SolidBrush(Color(40, 255, 255, 255)));
+            break;
+        case Kind::Label:
+            if (c.backColour != kNoColour) Fill(g, r, Rgb(c.backColour));
+            DrawPicture(g, c.picture, r);
+            DrawText(g, c.text, r, c.fontName, c.fontSize, c.bold, c.textColour, c.align,
+                     c.height > c.fontSize * 2 + 4);
+            break;
+        case Kind::Button:
+        case Kind::SuperButton: {
+            if (c.picture && Decoded(c.picture)) {
+                DrawPicture(g, c.picture, r);
+            } else if (!c.text.empty()) {
+                LinearGradientBrush face(r, Color(255, 52, 66, 92), Color(255, 30, 38, 56), LinearGradientModeVertical);
+                FillRounded(g, r, 4, face);
+                StrokeRounded(g, r, 4, Color(255, 70, 96, 130));
+            }
+            if (pressed)
+                FillRounded(g, r, 4, SolidBrush(Color(70, 0, 0, 0)));
+            else if (hovered)
+                FillRounded(g, r, 4, SolidBrush(Color(48, 255, 255, 255)));
+            const RectF textRect = pressed ? RectF(r.X + 1, r.Y + 1, r.Width, r.Height) : r;
+            DrawText(g, c.text, textRect, c.fontName, c.fontSize, c.bold, c.disabled ? 0x808080 : c.textColour, 1);
+            if (c.disabled) FillRounded(g, r, 4, SolidBrush(Color(110, 10, 12, 18)));
+            break;
         }
-        if (pressed) FillRounded(g, r, 4, SolidBrush(Color(70, 0, 0, 0)));
-        else if (hovered) FillRounded(g, r, 4, SolidBrush(Color(48, 255, 255, 255)));
-        const RectF textRect = pressed ? RectF(r.X + 1, r.Y + 1, r.Width, r.Height) : r;
-        DrawText(g, c.text, textRect, c.fontName, c.fontSize, c.bold, c.disabled ? 0x808080 : c.textColour, 1);
-        if (c.disabled) FillRounded(g, r, 4, SolidBrush(Color(110, 10, 12, 18)));
-        break;
-    }
-    case Kind::ShapeBox:
-    case Kind::GroupBox:
-    case Kind::WebView:
-        if (c.backColour != kNoColour) FillRounded(g, r, 6, SolidBrush(Rgb(c.backColour, 238)));
-        if (c.borderColour != kNoColour) StrokeRounded(g, r, 6, Rgb(c.borderColour));
-        DrawPicture(g, c.picture, r);
-        break;
-    case Kind::Edit:
-        FillRounded(g, r, 3, SolidBrush(Rgb(c.backColour == kNoColour ? 0x181008 : c.backColour)));
-        StrokeRounded(g, r, 3, Rgb(c.borderColour == kNoColour ? 0x6A4A35 : c.borderColour));
-        break;
-    case Kind::ProgressBar: {
-        FillRounded(g, r, 4, SolidBrush(Color(255, 20, 26, 38)));
-        StrokeRounded(g, r, 4, Color(255, 52, 70, 98));
-        if (c.position > 0) {
-            const RectF fill(r.X + 2, r.Y + 2, (r.Width - 4) * static_cast<REAL>(c.position) / 100, r.Height - 4);
-            LinearGradientBrush brush(RectF(r.X, r.Y, r.Width, r.Height), Color(255, 40, 150, 230),
-                                      Color(255, 240, 200, 110), LinearGradientModeHorizontal);
-            FillRounded(g, fill, 3, brush);
+        case Kind::ShapeBox:
+        case Kind::GroupBox:
+        case Kind::WebView:
+            if (c.backColour != kNoColour) FillRounded(g, r, 6, SolidBrush(Rgb(c.backColour, 238)));
+            if (c.borderColour != kNoColour) StrokeRounded(g, r, 6, Rgb(c.borderColour));
+            DrawPicture(g, c.picture, r);
+            break;
+        case Kind::Edit:
+            FillRounded(g, r, 3, SolidBrush(Rgb(c.backColour == kNoColour ? 0x181008 : c.backColour)));
+            StrokeRounded(g, r, 3, Rgb(c.borderColour == kNoColour ? 0x6A4A35 : c.borderColour));
+            break;
+        case Kind::ProgressBar: {
+            FillRounded(g, r, 4, SolidBrush(Color(255, 20, 26, 38)));
+            StrokeRounded(g, r, 4, Color(255, 52, 70, 98));
+            if (c.position > 0) {
+                const RectF fill(r.X + 2, r.Y + 2, (r.Width - 4) * static_cast<REAL>(c.position) / 100, r.Height - 4);
+                LinearGradientBrush brush(RectF(r.X, r.Y, r.Width, r.Height), Color(255, 40, 150, 230),
+                                          Color(255, 240, 200, 110), LinearGradientModeHorizontal);
+                FillRounded(g, fill, 3, brush);
+            }
+            DrawText(g, std::to_string(c.position) + "%", r, c.fontName, 12, true, 0xFFFFFF, 1);
+            break;
         }
-        DrawText(g, std::to_string(c.position) + "%", r, c.fontName, 12, true, 0xFFFFFF, 1);
-        break;
-    }
-    case Kind::Tab:
-        PaintTab(g, c, x, y, pointer);
-        break;
-    case Kind::IconList:
-        PaintList(g, c, x, y, pointer);
-        return;  // an icon list has no children
+        case Kind::Tab:
+            PaintTab(g, c, x, y, pointer);
+            break;
+        case Kind::IconList:
+            PaintList(g, c, x, y, pointer);
+            return;  // an icon list has no children
     }
 
     if (c.children.empty()) return;
@@ -298,92 +291,24 @@ void Painter::PaintComponent(Graphics& g, const Component& c, int x, int y, cons
 
 namespace {
 
-class Signature {
-public:
-    void Add(const void* data, std::size_t size) {
-        const auto* bytes = static_cast<const unsigned char*>(data);
-        for (std::size_t i = 0; i < size; ++i) value_ = (value_ ^ bytes[i]) * 1099511628211ull;
+// The part of the pointer's state that shows on `c` and what it holds.
+void PointerIn(const Component& c, const PointerState& pointer, PointerState& in) {
+    if (c.name == pointer.hovered) {
+        in.hovered = c.name;
+        in.hoveredItem = pointer.hoveredItem;
+        in.hoveredHeader = pointer.hoveredHeader;
     }
-    template <typename T>
-    void Add(const T& number) {
-        Add(&number, sizeof number);
-    }
-    void Add(const Text& text) {
-        Add(text.size());
-        Add(text.data(), text.size());
-    }
-    std::uint64_t value() const { return value_; }
-
-private:
-    std::uint64_t value_ = 14695981039346656037ull;
-};
-
-// Everything that decides how `c` and what it holds look, except where `c`
-// itself stands: a layer is drawn once and then only moved.
-// The pictures are kept with the layer, so no other picture can take the
-// address of one of them while the layer lives.
-void AddLook(Signature& s, std::vector<PictureRef>& pictures, const Component& c, const PointerState& pointer,
-             bool withPlace) {
-    if (withPlace) {
-        s.Add(c.left);
-        s.Add(c.top);
-    }
-    s.Add(static_cast<int>(c.kind));
-    s.Add(c.width);
-    s.Add(c.height);
-    s.Add(c.page);
-    s.Add(c.disabled);
-    s.Add(c.visible);
-    s.Add(c.text);
-    s.Add(c.textColour);
-    s.Add(c.backColour);
-    s.Add(c.borderColour);
-    s.Add(c.fontName);
-    s.Add(c.fontSize);
-    s.Add(c.bold);
-    s.Add(c.align);
-    s.Add(c.picture.get());
-    if (c.picture) pictures.push_back(c.picture);
-    s.Add(c.currentPage);
-    for (const Text& caption : c.pageCaptions) s.Add(caption);
-    s.Add(c.position);
-    s.Add(c.selectedItem);
-    s.Add(c.itemWidth);
-    s.Add(c.itemHeight);
-    s.Add(c.scrollTop);
-    s.Add(c.elements.size());
-    for (const ListElement& e : c.elements) {
-        s.Add(e.kind);
-        s.Add(e.left);
-        s.Add(e.top);
-        s.Add(e.width);
-        s.Add(e.height);
-        s.Add(e.option);
-        s.Add(e.align);
-        s.Add(e.font);
-        s.Add(e.fontSize);
-        s.Add(e.colour);
-        s.Add(e.drawMode);
-    }
-    s.Add(c.items.size());
-    for (const ListItem& item : c.items)
-        for (const ListValue& value : item.values) {
-            s.Add(value.text);
-            s.Add(value.picture.get());
-            if (value.picture) pictures.push_back(value.picture);
-        }
-    const bool hovered = pointer.hovered == c.name, pressed = pointer.pressed == c.name;
-    s.Add(hovered);
-    s.Add(pressed);
-    if (hovered) {
-        s.Add(pointer.hoveredItem);
-        s.Add(pointer.hoveredHeader);
-    }
-    s.Add(c.children.size());
-    for (const Component* child : c.children) AddLook(s, pictures, *child, pointer, true);
+    if (c.name == pointer.pressed) in.pressed = c.name;
+    for (const Component* child : c.children) PointerIn(*child, pointer, in);
 }
 
 }  // namespace
+
+bool Painter::LayerKey::operator==(const LayerKey& o) const {
+    return revision == o.revision && pointer.hovered == o.pointer.hovered && pointer.pressed == o.pointer.pressed &&
+           pointer.hoveredItem == o.pointer.hoveredItem && pointer.hoveredHeader == o.pointer.hoveredHeader &&
+           deviceWidth == o.deviceWidth && deviceHeight == o.deviceHeight;
+}
 
 bool Painter::WorthALayer(const Component& c) {
     // Large pictures with children (the skin panel) and icon lists (the hero
@@ -400,22 +325,23 @@ bool Painter::DrawLayer(Graphics& g, const Component& c, int x, int y, const Poi
     transform.GetElements(m);
     const int deviceW = static_cast<int>(c.width * m[0] + 0.5f), deviceH = static_cast<int>(c.height * m[3] + 0.5f);
     if (deviceW <= 0 || deviceH <= 0 || m[1] != 0 || m[2] != 0) return false;
-    Signature signature;
-    std::vector<PictureRef> pictures;
-    AddLook(signature, pictures, c, pointer, false);
-    signature.Add(deviceW);
-    signature.Add(deviceH);
+    // The revision covers everything drawn inside `c`, but not where `c`
+    // stands: a layer is drawn once and then only moved.
+    LayerKey key;
+    key.revision = c.revision;
+    PointerIn(c, pointer, key.pointer);
+    key.deviceWidth = deviceW;
+    key.deviceHeight = deviceH;
 
     Layer& layer = layers_[&c];
     layer.lastPaint = paints_;
-    if (!layer.bitmap || layer.signature != signature.value()) {
+    if (!layer.bitmap || !(layer.key == key)) {
         layer.bitmap = std::make_unique<Bitmap>(deviceW, deviceH, PixelFormat32bppPARGB);
         if (layer.bitmap->GetLastStatus() != Ok) {
             layer.bitmap.reset();
             return false;
         }
-        layer.signature = signature.value();
-        layer.pictures = std::move(pictures);
+        layer.key = std::move(key);
         Graphics lg(layer.bitmap.get());
         lg.SetSmoothingMode(g.GetSmoothingMode());
         lg.SetTextRenderingHint(g.GetTextRenderingHint());
@@ -428,9 +354,10 @@ bool Painter::DrawLayer(Graphics& g, const Component& c, int x, int y, const Poi
     }
     const InterpolationMode mode = g.GetInterpolationMode();
     g.SetInterpolationMode(InterpolationModeNearestNeighbor);
-    g.DrawImage(layer.bitmap.get(),
-                RectF(static_cast<REAL>(x), static_cast<REAL>(y), static_cast<REAL>(c.width), static_cast<REAL>(c.height)),
-                0, 0, static_cast<REAL>(deviceW), static_cast<REAL>(deviceH), UnitPixel);
+    g.DrawImage(
+        layer.bitmap.get(),
+        RectF(static_cast<REAL>(x), static_cast<REAL>(y), static_cast<REAL>(c.width), static_cast<REAL>(c.height)), 0,
+        0, static_cast<REAL>(deviceW), static_cast<REAL>(deviceH), UnitPixel);
     g.SetInterpolationMode(mode);
     return true;
 }
@@ -442,8 +369,10 @@ void Painter::PaintTab(Graphics& g, const Component& c, int x, int y, const Poin
                       static_cast<REAL>(c.headerWidth), static_cast<REAL>(c.headerHeight));
         const bool current = n == c.currentPage;
         if (current) {
-            if (Decoded(c.picture)) DrawPicture(g, c.picture, r);
-            else Fill(g, r, Color(255, 30, 40, 60));
+            if (Decoded(c.picture))
+                DrawPicture(g, c.picture, r);
+            else
+                Fill(g, r, Color(255, 30, 40, 60));
         } else if (pointer.hovered == c.name && pointer.hoveredHeader == n) {
             Fill(g, r, Color(40, 255, 255, 255));
         }
@@ -451,49 +380,38 @@ void Painter::PaintTab(Graphics& g, const Component& c, int x, int y, const Poin
     }
 }
 
-void Painter::ListGrid(const Component& list, int& cellWidth, int& cellHeight, int& columns, int& contentHeight) {
-    int right = 0, bottom = 0;
-    for (const auto& e : list.elements) {
-        right = std::max(right, e.left + e.width);
-        bottom = std::max(bottom, e.top + e.height);
-    }
-    cellWidth = list.itemWidth > 0 ? list.itemWidth : std::max(1, right + 6);
-    cellHeight = list.itemHeight > 0 ? list.itemHeight : std::max(1, bottom + 6);
-    columns = std::max(1, (list.width - kScrollBarWidth - 8) / cellWidth);
-    const int rows = (static_cast<int>(list.items.size()) + columns - 1) / columns;
-    contentHeight = rows * cellHeight + 8;
-}
-
 void Painter::PaintList(Graphics& g, const Component& c, int x, int y, const PointerState& pointer) {
-    const RectF r(static_cast<REAL>(x), static_cast<REAL>(y), static_cast<REAL>(c.width),
-                  static_cast<REAL>(c.height));
+    const RectF r(static_cast<REAL>(x), static_cast<REAL>(y), static_cast<REAL>(c.width), static_cast<REAL>(c.height));
     if (c.backColour != kNoColour) FillRounded(g, r, 6, SolidBrush(Rgb(c.backColour, 238)));
     if (c.borderColour != kNoColour) StrokeRounded(g, r, 6, Rgb(c.borderColour));
-    int cellW, cellH, columns, contentH;
-    ListGrid(c, cellW, cellH, columns, contentH);
-    const int scroll = std::clamp(c.scrollTop, 0, std::max(0, contentH - c.height));
+    const ListGrid grid = GridOf(c);
     GraphicsState saved = g.Save();
     g.IntersectClip(r);
-    const int first = std::max(0, (scroll - 4) / cellH) * columns;
+    const int first = std::max(0, (grid.scroll - kListMargin) / grid.cellHeight) * grid.columns;
     for (int i = first; i < static_cast<int>(c.items.size()); ++i) {
-        const int cx = x + 4 + (i % columns) * cellW, cy = y + 4 + (i / columns) * cellH - scroll;
+        const pack::Rect place = CellRect(grid, i + 1);
+        const int cx = x + place.left, cy = y + place.top;
         if (cy > y + c.height) break;
-        const RectF cell(static_cast<REAL>(cx), static_cast<REAL>(cy), static_cast<REAL>(cellW - 2),
-                         static_cast<REAL>(cellH - 2));
+        const RectF cell(static_cast<REAL>(cx), static_cast<REAL>(cy), static_cast<REAL>(place.width - kCellGap),
+                         static_cast<REAL>(place.height - kCellGap));
         const bool selected = c.selectedItem == i + 1;
         const bool hot = pointer.hovered == c.name && pointer.hoveredItem == i + 1;
-        if (selected || hot) FillRounded(g, cell, 4, SolidBrush(selected ? Color(90, 240, 200, 110) : Color(36, 255, 255, 255)));
+        if (selected || hot)
+            FillRounded(g, cell, 4, SolidBrush(selected ? Color(90, 240, 200, 110) : Color(36, 255, 255, 255)));
         const auto& values = c.items[static_cast<std::size_t>(i)].values;
         for (std::size_t e = 0; e < c.elements.size() && e < values.size(); ++e) {
             const ListElement& el = c.elements[e];
-            const RectF er(static_cast<REAL>(cx + el.left), static_cast<REAL>(cy + el.top),
-                           static_cast<REAL>(el.width), static_cast<REAL>(el.height));
-            if (el.kind == 1) DrawPicture(g, values[e].picture, er, el.drawMode == 1);
-            else DrawText(g, values[e].text, er, el.font, el.fontSize, false, el.colour, el.align, el.option);
+            const RectF er(static_cast<REAL>(cx + el.left), static_cast<REAL>(cy + el.top), static_cast<REAL>(el.width),
+                           static_cast<REAL>(el.height));
+            if (el.kind == 1)
+                DrawPicture(g, values[e].picture, er, el.drawMode == 1);
+            else
+                DrawText(g, values[e].text, er, el.font, el.fontSize, false, el.colour, el.align, el.option);
         }
         if (selected) StrokeRounded(g, cell, 4, Color(255, 240, 200, 110));
     }
-    if (contentH > c.height) {
+    if (grid.HasScrollBar()) {
+        const int contentH = grid.contentHeight, scroll = grid.scroll;
         const REAL trackX = r.X + r.Width - kScrollBarWidth - 2;
         FillRounded(g, RectF(trackX, r.Y + 4, kScrollBarWidth, r.Height - 8), 4, SolidBrush(Color(120, 40, 50, 70)));
         const REAL thumbH = std::max<REAL>(24, (r.Height - 8) * c.height / contentH);
@@ -501,78 +419,6 @@ void Painter::PaintList(Graphics& g, const Component& c, int x, int y, const Poi
         FillRounded(g, RectF(trackX, thumbY, kScrollBarWidth, thumbH), 4, SolidBrush(Color(220, 110, 140, 180)));
     }
     g.Restore(saved);
-}
-
-// ---- Hit-testing ----
-
-namespace {
-
-Hit HitIn(const Component& c, int x, int y, int px, int py) {
-    const bool inside = px >= x && py >= y && px < x + c.width && py < y + c.height;
-    if (c.kind != Kind::Window && !inside) return {};
-    for (const Component* child : c.children) {
-        if (!ShownIn(*child, &c)) continue;
-        Hit hit = HitIn(*child, x + child->left, y + child->top, px, py);
-        if (hit.component) return hit;
-    }
-    if (!HitTarget(c.kind) || !inside) return {};
-    Hit hit;
-    if (c.kind == Kind::Tab) {
-        // The tab's own surface is its header column; its pages are transparent.
-        if (px - x >= c.headerWidth) return {};
-        const int rel = py - y - c.headerTop;
-        const int n = rel >= 0 ? rel / std::max(1, c.headerHeight) + 1 : 0;
-        hit.header = n <= static_cast<int>(c.pageCaptions.size()) ? n : 0;
-    }
-    if (c.kind == Kind::IconList) {
-        int cellW, cellH, columns, contentH;
-        Painter::ListGrid(c, cellW, cellH, columns, contentH);
-        if (contentH > c.height && px >= x + c.width - kScrollBarWidth - 4) {
-            hit.scrollBar = true;
-        } else {
-            const int scroll = std::clamp(c.scrollTop, 0, std::max(0, contentH - c.height));
-            const int col = (px - x - 4) / cellW, row = (py - y - 4 + scroll) / cellH;
-            const int n = row * columns + col + 1;
-            if (px - x >= 4 && py - y + scroll >= 4 && col < columns && n <= static_cast<int>(c.items.size()))
-                hit.item = n;
-        }
-    }
-    hit.component = &c;
-    return hit;
-}
-
-}  // namespace
-
-Hit Painter::HitTest(const Component& root, int x, int y) const { return HitIn(root, 0, 0, x, y); }
-
-namespace {
-
-void Origin(const Component& c, int& x, int& y) {
-    x = y = 0;
-    for (const Component* p = &c; p && p->kind != Kind::Window; p = p->parent) {
-        x += p->left;
-        y += p->top;
-    }
-}
-
-}  // namespace
-
-bool Painter::ShownRect(const Component& c, RECT& rect) {
-    int x, y;
-    Origin(c, x, y);
-    rect = {x, y, x + c.width, y + c.height};
-    const Component* child = &c;
-    for (const Component* p = c.parent; p; child = p, p = p->parent) {
-        if (!ShownIn(*child, p)) return false;
-        if (p->kind == Kind::Window) break;
-        if (p->kind == Kind::Tab) continue;
-        int px, py;
-        Origin(*p, px, py);
-        // Only a component wholly inside its panels is shown (a real child
-        // window cannot be clipped by a windowless panel).
-        if (rect.left < px || rect.top < py || rect.right > px + p->width || rect.bottom > py + p->height) return false;
-    }
-    return true;
 }
 
 }  // namespace pack::win32

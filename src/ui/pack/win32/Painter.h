@@ -1,12 +1,13 @@
-// Draws the pack's tree with GDI+ on the window thread, and answers which
-// component lies under a point (topmost first). Pictures are decoded once,
+// Draws the pack's tree with GDI+ on the window thread. Pictures are decoded once,
 // scaled once to each size they are shown at, and cached by identity until
 // nothing shows them any more. The costliest components (icon lists, large
 // panels with children) are kept as layers: drawn again only when their
-// look changes, so a panel that slides is only moved.
+// revision or the pointer over them changes, so a panel that slides is only
+// moved.
 #pragma once
 
 #include <windows.h>
+
 #include <gdiplus.h>
 
 #include <map>
@@ -16,24 +17,12 @@
 #include <vector>
 
 #include "ui/pack/Component.h"
+#include "ui/pack/Pointer.h"
 
 namespace pack::win32 {
 
-// Which part of a component a point hits.
-struct Hit {
-    const Component* component = nullptr;
-    int header = 0;          // tab: page header n
-    int item = 0;            // icon list: item n
-    bool scrollBar = false;  // icon list: its scroll bar
-};
-
-// Pointer state the painter shows.
-struct PointerState {
-    Text hovered, pressed;
-    int hoveredItem = 0, hoveredHeader = 0;
-};
-
-constexpr int kScrollBarWidth = 10;
+// Under this name too: the slide benchmark drives the painter directly.
+using pack::PointerState;
 
 class Painter {
 public:
@@ -45,12 +34,6 @@ public:
     // The window's background, under every component.
     static constexpr COLORREF kBackground = RGB(12, 16, 24);
     void Paint(Gdiplus::Graphics& g, const Component& root, const PointerState& pointer);
-    Hit HitTest(const Component& root, int x, int y) const;
-    // The component's rectangle in window coordinates, clipped by its parents;
-    // false when it is not shown at all.
-    static bool ShownRect(const Component& c, RECT& rect);
-    // Total content height of an icon list, and its grid.
-    static void ListGrid(const Component& list, int& cellWidth, int& cellHeight, int& columns, int& contentHeight);
     // The first installed family of the fallback chain for `name`.
     std::wstring FamilyFor(const Text& name);
 
@@ -82,10 +65,17 @@ private:
     std::unordered_map<const Picture*, Cached> pictures_;
     std::map<std::tuple<Text, int, bool>, std::unique_ptr<Gdiplus::Font>> fonts_;
     std::map<Text, std::wstring> families_;
+    // What a layer was drawn from: the component's revision, the pointer
+    // over it and its size in device pixels.
+    struct LayerKey {
+        std::uint64_t revision = 0;
+        PointerState pointer;
+        int deviceWidth = 0, deviceHeight = 0;
+        bool operator==(const LayerKey& o) const;
+    };
     struct Layer {
-        std::uint64_t signature = 0;
+        LayerKey key;
         std::unique_ptr<Gdiplus::Bitmap> bitmap;
-        std::vector<PictureRef> pictures;  // what it shows
         int lastPaint = 0;
     };
     std::unordered_map<const Component*, Layer> layers_;

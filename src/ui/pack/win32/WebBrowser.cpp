@@ -156,28 +156,27 @@ struct WebBrowser::Events : IDispatch {
 std::unique_ptr<WebBrowser> WebBrowser::Create(HWND parent, const RECT& rect) {
     std::unique_ptr<WebBrowser> browser(new WebBrowser);
     browser->rect_ = rect;
-    browser->window_ = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS,
-                                       rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, parent,
-                                       nullptr, GetModuleHandleW(nullptr), nullptr);
+    browser->window_.Reset(CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS,
+                                           rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, parent,
+                                           nullptr, GetModuleHandleW(nullptr), nullptr));
     if (!browser->window_) return nullptr;
     browser->site_ = std::make_unique<Site>();
-    browser->site_->window = browser->window_;
+    browser->site_->window = browser->window_.Get();
     browser->site_->rect = {0, 0, rect.right - rect.left, rect.bottom - rect.top};
     if (FAILED(CoCreateInstance(CLSID_WebBrowser, nullptr, CLSCTX_INPROC_SERVER, IID_IOleObject,
-                                reinterpret_cast<void**>(&browser->object_))) ||
+                                browser->object_.PutVoid())) ||
         FAILED(browser->object_->SetClientSite(static_cast<IOleClientSite*>(browser->site_.get()))) ||
         FAILED(browser->object_->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr,
-                                        static_cast<IOleClientSite*>(browser->site_.get()), 0, browser->window_,
+                                        static_cast<IOleClientSite*>(browser->site_.get()), 0, browser->window_.Get(),
                                         &browser->site_->rect)) ||
-        FAILED(browser->object_->QueryInterface(IID_IWebBrowser2, reinterpret_cast<void**>(&browser->browser_))))
+        FAILED(browser->object_.As(IID_IWebBrowser2, browser->browser_)))
         return nullptr;  // the destructor lets go of what was made
     // Without the events nothing would hold the view to its site: no view then.
     browser->events_ = std::make_unique<Events>();
-    IConnectionPointContainer* container = nullptr;
-    if (FAILED(browser->browser_->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&container))))
-        return nullptr;
-    const HRESULT found = container->FindConnectionPoint(DIID_DWebBrowserEvents2, &browser->eventSource_);
-    container->Release();
+    platform::win32::ComPtr<IConnectionPointContainer> container;
+    if (FAILED(browser->browser_.As(IID_IConnectionPointContainer, container))) return nullptr;
+    const HRESULT found = container->FindConnectionPoint(DIID_DWebBrowserEvents2, browser->eventSource_.Put());
+    container.Reset();
     if (FAILED(found) ||
         FAILED(browser->eventSource_->Advise(static_cast<IDispatch*>(browser->events_.get()), &browser->eventCookie_)))
         return nullptr;
@@ -186,43 +185,39 @@ std::unique_ptr<WebBrowser> WebBrowser::Create(HWND parent, const RECT& rect) {
     return browser;
 }
 
+// In this order: the events stop, the control closes and lets go of its
+// site, then its window goes.
 WebBrowser::~WebBrowser() {
-    if (eventSource_) {
-        if (eventCookie_) eventSource_->Unadvise(eventCookie_);
-        eventSource_->Release();
-    }
-    if (browser_) browser_->Release();
+    if (eventSource_ && eventCookie_) eventSource_->Unadvise(eventCookie_);
+    eventSource_.Reset();
+    browser_.Reset();
     if (object_) {
         object_->Close(OLECLOSE_NOSAVE);
         object_->SetClientSite(nullptr);
-        object_->Release();
     }
-    if (window_) DestroyWindow(window_);
+    object_.Reset();
+    window_.Reset();
 }
 
 void WebBrowser::Place(const RECT& rect, bool visible) {
     if (!EqualRect(&rect, &rect_)) {
         rect_ = rect;
-        MoveWindow(window_, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, TRUE);
+        MoveWindow(window_.Get(), rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, TRUE);
         site_->rect = {0, 0, rect.right - rect.left, rect.bottom - rect.top};
-        IOleInPlaceObject* inPlace = nullptr;
-        if (SUCCEEDED(object_->QueryInterface(IID_IOleInPlaceObject, reinterpret_cast<void**>(&inPlace)))) {
-            inPlace->SetObjectRects(&site_->rect, &site_->rect);
-            inPlace->Release();
-        }
+        platform::win32::ComPtr<IOleInPlaceObject> inPlace;
+        if (SUCCEEDED(object_.As(IID_IOleInPlaceObject, inPlace))) inPlace->SetObjectRects(&site_->rect, &site_->rect);
     }
-    if (visible != visible_) ShowWindow(window_, visible ? SW_SHOWNA : SW_HIDE);
+    if (visible != visible_) ShowWindow(window_.Get(), visible ? SW_SHOWNA : SW_HIDE);
     visible_ = visible;
 }
 
 void WebBrowser::Navigate(const std::wstring& address) {
     events_->page = platform::WideToCp936(address);
-    BSTR url = SysAllocString(address.c_str());
+    const platform::win32::UniqueBstr url(SysAllocString(address.c_str()));
     if (!url) return;
     VARIANT empty;
     VariantInit(&empty);
-    browser_->Navigate(url, &empty, &empty, &empty, &empty);
-    SysFreeString(url);
+    browser_->Navigate(url.Get(), &empty, &empty, &empty, &empty);
 }
 
 }  // namespace pack::win32

@@ -6,11 +6,14 @@
 #pragma once
 
 #include <windows.h>
+
 #include <exdisp.h>
 #include <ocidl.h>
 
 #include <memory>
 #include <string>
+
+#include "platform/win32/Handle.h"
 
 namespace pack::win32 {
 
@@ -34,13 +37,13 @@ public:
 private:
     WebBrowser() = default;
 
-    HWND window_ = nullptr;
+    platform::win32::UniqueWindow window_;
     std::unique_ptr<Site> site_;
     std::unique_ptr<Events> events_;
-    IConnectionPoint* eventSource_ = nullptr;
+    platform::win32::ComPtr<IConnectionPoint> eventSource_;
     DWORD eventCookie_ = 0;
-    IOleObject* object_ = nullptr;
-    IWebBrowser2* browser_ = nullptr;
+    platform::win32::ComPtr<IOleObject> object_;
+    platform::win32::ComPtr<IWebBrowser2> browser_;
     RECT rect_ = {};
     bool visible_ = true;
 };

@@ -1,17 +1,16 @@
-// The control endpoints under /_control/ (never recorded), through which a
-// test in another process sets routes and reads what the server received:
+// Routes as JSON, and the control endpoints under /_control/ (never
+// recorded) through which a test in another process sets routes and reads
+// what the server received:
 //   POST /_control/route   a route as JSON
 //   POST /_control/rate    {"bytesPerSecond": N}, all connections together
 //   POST /_control/reset   forget routes, records and limits
 //   GET  /_control/requests  the recorded requests as JSON
 // Bodies and heads travel as hex: they are bytes in any encoding.
-#include <sys/socket.h>
-
 #include <nlohmann/json.hpp>
 
-#include "LoopbackServer.h"
+#include "support/FaultServer.h"
 
-namespace loopback {
+namespace testsupport {
 
 namespace {
 
@@ -33,16 +32,18 @@ std::string FromHex(const std::string& hex) {
     return bytes;
 }
 
-void Reply(int socket, int status, const std::string& body) {
-    const std::string text = "HTTP/1.1 " + std::to_string(status) + (status == 200 ? " OK" : " Bad Request") +
-                             "\r\nContent-Type: application/json\r\nContent-Length: " +
-                             std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
-    std::size_t sent = 0;
-    while (sent < text.size()) {
-        const ssize_t n = ::send(socket, text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
-        if (n <= 0) return;
-        sent += static_cast<std::size_t>(n);
-    }
+std::vector<std::int64_t> Offsets(const nlohmann::json& j, const char* name) {
+    std::vector<std::int64_t> offsets;
+    if (j.contains(name) && j[name].is_array())
+        for (const auto& offset : j[name])
+            if (offset.is_number_integer()) offsets.push_back(offset.get<std::int64_t>());
+    return offsets;
+}
+
+std::string Reply(int status, const std::string& body) {
+    return "HTTP/1.1 " + std::to_string(status) + (status == 200 ? " OK" : " Bad Request") +
+           "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
+           "\r\nConnection: close\r\n\r\n" + body;
 }
 
 }  // namespace
@@ -66,60 +67,46 @@ bool RouteFromJson(const std::string& json, Route& route) {
         for (const auto& header : j["headers"])
             if (header.is_array() && header.size() == 2 && header[0].is_string() && header[1].is_string())
                 route.headers.emplace_back(header[0].get<std::string>(), header[1].get<std::string>());
+    route.location = j.value("location", std::string());
     route.body = j.contains("bodyHex") ? FromHex(j.value("bodyHex", std::string())) : j.value("body", std::string());
     route.file = j.value("file", std::string());
+    route.generated = j.value("generated", std::int64_t{0});
     route.contentType = j.value("contentType", route.contentType);
     route.ranges = j.value("ranges", false);
+    route.wrongRange = j.value("wrongRange", false);
     route.noLength = j.value("noLength", false);
-    route.dropAfter = j.value("dropAfter", -1LL);
-    route.bytesPerSecond = j.value("bytesPerSecond", 0LL);
+    route.announcedLength = j.value("announcedLength", std::int64_t{-1});
+    route.dropAfter = j.value("dropAfter", std::int64_t{-1});
+    route.dropAt = Offsets(j, "dropAt");
+    route.stallAt = Offsets(j, "stallAt");
+    route.bytesPerSecond = j.value("bytesPerSecond", std::int64_t{0});
     route.hang = j.value("hang", false);
+    route.bodiesAfterRequests = j.value("bodiesAfterRequests", 0);
     return true;
 }
 
-std::string RouteToJson(const Route& route) {
-    nlohmann::json headers = nlohmann::json::array();
-    for (const auto& header : route.headers) headers.push_back({header.first, header.second});
-    return nlohmann::json{{"path", route.path},           {"method", route.method},
-                          {"requestContains", route.requestContains},
-                          {"status", route.status},       {"headers", headers},
-                          {"bodyHex", ToHex(route.body)}, {"file", route.file},
-                          {"contentType", route.contentType},
-                          {"ranges", route.ranges},       {"noLength", route.noLength},
-                          {"dropAfter", route.dropAfter}, {"bytesPerSecond", route.bytesPerSecond},
-                          {"hang", route.hang}}
-        .dump();
-}
-
-bool Server::Control(int socket, const RecordedRequest& request) {
+void FaultServer::Control(Connection& connection, const RecordedRequest& request) {
     const std::string& target = request.target;
     if (target == "/_control/requests") {
-        Reply(socket, 200, RequestsToJson(Requests()));
-        return true;
-    }
-    if (target == "/_control/reset") {
+        SendAll(connection, Reply(200, RequestsToJson(Requests())));
+    } else if (target == "/_control/reset") {
         Reset();
-        Reply(socket, 200, "{}");
-        return true;
-    }
-    if (target == "/_control/route") {
+        SendAll(connection, Reply(200, "{}"));
+    } else if (target == "/_control/route") {
         Route route;
         if (!RouteFromJson(request.body, route)) {
-            Reply(socket, 400, "{\"error\":\"bad route\"}");
-            return false;
+            SendAll(connection, Reply(400, "{\"error\":\"bad route\"}"));
+            return;
         }
         SetRoute(route);
-        Reply(socket, 200, "{}");
-        return true;
-    }
-    if (target == "/_control/rate") {
+        SendAll(connection, Reply(200, "{}"));
+    } else if (target == "/_control/rate") {
         const nlohmann::json j = nlohmann::json::parse(request.body, nullptr, false);
-        SetTotalRate(j.is_object() ? j.value("bytesPerSecond", 0LL) : 0);
-        Reply(socket, 200, "{}");
-        return true;
+        SetTotalRate(j.is_object() ? j.value("bytesPerSecond", std::int64_t{0}) : 0);
+        SendAll(connection, Reply(200, "{}"));
+    } else {
+        SendAll(connection, Reply(400, "{\"error\":\"unknown control\"}"));
     }
-    Reply(socket, 400, "{\"error\":\"unknown control\"}");
-    return false;
 }
 
-}  // namespace loopback
+}  // namespace testsupport

@@ -1,0 +1,128 @@
+#include "app/StartUp.h"
+
+#include "app/Downloads.h"
+#include "app/Globals.h"
+#include "platform/Browser.h"
+#include "platform/CodePage.h"
+#include "platform/Dialogs.h"
+#include "ui/AdSlots.h"
+#include "ui/HeroList.h"
+#include "ui/MainWindow.h"
+
+Services ProgramServices() {
+    Services services;
+    services.settings = LoadSettings();
+    services.startDownload = &AddDownload;
+    services.cancelDownload = [](int timeoutMs) { return CancelDownload(timeoutMs); };
+    services.messageBox = &platform::ShowMessageBox;
+    services.openAddress = &OpenInBrowser;
+    return services;
+}
+
+// ---- WindowStartUpObserver ----
+
+bool WindowStartUpObserver::Stopping() {
+    return ShuttingDown();
+}
+
+void WindowStartUpObserver::ConfigFetched(const RemoteConfig& config) {
+    officialSite.Set(config.officialSite);
+    adDataVersion = config.adDataVersion;
+    adDataLink.Set(config.adDataLink);
+}
+
+void WindowStartUpObserver::UpdateAnnounced(const RemoteConfig& config) {
+    ui::ShowUpdateNotice(config.notice);
+}
+
+void WindowStartUpObserver::DownloadingCatalogue(const Text& fileName) {
+    currentArchiveName.Set(fileName);
+}
+
+void WindowStartUpObserver::CatalogueOpened() {
+    OnHeroCatalogueOpened();
+}
+
+void WindowStartUpObserver::AdBlockLoaded(const AdBlock& block) {
+    ui::ShowAdBlock(block);
+}
+
+void WindowStartUpObserver::AdPictureArrived(int banner, const Bytes& picture) {
+    ui::ShowAdPicture(banner, picture);
+}
+
+// The box goes to the window thread, so that a box waiting for its answer
+// never holds the worker that shutdown joins. Without a window (the CLI) it
+// is shown here; once shutdown has begun, not at all.
+void WindowStartUpObserver::CatalogueHeld() {
+    if (ShuttingDown()) return;
+    const Services services = services_;
+    const auto show = [services] {
+        if (services.messageBox) services.messageBox(CatalogueHeldText(), Gbk("提示"), platform::kMbIconInformation);
+    };
+    if (!mainWindow.Post(show)) show();
+}
+
+// ---- StartUp ----
+
+StartUp::StartUp(Services services)
+    : ownObserver_(std::make_unique<WindowStartUpObserver>(services)),
+      observer_(*ownObserver_),
+      refresh_(std::move(services), observer_) {}
+
+StartUp::StartUp(Services services, StartUpObserver& observer)
+    : observer_(observer), refresh_(std::move(services), observer) {}
+
+StartUp::~StartUp() {
+    Join();
+}
+
+void StartUp::Start(const ProgramPlace& place) {
+    Join();
+    refresh_.Reset();
+    std::lock_guard<std::mutex> lock(mutex_);
+    report_ = StartUpReport();
+    thread_ = std::thread([this, place] {
+        localVersion = kProgramVersion;
+        StartUpReport report = RunStartUpChecks(place, refresh_, observer_);
+        std::lock_guard<std::mutex> done(mutex_);
+        report_ = std::move(report);
+    });
+}
+
+StartUpReport StartUp::Join() {
+    std::thread thread;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        thread = std::move(thread_);
+    }
+    // Outside the lock: the worker takes it to leave its report.
+    if (thread.joinable()) thread.join();
+    std::lock_guard<std::mutex> lock(mutex_);
+    return report_;
+}
+
+// ---- The process's start-up ----
+
+void StartStartUpWorker(const ProgramPlace& place) {
+    ProcessStartUp()->Start(place);
+}
+
+StartUpReport JoinStartUpWorker() {
+    return ProcessStartUp()->Join();
+}
+
+CatalogueReport WaitForHeroDataRefresh(int timeoutMs) {
+    return ProcessStartUp()->refresh().Wait(timeoutMs);
+}
+
+void FinishHeroDataDownload(const Text& downloaded, bool complete) {
+    ProcessStartUp()->refresh().FinishDownload(downloaded, complete);
+}
+
+void CheckRemoteConfig() {
+    const ProgramPlace place = ProgramPlaceFromSettings(ProcessStartUp()->services().settings);
+    ui::ShowStatisticsPage(place.makerHost);
+    // Joined by the shutdown routine (ReleaseGlobals).
+    StartStartUpWorker(place);
+}
