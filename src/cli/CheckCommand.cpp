@@ -1,10 +1,10 @@
 // skinhelper-cli check [--dir DIR]: the program's start-up from a terminal.
 // The remote configuration check and the catalogue refresh run as the window
-// runs them, on the same start-up worker, with DIR as the program's directory
-// (sj.edb, x.ini); the advertisement block is loaded in full, a catalogue
-// download is waited for, and what was decided is printed as one JSON object.
-// The program's shutdown routine then ends the run, so no thread of the
-// start-up is left running at exit.
+// runs them (RunStartUpChecks), with a refresh and a downloader of the
+// command's own and DIR as the program's directory (sj.edb, x.ini); the
+// advertisement block is loaded in full, a catalogue download is waited for,
+// and what was decided is printed as one JSON object. The downloader's
+// threads are joined before the command returns.
 #include <nlohmann/json.hpp>
 
 #include "cli/Commands.h"
