@@ -17,16 +17,6 @@
 namespace herotest {
 namespace {
 
-// The window's view, telling the test once a mark has been shown.
-class WatchedView : public ui::ApplyView {
-public:
-    void Marked(int record, int skin, const Text& status) override {
-        ui::ApplyView::Marked(record, skin, status);
-        mainWindow.Post([this] { shown = true; });
-    }
-    bool shown = false;  // window thread only
-};
-
 struct ApplyRaceTest : HeroBrowserTest {};
 
 TEST_F(ApplyRaceTest, TheBadgeLandsOnTheAppliedSkinWhileThePanelIsRebuilt) {
@@ -42,7 +32,7 @@ TEST_F(ApplyRaceTest, TheBadgeLandsOnTheAppliedSkinWhileThePanelIsRebuilt) {
     PutGameFile("\\Game\\Skin.zip", std::string(archive.begin(), archive.end()));
     ASSERT_TRUE(WriteArchiveListIn(game.Path(), "Skin.zip", share));
 
-    WatchedView view;
+    ui::ApplyView view;
     Services services;
     ApplyTools tools;
     tools.resolve = [](const Text&, const Text&) { return ShareLinkResult{"http://files/Skin.zip", "Skin.zip"}; };
@@ -56,15 +46,20 @@ TEST_F(ApplyRaceTest, TheBadgeLandsOnTheAppliedSkinWhileThePanelIsRebuilt) {
 
     for (int round = 0; round < 40; ++round) {
         const int skin = 1 + round % 5;
-        view.shown = false;
         ASSERT_TRUE(applier.Start(SkinChoice{kRecord, skin, game.Path(), Text()}));
         // The window thread: the panel rebuilt again and again until the
-        // mark has been shown, with nothing rebuilt after it.
+        // mark shows, with nothing rebuilt after it; or until the apply has
+        // ended and everything it posted has run.
         int rebuilds = 0;
-        while (!view.shown) {
+        for (;;) {
             host->ClickItem(List(), item);
-            host->RunPosted();
             ++rebuilds;
+            host->RunPosted();
+            if (mainWindow.ListGetItemImage(ui::SkinListName(), skin, 2)) break;
+            if (applier.WaitUntilIdle(0)) {
+                host->RunPosted();
+                break;
+            }
         }
         ASSERT_TRUE(applier.WaitUntilIdle(60000));
         host->RunPosted();
