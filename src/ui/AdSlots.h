@@ -8,6 +8,7 @@
 
 #include "base/Text.h"
 #include "remote/AdBlock.h"
+#include "ui/Colours.h"
 
 namespace ui {
 
@@ -17,8 +18,8 @@ Text LogoName();           // 顶部logo
 Text WebViewName();        // 超文本浏览框1
 
 // Text colours of a link: under the pointer, and after it left or pressed.
-constexpr std::uint32_t kAdHoverColour = 0xff0000;
-constexpr std::uint32_t kAdRestColour = 255;
+constexpr std::uint32_t kAdHoverColour = colours::kAdHover;
+constexpr std::uint32_t kAdRestColour = colours::kAdRest;
 
 // The maker's pages: the product page behind the logo (no scheme, as the
 // maker writes it) and the statistics page of the web view. Empty for an

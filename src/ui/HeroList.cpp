@@ -13,6 +13,7 @@
 #include "platform/Dialogs.h"
 #include "platform/RegularFile.h"
 #include "ui/AppliedBadge.h"
+#include "ui/Colours.h"
 #include "ui/Handlers.h"
 #include "ui/SkinPanel.h"
 #include "ui/WindowState.h"
@@ -33,8 +34,6 @@ Text NoCatalogueText() {
 }
 
 namespace {
-
-constexpr std::uint32_t kSearchTypingColour = 0xFF8080;
 
 // Whether a path from the catalogue stays inside the game folder: no ".."
 // component and no drive or stream colon.
@@ -73,8 +72,8 @@ void StartList(bool fullList) {
     mainWindow.ListAddElement(list, PictureElement(10, 10, 80, 80));  // icon
     // The record number, the link back to the catalogue: a 5 x 1 speck in the
     // full list.
-    mainWindow.ListAddElement(list,
-                              fullList ? TextElement(0, 10, 5, 1, 0xFFFFFF) : TextElement(0, 10, 100, 20, 0xFFFFFF));
+    mainWindow.ListAddElement(list, fullList ? TextElement(0, 10, 5, 1, colours::kGridText)
+                                             : TextElement(0, 10, 100, 20, colours::kGridText));
     if (fullList) mainWindow.ListAddElement(list, PictureElement(50, 10, 40, 20));  // applied badge
 }
 
@@ -94,7 +93,7 @@ void ShowNoCatalogue() {
     const Text list = HeroListName();
     heroIconImages->Clear();
     mainWindow.ListClear(list);
-    pack::ListElement message = TextElement(0, 0, 800, 60, 0x9BD7FF);
+    pack::ListElement message = TextElement(0, 0, 800, 60, colours::kGridMessage);
     message.fontSize = 16;
     mainWindow.ListAddElement(list, message);
     const int item = mainWindow.ListAddItem(list);
@@ -200,5 +199,5 @@ void OnSearchBoxKey(int code) {
 void OnSearchBoxFocus(int state) {
     if (state != pack::kFocusGained) return;
     mainWindow.SetText(ui::SearchBoxName(), Text());
-    mainWindow.SetTextColour(ui::SearchBoxName(), ui::kSearchTypingColour);
+    mainWindow.SetTextColour(ui::SearchBoxName(), ui::colours::kSearchTyping);
 }

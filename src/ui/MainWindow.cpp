@@ -2,6 +2,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/Dialogs.h"
+#include "ui/Colours.h"
 #include "ui/Handlers.h"
 #include "ui/WindowState.h"
 
@@ -36,7 +37,7 @@ void OnWindowCreated() {
 }
 
 void SetUpMainMenu() {
-    mainMenu->SetUp(&OnMainMenuItem, {0xF30A0A, 0x990BF2, 25, 0, 16, 16, 3, 3, 0});
+    mainMenu->SetUp(&OnMainMenuItem, {ui::colours::kMenuText, ui::colours::kMenuHot, 25, 0, 16, 16, 3, 3, 0});
     mainMenu->AddMenuItem(1, Gbk("官方网站"));
 }
 

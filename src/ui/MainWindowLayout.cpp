@@ -3,29 +3,16 @@
 #include <string>
 
 #include "platform/CodePage.h"
+#include "ui/Colours.h"
 #include "ui/Handlers.h"
 #include "ui/WindowState.h"
 #include "ui/pack/Resources.h"
 
 using pack::Component;
 using pack::Kind;
+using namespace ui::colours;
 
 namespace {
-
-constexpr std::uint32_t Rgb(unsigned r, unsigned g, unsigned b) {
-    return r | (g << 8) | (b << 16);
-}
-
-// The skin's palette.
-constexpr std::uint32_t kText = Rgb(0xDC, 0xE3, 0xEE);
-constexpr std::uint32_t kGold = Rgb(0xF0, 0xC8, 0x6E);
-constexpr std::uint32_t kDim = Rgb(0x8A, 0x96, 0xAA);
-constexpr std::uint32_t kPanel = Rgb(0x16, 0x1C, 0x2A);
-constexpr std::uint32_t kPanelEdge = Rgb(0x2C, 0x3A, 0x52);
-constexpr std::uint32_t kField = Rgb(0x0B, 0x0F, 0x18);
-constexpr std::uint32_t kFieldEdge = Rgb(0x35, 0x4A, 0x6A);
-constexpr std::uint32_t kRule = Rgb(0x3A, 0x8E, 0xC8);
-constexpr std::uint32_t kAdRed = 255;  // the text links' resting colour
 
 Component& Style(Component& c, std::uint32_t colour, int size, bool bold = false, int align = 0) {
     c.textColour = colour;
@@ -64,11 +51,11 @@ void TitleBar(pack::Pack& p) {
 
 void HomePage(pack::Pack& p, const Text& tab) {
     const Text frame = Gbk("外形框EX1");
-    Panel(p.Add(tab, frame, Kind::ShapeBox, 168, 0, 856, 584, 1), Rgb(0x10, 0x15, 0x20), Rgb(0x22, 0x2D, 0x40));
+    Panel(p.Add(tab, frame, Kind::ShapeBox, 168, 0, 856, 584, 1), kFrame, kFrameEdge);
 
     const Text dirPanel = Gbk("外形框EX4");
     Panel(p.Add(frame, dirPanel, Kind::ShapeBox, 6, 328, 842, 256));
-    Panel(p.Add(dirPanel, Gbk("超文本浏览框1"), Kind::WebView, 506, 56, 272, 152), Rgb(0x0E, 0x12, 0x1C));
+    Panel(p.Add(dirPanel, Gbk("超文本浏览框1"), Kind::WebView, 506, 56, 272, 152), kWebView);
     Component& choose = p.Add(dirPanel, Gbk("按钮EX2"), Kind::Button, 336, 36, 112, 26);
     choose.text = Gbk("选择游戏目录");
     Style(choose, kText, 13, false, 1);
@@ -105,14 +92,14 @@ void HomePage(pack::Pack& p, const Text& tab) {
         Component& slot = p.Add(links, Gbk("广告位") + std::to_string(n), Kind::Label, 8, kSlotTops[n - 1], 320, 24);
         slot.text = Gbk("[广告位出租]");
         slot.fontName = Gbk("宋体");
-        Style(slot, kAdRed, 13);
+        Style(slot, kAdRest, 13);
         slot.events.mouseEnter = [n] { OnTextAdEnter(n); };
         slot.events.mouseLeave = [n] { OnTextAdLeave(n); };
         slot.events.leftDown = [n] { OnTextAdPressed(n); };
     }
 
     const Text headingPanel = Gbk("外形框EX2");
-    Panel(p.Add(frame, headingPanel, Kind::ShapeBox, 8, 8, 336, 24), Rgb(0x1E, 0x28, 0x3C));
+    Panel(p.Add(frame, headingPanel, Kind::ShapeBox, 8, 8, 336, 24), kHeading);
     Component& adHeading = p.Add(headingPanel, Gbk("标签EX3"), Kind::Label, 32, 5, 240, 16);
     adHeading.text = Gbk("广告位");
     Style(adHeading, kGold, 13, true);
@@ -121,7 +108,7 @@ void HomePage(pack::Pack& p, const Text& tab) {
 // The skin panel: slid in over the hero grid from outside the window.
 void SkinPanel(pack::Pack& p, const Text& tab) {
     const Text panel = Gbk("英雄皮肤底部框架");
-    Panel(p.Add(tab, panel, Kind::GroupBox, 1100, 81, 836, 493, 2), Rgb(0x12, 0x18, 0x26), Rgb(0x3A, 0x8E, 0xC8));
+    Panel(p.Add(tab, panel, Kind::GroupBox, 1100, 81, 836, 493, 2), kSkinPanel, kRule);
     Component& status = p.Add(panel, Gbk("标签EX2"), Kind::Label, 40, 413, 240, 32);
     Style(status, kGold, 13, false, 1);
     p.Add(panel, Gbk("进度条EX1"), Kind::ProgressBar, 39, 452, 241, 32);
@@ -186,7 +173,7 @@ void HeroPage(pack::Pack& p, const Text& tab) {
 
     Component& heroes = p.Add(tab, Gbk("英雄图标框"), Kind::IconList, 170, 70, 846, 505, 2);
     // Light, because the names under the icons are black.
-    Panel(heroes, Rgb(0xDC, 0xE3, 0xEC), Rgb(0x3A, 0x8E, 0xC8));
+    Panel(heroes, kHeroGrid, kRule);
     heroes.events.itemClick = [](int item) { ShowHeroSkins(item); };
 }
 
