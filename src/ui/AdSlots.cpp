@@ -20,19 +20,6 @@ bool IsBanner(int n) {
 
 }  // namespace
 
-Text AdSlotName(int n) {
-    return Gbk("广告位") + std::to_string(n);
-}
-Text AdBannerName(int n) {
-    return Gbk("图片广告") + std::to_string(n);
-}
-Text LogoName() {
-    return Gbk("顶部logo");
-}
-Text WebViewName() {
-    return Gbk("超文本浏览框1");
-}
-
 Text ProductPageAddress(const Text& makerHost) {
     return makerHost.empty() ? Text() : makerHost + "/lol";
 }

@@ -9,13 +9,9 @@
 #include "base/Text.h"
 #include "remote/AdBlock.h"
 #include "ui/Colours.h"
+#include "ui/ControlNames.h"
 
 namespace ui {
-
-Text AdSlotName(int n);    // 广告位n
-Text AdBannerName(int n);  // 图片广告n
-Text LogoName();           // 顶部logo
-Text WebViewName();        // 超文本浏览框1
 
 // Text colours of a link: under the pointer, and after it left or pressed.
 constexpr std::uint32_t kAdHoverColour = colours::kAdHover;

@@ -1,11 +1,35 @@
 // Names of the main window's components that the window's code addresses
-// (the layout names every component; the hero grid's are in HeroList.h).
+// (the layout names every component).
 #pragma once
+
+#include <string>
 
 #include "base/Text.h"
 #include "platform/CodePage.h"
 
 namespace ui {
+
+// Navigation: the page tab and the marker beside its current header.
+inline Text TabName() {
+    return Gbk("英雄框架选择夹");
+}
+inline Text MarkerName() {
+    return Gbk("选择夹热点");
+}
+
+// The home page's advertisements and the web view (n counts from 1).
+inline Text AdSlotName(int n) {
+    return Gbk("广告位") + std::to_string(n);
+}
+inline Text AdBannerName(int n) {
+    return Gbk("图片广告") + std::to_string(n);
+}
+inline Text LogoName() {
+    return Gbk("顶部logo");
+}
+inline Text WebViewName() {
+    return Gbk("超文本浏览框1");
+}
 
 // The home page.
 inline Text DirectoryBoxName() {
@@ -46,7 +70,13 @@ inline Text ProgressTimerName() {
     return Gbk("时钟1");
 }
 
-// The hero page's bar.
+// The hero page: the grid, the search box and the bar.
+inline Text HeroListName() {
+    return Gbk("英雄图标框");
+}
+inline Text SearchBoxName() {
+    return Gbk("搜索英雄编辑框");
+}
 inline Text ClearAllButtonName() {
     return Gbk("清除所有皮肤");
 }

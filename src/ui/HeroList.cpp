@@ -20,12 +20,6 @@
 
 namespace ui {
 
-Text HeroListName() {
-    return Gbk("英雄图标框");
-}
-Text SearchBoxName() {
-    return Gbk("搜索英雄编辑框");
-}
 Text SearchBoxHint() {
     return HeroSearchHint();
 }

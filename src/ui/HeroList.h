@@ -3,13 +3,10 @@
 #pragma once
 
 #include "base/Text.h"
+#include "ui/ControlNames.h"
 #include "ui/pack/Component.h"
 
 namespace ui {
-
-// Names of the hero page's components.
-Text HeroListName();   // 英雄图标框
-Text SearchBoxName();  // 搜索英雄编辑框
 
 // What the search box holds until the user clicks into it.
 Text SearchBoxHint();

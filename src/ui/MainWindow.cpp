@@ -8,13 +8,6 @@
 
 namespace ui {
 
-Text TabName() {
-    return Gbk("英雄框架选择夹");
-}
-Text MarkerName() {
-    return Gbk("选择夹热点");
-}
-
 bool ShowUpdateNotice(const Text& notice) {
     // Message box flags and answer of the notice (Win32 values).
     constexpr unsigned kMbYesNo = 0x4;

@@ -3,12 +3,9 @@
 #pragma once
 
 #include "base/Text.h"
+#include "ui/ControlNames.h"
 
 namespace ui {
-
-// Names of the navigation's components.
-Text TabName();
-Text MarkerName();
 
 // Marker tops of the two page headers.
 constexpr int kMarkerTopHome = 115;
