@@ -4,6 +4,7 @@
 
 #include "platform/CodePage.h"
 #include "ui/Colours.h"
+#include "ui/ControlNames.h"
 #include "ui/Handlers.h"
 #include "ui/WindowState.h"
 #include "ui/pack/Resources.h"
@@ -38,13 +39,13 @@ void TitleBar(pack::Pack& p) {
     title.text = Gbk("   蔓果英雄联盟换肤助手 v1.0");
     Style(title, kGold, 16, true);
 
-    Component& banner = p.Add("", Gbk("图片广告1"), Kind::PictureBox, 169, 48, 847, 64);
+    Component& banner = p.Add("", ui::AdBannerName(1), Kind::PictureBox, 169, 48, 847, 64);
     Picture(banner, "BANNER_TOP");
     banner.events.leftUp = [] { OnPictureAdReleased(1); };
 
-    p.Add("", Gbk("英雄皮肤列表展开"), Kind::Timer, 0, 0, 0, 0).events.tick = [] { SlideInTick(); };
-    p.Add("", Gbk("英雄皮肤列表收起"), Kind::Timer, 0, 0, 0, 0).events.tick = [] { SlideOutTick(); };
-    p.Add("", Gbk("时钟1"), Kind::Timer, 0, 0, 0, 0).events.tick = [] {
+    p.Add("", ui::SlideInTimer(), Kind::Timer, 0, 0, 0, 0).events.tick = [] { SlideInTick(); };
+    p.Add("", ui::SlideOutTimer(), Kind::Timer, 0, 0, 0, 0).events.tick = [] { SlideOutTick(); };
+    p.Add("", ui::ProgressTimerName(), Kind::Timer, 0, 0, 0, 0).events.tick = [] {
         ui::RunLinked(&ui::ProcessLinks::progressTick);
     };
 }
@@ -55,7 +56,7 @@ void HomePage(pack::Pack& p, const Text& tab) {
 
     const Text dirPanel = Gbk("外形框EX4");
     Panel(p.Add(frame, dirPanel, Kind::ShapeBox, 6, 328, 842, 256));
-    Panel(p.Add(dirPanel, Gbk("超文本浏览框1"), Kind::WebView, 506, 56, 272, 152), kWebView);
+    Panel(p.Add(dirPanel, ui::WebViewName(), Kind::WebView, 506, 56, 272, 152), kWebView);
     Component& choose = p.Add(dirPanel, Gbk("按钮EX2"), Kind::Button, 336, 36, 112, 26);
     choose.text = Gbk("选择游戏目录");
     Style(choose, kText, 13, false, 1);
@@ -66,7 +67,7 @@ void HomePage(pack::Pack& p, const Text& tab) {
     Style(heading, kGold, 13, true);
     heading.backColour = kPanel;  // covers the rule that runs behind its end
     p.Add(dirPanel, Gbk("标签EX7"), Kind::Label, 51, 13, 384, 1).backColour = kRule;
-    Component& edit = p.Add(dirPanel, Gbk("编辑框EX1"), Kind::Edit, 24, 36, 296, 26);
+    Component& edit = p.Add(dirPanel, ui::DirectoryBoxName(), Kind::Edit, 24, 36, 296, 26);
     edit.text = Gbk("D:\\网络游戏\\英雄联盟\\TCLS\\Client.exe");
     Panel(Style(edit, kText, 13), kField, kFieldEdge);
 
@@ -78,8 +79,7 @@ void HomePage(pack::Pack& p, const Text& tab) {
                                       {2, 344, 6, 504, 250, "BANNER_MAIN"},
                                       {3, 6, 260, 340, 64, "BANNER_LEFT"}};
     for (const Banner& b : kBanners) {
-        Component& c =
-            p.Add(frame, Gbk("图片广告") + std::to_string(b.n), Kind::PictureBox, b.left, b.top, b.width, b.height);
+        Component& c = p.Add(frame, ui::AdBannerName(b.n), Kind::PictureBox, b.left, b.top, b.width, b.height);
         Picture(c, b.resource);
         const int n = b.n;
         c.events.leftUp = [n] { OnPictureAdReleased(n); };
@@ -89,7 +89,7 @@ void HomePage(pack::Pack& p, const Text& tab) {
     Panel(p.Add(frame, links, Kind::ShapeBox, 8, 37, 336, 219));
     static const int kSlotTops[8] = {8, 32, 59, 83, 108, 135, 162, 187};
     for (int n = 8; n >= 1; --n) {
-        Component& slot = p.Add(links, Gbk("广告位") + std::to_string(n), Kind::Label, 8, kSlotTops[n - 1], 320, 24);
+        Component& slot = p.Add(links, ui::AdSlotName(n), Kind::Label, 8, kSlotTops[n - 1], 320, 24);
         slot.text = Gbk("[广告位出租]");
         slot.fontName = Gbk("宋体");
         Style(slot, kAdRest, 13);
@@ -107,23 +107,23 @@ void HomePage(pack::Pack& p, const Text& tab) {
 
 // The skin panel: slid in over the hero grid from outside the window.
 void SkinPanel(pack::Pack& p, const Text& tab) {
-    const Text panel = Gbk("英雄皮肤底部框架");
+    const Text panel = ui::SkinPanelName();
     Panel(p.Add(tab, panel, Kind::GroupBox, 1100, 81, 836, 493, 2), kSkinPanel, kRule);
-    Component& status = p.Add(panel, Gbk("标签EX2"), Kind::Label, 40, 413, 240, 32);
+    Component& status = p.Add(panel, ui::StatusLabelName(), Kind::Label, 40, 413, 240, 32);
     Style(status, kGold, 13, false, 1);
-    p.Add(panel, Gbk("进度条EX1"), Kind::ProgressBar, 39, 452, 241, 32);
-    Component& apply = p.Add(panel, Gbk("按钮EX1"), Kind::Button, 97, 377, 136, 32);
+    p.Add(panel, ui::ProgressBarName(), Kind::ProgressBar, 39, 452, 241, 32);
+    Component& apply = p.Add(panel, ui::ApplyButtonName(), Kind::Button, 97, 377, 136, 32);
     apply.text = Gbk("应用皮肤");
     Style(apply, kText, 14, true, 1);
     Picture(apply, "BTN_FACE");
     apply.events.click = [] { ui::RunLinked(&ui::ProcessLinks::applySkin); };
-    Component& name = p.Add(panel, Gbk("标签EX1"), Kind::Label, 39, 20, 240, 52);
+    Component& name = p.Add(panel, ui::HeroNameLabelName(), Kind::Label, 39, 20, 240, 52);
     name.text = Gbk("尚未选择英雄");
     Style(name, kGold, 18, true, 1);
-    Component& skins = p.Add(panel, Gbk("英雄小图图片列表框"), Kind::IconList, 39, 78, 240, 301);
+    Component& skins = p.Add(panel, ui::SkinListName(), Kind::IconList, 39, 78, 240, 301);
     skins.events.itemClick = [](int item) { PreviewSkin(item); };
     Picture(p.Add(panel, Gbk("图片框EX3"), Kind::PictureBox, 36, 0, 248, 495), "PANEL_BACKDROP");
-    p.Add(panel, Gbk("图片框EX2"), Kind::PictureBox, 36, 8, 776, 479);
+    p.Add(panel, ui::PreviewName(), Kind::PictureBox, 36, 8, 776, 479);
     Component& slideTab = p.Add(panel, Gbk("图片框EX1"), Kind::PictureBox, 0, 192, 36, 63);
     Picture(slideTab, "SLIDE_TAB");
     slideTab.events.click = [] { OnSkinPanelTabClick(); };
@@ -155,12 +155,12 @@ void HeroPage(pack::Pack& p, const Text& tab) {
     Component& search = p.Add(bar, Gbk("搜索按钮"), Kind::PictureBox, 673, 19, 26, 26);
     Picture(search, "SEARCH");
     search.events.click = [] { SearchHeroes(); };
-    Component& box = p.Add(bar, Gbk("搜索英雄编辑框"), Kind::Edit, 568, 17, 136, 30);
+    Component& box = p.Add(bar, ui::SearchBoxName(), Kind::Edit, 568, 17, 136, 30);
     box.text = Gbk("搜索英雄");
     Panel(Style(box, kDim, 13), kField, kFieldEdge);
     box.events.key = [](int code) { OnSearchBoxKey(code); };
     box.events.focus = [](int state) { OnSearchBoxFocus(state); };
-    Component& clear = p.Add(bar, Gbk("清除所有皮肤"), Kind::SuperButton, 720, 16, 120, 34);
+    Component& clear = p.Add(bar, ui::ClearAllButtonName(), Kind::SuperButton, 720, 16, 120, 34);
     Picture(clear, "CLEAR_ALL");
     clear.events.click = [] { ui::RunLinked(&ui::ProcessLinks::clearAllSkins); };
     Component& all = p.Add(bar, Gbk("英雄类型按钮"), Kind::SuperButton, 9, 16, 38, 32);
@@ -171,7 +171,7 @@ void HeroPage(pack::Pack& p, const Text& tab) {
 
     SkinPanel(p, tab);
 
-    Component& heroes = p.Add(tab, Gbk("英雄图标框"), Kind::IconList, 170, 70, 846, 505, 2);
+    Component& heroes = p.Add(tab, ui::HeroListName(), Kind::IconList, 170, 70, 846, 505, 2);
     // Light, because the names under the icons are black.
     Panel(heroes, kHeroGrid, kRule);
     heroes.events.itemClick = [](int item) { ShowHeroSkins(item); };
@@ -188,7 +188,7 @@ void BuildMainWindowLayout(pack::Pack& p) {
     p.SetTitle(Gbk("蔓果英雄联盟换肤助手"));
 
     TitleBar(p);
-    const Text tab = Gbk("英雄框架选择夹");
+    const Text tab = ui::TabName();
     Component& tabs = p.Add("", tab, Kind::Tab, 0, 112, 1024, 600);
     tabs.pageCaptions = {Gbk("首    页"), Gbk("英雄皮肤")};
     tabs.currentPage = 1;
@@ -200,10 +200,10 @@ void BuildMainWindowLayout(pack::Pack& p) {
     tabs.events.pageChanged = [] { OnPageChanged(); };
     HomePage(p, tab);
     HeroPage(p, tab);
-    Component& marker = p.Add(tab, Gbk("选择夹热点"), Kind::Label, 0, 1, 8, 45);
+    Component& marker = p.Add(tab, ui::MarkerName(), Kind::Label, 0, 1, 8, 45);
     marker.backColour = kGold;
 
-    Component& logo = p.Add("", Gbk("顶部logo"), Kind::PictureBox, 3, 2, 163, 108);
+    Component& logo = p.Add("", ui::LogoName(), Kind::PictureBox, 3, 2, 163, 108);
     Picture(logo, "LOGO");
     logo.events.leftUp = [] { OnLogoReleased(); };
     struct Chrome {
