@@ -69,7 +69,7 @@ void CreateProcessApplierOnce() {
         std::lock_guard<std::mutex> lock(applyMutex);
         if (Current() && !currentStopped) return;
     }
-    CreateProcessApplier(ProgramServices());
+    CreateProcessApplier(ProcessStartUp()->services());
 }
 
 void StopApplies() {
@@ -87,7 +87,7 @@ bool WaitForAppliesToEnd(int timeoutMs) {
     return !current || current->applier.WaitUntilIdle(timeoutMs);
 }
 
-void FinishApplyDownload(const Text& downloaded, bool complete) {
+void FinishSkinDownload(const Text& downloaded, bool complete) {
     if (const std::shared_ptr<ProcessApply> current = CurrentApply())
         current->applier.FinishDownload(downloaded, complete);
 }

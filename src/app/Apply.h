@@ -10,7 +10,7 @@
 // to the process's state; one still in use is stopped first. Tests make
 // their own with their settings.
 void CreateProcessApplier(const Services& services);
-// Makes one with ProgramServices() unless one that takes applies exists.
+// Makes one with the start-up's services unless one that takes applies exists.
 void CreateProcessApplierOnce();
 
 // Fills the window's links to the handlers below.
@@ -26,8 +26,6 @@ void ClearAllSkins();
 void DiscoverGameDirectory();
 void ChooseGameDirectory();
 
-// The end of a skin download (FinishSkinDownload), handed to the applier.
-void FinishApplyDownload(const Text& downloaded, bool complete);
 // Shutdown: stops the process's applier (see SkinApplier::Stop).
 void StopApplies();
 // Blocks until the process's applier runs no apply or `timeoutMs` passed.

@@ -1,6 +1,5 @@
 #include "app/Downloads.h"
 
-#include "app/Apply.h"
 #include "platform/Settings.h"
 #include "ui/ControlNames.h"
 #include "ui/WindowState.h"
@@ -52,8 +51,4 @@ void ShowDownloadProgress() {
     const DownloadProgress progress = ReadDownloadProgress();
     mainWindow.SetPosition(ui::ProgressBarName(), progress.barPosition);
     mainWindow.SetText(ui::StatusLabelName(), progress.line);
-}
-
-void FinishSkinDownload(const Text& downloaded, bool complete) {
-    FinishApplyDownload(downloaded, complete);
 }

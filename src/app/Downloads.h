@@ -35,5 +35,5 @@ void StopDownloads();
 
 // Completion steps, run on the downloader's thread when a task ends.
 void FinishHeroDataDownload(const Text& downloaded, bool complete);  // "sj.edb" (app/StartUp.cpp)
-// The skin step: hands the end to the process's applier (app/Apply.h).
+// The skin step: hands the end to the process's applier (app/Apply.cpp).
 void FinishSkinDownload(const Text& downloaded, bool complete);  // any other name

@@ -26,7 +26,7 @@ void OnWindowCreated() {
     SetUpMainMenu();
     mainWindow.SetTop(ui::MarkerName(), ui::kMarkerTopHome);
     ui::RunLinked(&ui::ProcessLinks::discoverGameDirectory);
-    ui::StartRemoteSteps();
+    ui::RunLinked(&ui::ProcessLinks::startRemoteSteps);
 }
 
 void SetUpMainMenu() {

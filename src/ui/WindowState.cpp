@@ -73,17 +73,8 @@ void OpenAddress(const Text& address) {
     if (const auto open = Linked(&ProcessLinks::openAddress)) open(address);
 }
 
-void StartRemoteSteps() {
-    if (const auto start = Linked(&ProcessLinks::startRemoteSteps)) start();
-}
-
 void RunLinked(std::function<void()> ProcessLinks::*link) {
-    std::function<void()> handler;
-    {
-        std::lock_guard<std::mutex> lock(linksMutex);
-        handler = Links().*link;
-    }
-    if (handler) handler();
+    if (const auto handler = Linked(link)) handler();
 }
 
 void CreateWindowState() {

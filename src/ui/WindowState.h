@@ -51,7 +51,6 @@ Text LinkedGameDirectory();
 Text LinkedOfficialSite();
 Text LinkedMakerHost();
 void OpenAddress(const Text& address);
-void StartRemoteSteps();
 // Runs the handler `link` of the process; nothing when it is empty.
 void RunLinked(std::function<void()> ProcessLinks::*link);
 
