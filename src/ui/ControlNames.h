@@ -80,5 +80,15 @@ inline Text SearchBoxName() {
 inline Text ClearAllButtonName() {
     return Gbk("清除所有皮肤");
 }
+// The button of the full list, and the filter button of flag field `field`
+// (25 to 34).
+inline Text AllHeroesButtonName() {
+    return Gbk("英雄类型按钮");
+}
+inline Text FilterButtonName(int field) {
+    static const char* const kNames[] = {"近战按钮", "远程按钮", "物理按钮", "法术按钮", "坦克按钮",
+                                         "辅助按钮", "打野按钮", "突进按钮", "男性按钮", "女性按钮"};
+    return field >= 25 && field <= 34 ? Gbk(kNames[field - 25]) : Text();
+}
 
 }  // namespace ui

@@ -95,6 +95,17 @@ void ShowNoCatalogue() {
     mainWindow.ListRefresh(list);
 }
 
+// Gold and bold on the button whose list the grid shows (`field` 0: the full
+// list, 25 to 34: a filter); every other one plain. -1 (a search) marks none.
+void MarkShownList(int field) {
+    const auto mark = [](const Text& button, bool shown) {
+        mainWindow.SetTextColour(button, shown ? colours::kGold : colours::kText);
+        mainWindow.SetBold(button, shown);
+    };
+    mark(AllHeroesButtonName(), field == 0);
+    for (int f = 25; f <= 34; ++f) mark(FilterButtonName(f), f == field);
+}
+
 }  // namespace
 
 Bytes ReadGamePicture(const Text& gameDirectory, const Text& relative) {
@@ -130,6 +141,7 @@ void BuildFullHeroList() {
     mainWindow.SetFocus(ui::HeroListName());
     if (!database.IsOpen()) return ui::ShowNoCatalogue();
     ui::StartList(true);
+    ui::MarkShownList(0);
     badgeImages->Clear();
     SetBadgeImage(badgeImages->GetImage(badgeImages->AddImage(ui::AppliedBadge())));
 
@@ -146,6 +158,7 @@ void BuildCategoryList(int flagField) {
     mainWindow.SetFocus(ui::HeroListName());
     if (!database.IsOpen()) return ui::ShowNoCatalogue();
     ui::StartList(false);
+    ui::MarkShownList(flagField);
     for (const HeroListEntry& hero : database.BuildCategoryList(flagField)) ui::AddHero(hero);
     mainWindow.ListRefresh(ui::HeroListName());
 }
@@ -164,9 +177,12 @@ void SearchHeroes() {
         mainWindow.SetFocus(box);
         return;
     }
+    // Selected, so that the next search typed replaces this one.
+    mainWindow.SelectAllText(box);
     HeroDatabase& database = TheHeroDatabase();
     if (!database.IsOpen()) return ui::ShowNoCatalogue();
     ui::StartList(false);
+    ui::MarkShownList(-1);
     const std::vector<HeroListEntry> found =
         database.SearchHeroes([&wanted](const Text& name) { return HeroNameMatches(name, wanted); });
     for (const HeroListEntry& hero : found) ui::AddHero(hero);
@@ -189,9 +205,15 @@ void OnSearchBoxKey(int code) {
     if (code == 13) SearchHeroes();
 }
 
-// Clicking into the box clears the hint or the last search for new typing.
+// Clicking into the box clears the hint or the last search for new typing;
+// left empty, the box shows the hint again.
 void OnSearchBoxFocus(int state) {
-    if (state != pack::kFocusGained) return;
-    mainWindow.SetText(ui::SearchBoxName(), Text());
-    mainWindow.SetTextColour(ui::SearchBoxName(), ui::colours::kSearchTyping);
+    const Text box = ui::SearchBoxName();
+    if (state == pack::kFocusGained) {
+        mainWindow.SetText(box, Text());
+        mainWindow.SetTextColour(box, ui::colours::kSearchTyping);
+    } else if (state == pack::kFocusLost && mainWindow.GetText(box).empty()) {
+        mainWindow.SetText(box, ui::SearchBoxHint());
+        mainWindow.SetTextColour(box, ui::colours::kDim);
+    }
 }

@@ -58,6 +58,7 @@ void OnPageChanged() {
     }
 }
 
+// The menu opens under its button (the window places it by the button).
 void OnMenuButtonClick() {
     mainMenu->PopUp(mainWindow, 80, 0);
 }

@@ -120,7 +120,9 @@ void SkinPanel(pack::Pack& p, const Text& tab) {
     Component& name = p.Add(panel, ui::HeroNameLabelName(), Kind::Label, 39, 20, 240, 52);
     name.text = Gbk("尚未选择英雄");
     Style(name, kGold, 18, true, 1);
-    Component& skins = p.Add(panel, ui::SkinListName(), Kind::IconList, 39, 78, 240, 301);
+    // Three columns and two rows: a hero's five skins all show at once, above
+    // the apply button (from y 377).
+    Component& skins = p.Add(panel, ui::SkinListName(), Kind::IconList, 37, 76, 246, 297);
     skins.events.itemClick = [](int item) { PreviewSkin(item); };
     Picture(p.Add(panel, Gbk("图片框EX3"), Kind::PictureBox, 36, 0, 248, 495), "PANEL_BACKDROP");
     p.Add(panel, ui::PreviewName(), Kind::PictureBox, 36, 8, 776, 479);
@@ -133,29 +135,28 @@ void HeroPage(pack::Pack& p, const Text& tab) {
     const Text bar = Gbk("英雄分类外形框");
     Panel(p.Add(tab, bar, Kind::ShapeBox, 170, 0, 846, 64, 2));
     struct Filter {
-        const char* name;
         int x;
         const char* caption;
         int field;
     };
     static const Filter kFilters[] = {
-        {"女性按钮", 510, "女性", 34}, {"男性按钮", 459, "男性", 33}, {"突进按钮", 408, "突进", 32},
-        {"打野按钮", 357, "打野", 31}, {"辅助按钮", 306, "辅助", 30}, {"坦克按钮", 255, "坦克", 29},
-        {"法术按钮", 204, "法术", 28}, {"物理按钮", 153, "物理", 27}, {"远程按钮", 102, "远程", 26},
-        {"近战按钮", 51, "近战", 25},
+        {510, "女性", 34}, {459, "男性", 33}, {408, "突进", 32}, {357, "打野", 31}, {306, "辅助", 30},
+        {255, "坦克", 29}, {204, "法术", 28}, {153, "物理", 27}, {102, "远程", 26}, {51, "近战", 25},
     };
     for (const Filter& f : kFilters) {
-        Component& button = p.Add(bar, Gbk(f.name), Kind::Button, f.x, 16, 48, 32);
+        Component& button = p.Add(bar, ui::FilterButtonName(f.field), Kind::Button, f.x, 16, 48, 32);
         button.text = Gbk(f.caption);
         Style(button, kText, 13, false, 1);
         Picture(button, "FILTER");
         const int field = f.field;
         button.events.click = [field] { OnCategoryButtonClick(field); };
     }
-    Component& search = p.Add(bar, Gbk("搜索按钮"), Kind::PictureBox, 673, 19, 26, 26);
+    // The search box and its button beside it, between the filters (to x 558)
+    // and the clear-all button (from x 720).
+    Component& search = p.Add(bar, Gbk("搜索按钮"), Kind::PictureBox, 676, 19, 26, 26);
     Picture(search, "SEARCH");
     search.events.click = [] { SearchHeroes(); };
-    Component& box = p.Add(bar, ui::SearchBoxName(), Kind::Edit, 568, 17, 136, 30);
+    Component& box = p.Add(bar, ui::SearchBoxName(), Kind::Edit, 564, 17, 108, 30);
     box.text = Gbk("搜索英雄");
     Panel(Style(box, kDim, 13), kField, kFieldEdge);
     box.events.key = [](int code) { OnSearchBoxKey(code); };
@@ -163,7 +164,8 @@ void HeroPage(pack::Pack& p, const Text& tab) {
     Component& clear = p.Add(bar, ui::ClearAllButtonName(), Kind::SuperButton, 720, 16, 120, 34);
     Picture(clear, "CLEAR_ALL");
     clear.events.click = [] { ui::RunLinked(&ui::ProcessLinks::clearAllSkins); };
-    Component& all = p.Add(bar, Gbk("英雄类型按钮"), Kind::SuperButton, 9, 16, 38, 32);
+    // Gold and bold while its list is shown (the full list is the first).
+    Component& all = p.Add(bar, ui::AllHeroesButtonName(), Kind::SuperButton, 9, 16, 38, 32);
     all.text = Gbk(" 全部");
     Style(all, kGold, 13, true, 1);
     Picture(all, "FILTER");

@@ -9,8 +9,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <vector>
 
+#include "ui/pack/Geometry.h"
 #include "ui/pack/win32/Painter.h"
 
 namespace {
@@ -91,6 +93,88 @@ TEST(Win32Painter, KeptLayersMatchAFreshDrawingAfterEveryChange) {
             EXPECT_EQ(now != before, step.visible) << step.what;
             before = now;
         }
+    }
+    Gdiplus::GdiplusShutdown(gdiplus);
+}
+
+// 48 x 24: red, its right 8 columns blue; and a white square.
+const unsigned char kWideBadgePng[] = {
+    0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00,
+    0x00, 0x30, 0x00, 0x00, 0x00, 0x18, 0x08, 0x02, 0x00, 0x00, 0x00, 0x33, 0x9F, 0xE9, 0x8B, 0x00, 0x00, 0x00,
+    0x33, 0x49, 0x44, 0x41, 0x54, 0x48, 0xC7, 0xED, 0xCE, 0x31, 0x11, 0x00, 0x30, 0x0C, 0xC4, 0xB0, 0xA4, 0xFC,
+    0x39, 0x37, 0x04, 0xD2, 0xB1, 0xF7, 0x8B, 0x4C, 0xC0, 0xEA, 0x5B, 0x99, 0xBA, 0xF6, 0xF3, 0x09, 0x79, 0x9E,
+    0x01, 0x01, 0x01, 0x01, 0xA5, 0x03, 0x02, 0x02, 0x02, 0x4A, 0x07, 0x04, 0x04, 0xF4, 0xBB, 0x01, 0xFB, 0xD8,
+    0x02, 0x2F, 0xB1, 0x0B, 0x55, 0xEF, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
+const unsigned char kWhitePng[] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49,
+                                   0x48, 0x44, 0x52, 0x00, 0x00, 0x00, 0x08, 0x00, 0x00, 0x00, 0x08, 0x08, 0x02,
+                                   0x00, 0x00, 0x00, 0x4B, 0x6D, 0x29, 0xDC, 0x00, 0x00, 0x00, 0x15, 0x49, 0x44,
+                                   0x41, 0x54, 0x08, 0xD7, 0x63, 0xFC, 0xFF, 0xFF, 0x3F, 0x03, 0x36, 0xC0, 0xC4,
+                                   0x80, 0x03, 0x0C, 0x4E, 0x09, 0x00, 0x56, 0xD4, 0x03, 0x0D, 0x61, 0xEB, 0x68,
+                                   0x7E, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
+
+std::uint32_t At(const std::vector<std::uint32_t>& pixels, int x, int y) {
+    return pixels[static_cast<std::size_t>(y * kWidth + x)];
+}
+int Red(std::uint32_t p) {
+    return static_cast<int>((p >> 16) & 0xFF);
+}
+int Green(std::uint32_t p) {
+    return static_cast<int>((p >> 8) & 0xFF);
+}
+int Blue(std::uint32_t p) {
+    return static_cast<int>(p & 0xFF);
+}
+
+// A picture larger than its element shows whole, and items scrolled half out
+// of a list stop inside its frame.
+TEST(Win32Painter, ListPicturesShowWholeAndItemsStayInsideTheFrame) {
+    Gdiplus::GdiplusStartupInput input;
+    ULONG_PTR gdiplus = 0;
+    ASSERT_EQ(Gdiplus::GdiplusStartup(&gdiplus, &input, nullptr), Gdiplus::Ok);
+    {
+        Pack pack;
+        pack.Root().width = kWidth;
+        pack.Root().height = kHeight;
+        // Six white squares of 60 in a list 100 high, scrolled by 20: the
+        // second row runs past the list's bottom edge (y 109), a green frame.
+        Component& list = pack.Add("", "list", Kind::IconList, 10, 10, 200, 100);
+        list.backColour = 0x000000;
+        list.borderColour = 0x00FF00;
+        ListElement square;
+        square.kind = 1;
+        square.width = square.height = 60;
+        square.drawMode = 1;
+        pack.ListAddElement("list", square);
+        const PictureRef white = MakePicture(Bytes(std::begin(kWhitePng), std::end(kWhitePng)));
+        for (int i = 1; i <= 6; ++i) pack.ListSetItemImage("list", pack.ListAddItem("list"), 1, white);
+        pack.ListScrollTo("list", 20);
+        // The badge at its own size in an element of 40 x 20, at (18, 124).
+        pack.Add("", "badges", Kind::IconList, 10, 120, 200, 60);
+        ListElement badge;
+        badge.kind = 1;
+        badge.width = 40;
+        badge.height = 20;
+        pack.ListAddElement("badges", badge);
+        pack.ListSetItemImage("badges", pack.ListAddItem("badges"), 1,
+                              MakePicture(Bytes(std::begin(kWideBadgePng), std::end(kWideBadgePng))));
+
+        win32::Painter painter;
+        const std::vector<std::uint32_t> pixels = Render(painter, pack, PointerState());
+        ASSERT_EQ(pixels.size(), static_cast<std::size_t>(kWidth * kHeight));
+        pack.Read([&](const Component&) {
+            const ListGrid grid = GridOf(list);
+            const Rect cell = CellRect(grid, 4);  // second row, second column
+            ASSERT_GT(cell.top + 60, 100) << "the square runs past the list";
+            const int x = 10 + cell.left + 30;
+            EXPECT_EQ(At(pixels, x, 10 + 95), 0xFFFFFFFFu) << "the square inside the list";
+            const std::uint32_t edge = At(pixels, x, 10 + 99);
+            EXPECT_TRUE(Green(edge) > 150 && Red(edge) < 100 && Blue(edge) < 100) << std::hex << edge;
+        });
+        // Shrunk to 40 x 20: the blue end shows in the element's last columns.
+        const std::uint32_t end = At(pixels, 18 + 38, 124 + 10);
+        EXPECT_TRUE(Blue(end) > 150 && Red(end) < 100) << std::hex << end;
+        EXPECT_GT(Red(At(pixels, 18 + 10, 124 + 10)), 150);
+        EXPECT_LT(Red(At(pixels, 18 + 10, 124 + 22)), 100) << "nothing below the element";
     }
     Gdiplus::GdiplusShutdown(gdiplus);
 }

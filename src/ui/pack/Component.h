@@ -50,7 +50,7 @@ struct ListElement {
     Text font;
     int fontSize = 12;
     std::uint32_t colour = 0xFFFFFF;
-    int drawMode = 0;  // picture: 0 at its own size, 1 stretched to the element
+    int drawMode = 0;  // picture: 0 at its own size (shrunk whole when larger), 1 stretched to the element
 };
 
 struct ListValue {
@@ -93,6 +93,7 @@ struct Component {
     int selectedItem = 0;
     int itemWidth = 0, itemHeight = 0;  // icon list cell; 0: from the elements
     int scrollTop = 0;                  // icon list, pixels scrolled
+    int textSelections = 0;             // edit box: whole-text selections asked for; the host makes each new one
 
     Events events;
 

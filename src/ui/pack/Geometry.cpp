@@ -20,9 +20,19 @@ void CellSize(const Component& list, int& width, int& height) {
 ListGrid GridOf(const Component& list) {
     ListGrid grid;
     CellSize(list, grid.cellWidth, grid.cellHeight);
-    grid.columns = std::max(1, (list.width - kScrollBarWidth - 2 * kListMargin) / grid.cellWidth);
-    const int rows = (static_cast<int>(list.items.size()) + grid.columns - 1) / grid.columns;
-    grid.contentHeight = rows * grid.cellHeight + 2 * kListMargin;
+    const int count = static_cast<int>(list.items.size());
+    int room = list.width - 2 * kListMargin;
+    const auto layOut = [&] {
+        grid.columns = std::max(1, room / grid.cellWidth);
+        const int rows = (count + grid.columns - 1) / grid.columns;
+        grid.contentHeight = rows * grid.cellHeight + 2 * kListMargin;
+    };
+    layOut();
+    if (grid.contentHeight > list.height) {
+        room -= kScrollBarWidth;
+        layOut();
+    }
+    grid.left = kListMargin + std::max(0, (room - grid.columns * grid.cellWidth) / 2);
     grid.scrollLimit = std::max(0, grid.contentHeight - list.height);
     grid.scroll = std::clamp(list.scrollTop, 0, grid.scrollLimit);
     return grid;
@@ -30,7 +40,7 @@ ListGrid GridOf(const Component& list) {
 
 Rect CellRect(const ListGrid& grid, int item) {
     const int index = item - 1;
-    return {kListMargin + (index % grid.columns) * grid.cellWidth,
+    return {grid.left + (index % grid.columns) * grid.cellWidth,
             kListMargin + (index / grid.columns) * grid.cellHeight - grid.scroll, grid.cellWidth, grid.cellHeight};
 }
 
@@ -93,10 +103,10 @@ bool PartAt(const Component& c, Point p, Hit& hit) {
         const ListGrid grid = GridOf(c);
         if (grid.HasScrollBar() && p.x >= c.width - kScrollBarHitWidth) {
             hit.scrollBar = true;
-        } else if (p.x >= kListMargin && p.y + grid.scroll >= kListMargin) {
+        } else if (p.x >= grid.left && p.y + grid.scroll >= kListMargin) {
             // The inverse of CellRect: past the last item of a partial row, or
-            // right of the last column, is no item.
-            const int column = (p.x - kListMargin) / grid.cellWidth;
+            // either side of the columns, is no item.
+            const int column = (p.x - grid.left) / grid.cellWidth;
             const int row = (p.y - kListMargin + grid.scroll) / grid.cellHeight;
             const int n = row * grid.columns + column + 1;
             if (column < grid.columns && n <= static_cast<int>(c.items.size())) hit.item = n;

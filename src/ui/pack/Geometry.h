@@ -19,8 +19,9 @@ struct Rect {
     }
 };
 
-// An icon list's grid: cells of one size, row by row from the top left
-// inside a margin, with the scroll bar's room kept free on the right.
+// An icon list's grid: cells of one size, row by row inside a margin, the
+// columns centred in the list's width; when the rows overflow the list, the
+// scroll bar's room on the right is kept free of them.
 constexpr int kListMargin = 4;
 constexpr int kCellGap = 2;  // cells are drawn this much smaller than their pitch
 constexpr int kScrollBarWidth = 10;
@@ -29,6 +30,7 @@ constexpr int kScrollBarHitWidth = kScrollBarWidth + kListMargin;  // from the l
 struct ListGrid {
     int cellWidth = 1, cellHeight = 1;
     int columns = 1;
+    int left = 0;           // the first column's left edge
     int contentHeight = 0;  // every row, margins included
     int scroll = 0;         // the list's scroll offset, kept within the content
     int scrollLimit = 0;    // the largest offset; 0 when everything fits

@@ -30,7 +30,10 @@ public:
     virtual void Minimise() = 0;
     virtual void Close() = 0;
     virtual void BeginDrag() = 0;
-    // Shows the menu at the pointer, moved by (dx, dy); the chosen number or 0.
+    // Shows the menu just below the component under the pointer (the one
+    // that opens it), left edges aligned; the chosen number or 0. (dx, dy)
+    // are the menu's placement values as the program passes them: the window
+    // places the menu by its component alone, at any scale.
     virtual int PopUpMenu(const std::vector<MenuItem>& items, int dx, int dy) = 0;
 };
 

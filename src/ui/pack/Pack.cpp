@@ -173,6 +173,9 @@ void Pack::SetVisible(const Text& name, bool visible) { PACK_SET(visible, visibl
 Text Pack::GetText(const Text& name) const { PACK_GET(c->text, Text()); }
 std::uint32_t Pack::TextColour(const Text& name) const { PACK_GET(c->textColour, 0u); }
 void Pack::SetTextColour(const Text& name, std::uint32_t colour) { PACK_SET(textColour, colour, Touch); }
+bool Pack::Bold(const Text& name) const { PACK_GET(c->bold, false); }
+void Pack::SetBold(const Text& name, bool bold) { PACK_SET(bold, bold, Touch); }
+int Pack::TextSelections(const Text& name) const { PACK_GET(c->textSelections, 0); }
 PictureRef Pack::GetPicture(const Text& name) const { PACK_GET(c->picture, PictureRef()); }
 void Pack::SetPicture(const Text& name, const Bytes& encoded) { SetPicture(name, MakePicture(encoded)); }
 void Pack::SetPicture(const Text& name, PictureRef picture) { PACK_SET(picture, std::move(picture), Touch); }
@@ -187,6 +190,14 @@ void Pack::SetPosition(const Text& name, int position) {
 void Pack::SetText(const Text& name, const Text& text) {
     PACK_SET(text, text, Touch);
     if (c->kind == Kind::Edit && host_) host_->EditTextChanged(name);
+}
+
+void Pack::SelectAllText(const Text& name) {
+    Lock lock(mutex_);
+    Component* c = Find(name);
+    if (!c || c->kind != Kind::Edit) return;
+    ++c->textSelections;
+    if (host_) host_->EditTextChanged(name);
 }
 
 void Pack::TakeEditText(const Text& name, const Text& text) {

@@ -54,6 +54,11 @@ public:
     void SetText(const Text& name, const Text& text);
     std::uint32_t TextColour(const Text& name) const;
     void SetTextColour(const Text& name, std::uint32_t colour);
+    bool Bold(const Text& name) const;
+    void SetBold(const Text& name, bool bold);
+    // Edit box: selects its whole text, so that typing replaces it.
+    void SelectAllText(const Text& name);
+    int TextSelections(const Text& name) const;
     PictureRef GetPicture(const Text& name) const;
     void SetPicture(const Text& name, const Bytes& encoded);
     void SetPicture(const Text& name, PictureRef picture);

@@ -11,9 +11,10 @@ using namespace pack;
 namespace {
 
 // A list of 7 items at (20, 30), 150 × 60, cells of 40 × 30: three columns
-// (x 4–124), a gap right of them, the scroll bar's zone from x 136; rows at
-// y 4, 34 and 64 scrolled up by 10, the last row holding item 7 only.
-// Below it a list whose 2 items fit (no scroll bar), and at (200, 0) a tab
+// centred left of the scroll bar's room (x 10–130), the scroll bar's zone from
+// x 136; rows at y 4, 34 and 64 scrolled up by 10, the last row holding item 7
+// only. Below it a list whose 2 items fit: no scroll bar, so its columns are
+// centred in its whole width (x 15–135). At (200, 0) a tab
 // whose headers are 40 × 20 from y 10, with a label on its hidden page 2.
 struct GeometryTest : ::testing::Test {
     Pack pack;
@@ -64,19 +65,22 @@ TEST_F(GeometryTest, HitTestFindsItemsScrollBarHeadersOrNothing) {
     };
     const Case cases[] = {
         {"left margin", 20 + 3, 30 + 20, {"list", 0, 0, false}},
-        {"first cell, its top margin scrolled away", 20 + 4, 30 + 0, {"list", 1, 0, false}},
-        {"second column", 20 + 44, 30 + 10, {"list", 2, 0, false}},
-        {"last pixel of the first cell", 20 + 43, 30 + 23, {"list", 1, 0, false}},
-        {"second row, moved up by the scroll", 20 + 5, 30 + 24, {"list", 4, 0, false}},
-        {"partial last row: its item", 20 + 5, 30 + 54, {"list", 7, 0, false}},
-        {"partial last row: past its item", 20 + 45, 30 + 54, {"list", 0, 0, false}},
+        {"left of the centred columns", 20 + 9, 30 + 20, {"list", 0, 0, false}},
+        {"first cell, its top margin scrolled away", 20 + 10, 30 + 0, {"list", 1, 0, false}},
+        {"second column", 20 + 50, 30 + 10, {"list", 2, 0, false}},
+        {"last pixel of the first cell", 20 + 49, 30 + 23, {"list", 1, 0, false}},
+        {"second row, moved up by the scroll", 20 + 11, 30 + 24, {"list", 4, 0, false}},
+        {"partial last row: its item", 20 + 11, 30 + 54, {"list", 7, 0, false}},
+        {"partial last row: past its item", 20 + 51, 30 + 54, {"list", 0, 0, false}},
         {"right of the last column", 20 + 130, 30 + 20, {"list", 0, 0, false}},
         {"scroll bar", 20 + 140, 30 + 20, {"list", 0, 0, true}},
         {"scroll bar's first pixel", 20 + 136, 30 + 59, {"list", 0, 0, true}},
         {"right of the list", 20 + 150, 30 + 20, {"", 0, 0, false}},
         {"below the list", 20 + 5, 30 + 60, {"", 0, 0, false}},
         {"no scroll bar when the items fit", 20 + 140, 100 + 10, {"fits", 0, 0, false}},
-        {"list that fits: second item", 20 + 50, 100 + 10, {"fits", 2, 0, false}},
+        {"list that fits: left of its columns", 20 + 14, 100 + 10, {"fits", 0, 0, false}},
+        {"list that fits: first item", 20 + 15, 100 + 10, {"fits", 1, 0, false}},
+        {"list that fits: second item", 20 + 56, 100 + 10, {"fits", 2, 0, false}},
         {"tab header 1", 200 + 5, 10, {"tab", 0, 1, false}},
         {"tab header 2", 200 + 39, 10 + 39, {"tab", 0, 2, false}},
         {"tab header column above the headers", 200 + 5, 5, {"tab", 0, 0, false}},
@@ -99,12 +103,13 @@ TEST_F(GeometryTest, CellsFollowTheGridTheScrollAndThePartialLastRow) {
     pack.Read([&](const Component&) {
         const ListGrid grid = GridOf(*list);
         EXPECT_EQ(grid.columns, 3);
+        EXPECT_EQ(grid.left, 10);
         EXPECT_EQ(grid.contentHeight, 3 * 30 + 8);
         EXPECT_EQ(grid.scrollLimit, 3 * 30 + 8 - 60);
         EXPECT_EQ(grid.scroll, 10);
-        EXPECT_EQ(CellRect(grid, 1), (Rect{4, 4 - 10, 40, 30}));
-        EXPECT_EQ(CellRect(grid, 6), (Rect{4 + 80, 4 + 30 - 10, 40, 30}));
-        EXPECT_EQ(CellRect(grid, 7), (Rect{4, 4 + 60 - 10, 40, 30}));
+        EXPECT_EQ(CellRect(grid, 1), (Rect{10, 4 - 10, 40, 30}));
+        EXPECT_EQ(CellRect(grid, 6), (Rect{10 + 80, 4 + 30 - 10, 40, 30}));
+        EXPECT_EQ(CellRect(grid, 7), (Rect{10, 4 + 60 - 10, 40, 30}));
     });
     // A scroll past the end is shown as the end.
     pack.ListScrollTo("list", 500);
@@ -124,7 +129,9 @@ TEST_F(GeometryTest, CellsFollowTheGridTheScrollAndThePartialLastRow) {
     pack.Read([](const Component& root) {
         const ListGrid grid = GridOf(*root.children.back());
         EXPECT_EQ(grid.cellWidth, 68);
-        EXPECT_EQ(grid.columns, (300 - 18) / 68);
+        // Nothing overflows: the scroll bar's room goes to the columns.
+        EXPECT_EQ(grid.columns, (300 - 8) / 68);
+        EXPECT_EQ(grid.left, 4 + (300 - 8 - 4 * 68) / 2);
     });
 }
 
@@ -139,10 +146,10 @@ TEST_F(GeometryTest, ClicksAtAPointRaiseTheEventsOfThePartHit) {
     tab->events.pageChanged = [&] { ++pageChanges; };
     tab->events.click = [&] { events.push_back("tab click"); };
 
-    host.ClickAt(20 + 44, 30 + 10);
+    host.ClickAt(20 + 50, 30 + 10);
     EXPECT_EQ(events, (std::vector<std::string>{"down", "up", "click", "item 2"}));
     events.clear();
-    host.ClickAt(20 + 45, 30 + 54);  // past the last item: the list, no item
+    host.ClickAt(20 + 51, 30 + 54);  // past the last item: the list, no item
     EXPECT_EQ(events, (std::vector<std::string>{"down", "up", "click"}));
     events.clear();
     // The scroll bar drags the list to the point's share of its height, and nothing is clicked.

@@ -2,9 +2,11 @@
 
 #include "platform/Paths.h"
 #include "ui/AppliedBadge.h"
+#include "ui/Colours.h"
 #include "ui/Handlers.h"
 #include "ui/MainWindow.h"
 
+#include <functional>
 #include <thread>
 
 namespace herotest {
@@ -160,6 +162,61 @@ TEST_F(HeroListTest, EachFilterButtonSelectsItsFieldUnlessThePanelIsFullyIn) {
     EXPECT_EQ(Records(), std::vector<int>{1});
 }
 
+// Which of " 全部" and the ten filters look chosen (gold and bold); the
+// others are plain.
+std::vector<Text> ChosenLooking() {
+    std::vector<Text> chosen;
+    std::vector<Text> buttons = {ui::AllHeroesButtonName()};
+    for (int field = 25; field <= 34; ++field) buttons.push_back(ui::FilterButtonName(field));
+    for (const Text& button : buttons) {
+        const bool gold = mainWindow.TextColour(button) == ui::colours::kGold;
+        EXPECT_EQ(mainWindow.Bold(button), gold) << button;
+        if (gold) chosen.push_back(button);
+    }
+    return chosen;
+}
+
+TEST_F(HeroListTest, OnlyTheButtonWhoseListIsShownLooksChosen) {
+    std::vector<Hero> heroes = NumberedHeroes(129);
+    heroes[0].name = Gbk("探险家");
+    Open(heroes);
+    const std::vector<Text> all = {ui::AllHeroesButtonName()};
+    const std::vector<Text> none;
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        std::vector<Text> chosen;
+    };
+    const Step steps[] = {
+        {"page entered: the full list", [&] { host->ChoosePage(ui::TabName(), 2); }, all},
+        {"a filter", [&] { host->Click(Gbk("打野按钮")); }, {ui::FilterButtonName(31)}},
+        {"another filter", [&] { host->Click(Gbk("近战按钮")); }, {ui::FilterButtonName(25)}},
+        {"全部", [&] { host->Click(ui::AllHeroesButtonName()); }, all},
+        {"a filter again", [&] { host->Click(Gbk("女性按钮")); }, {ui::FilterButtonName(34)}},
+        {"a search with a result",
+         [&] {
+             host->Type(ui::SearchBoxName(), Gbk("探险家"));
+             host->Key(ui::SearchBoxName(), 13);
+         },
+         none},
+        {"a search without one: the full list",
+         [&] {
+             host->Type(ui::SearchBoxName(), Gbk("无此人"));
+             host->Key(ui::SearchBoxName(), 13);
+         },
+         all},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        EXPECT_EQ(ChosenLooking(), step.chosen);
+    }
+    // The filter refused while the panel is fully in leaves the look as it is.
+    mainWindow.SetLeft(ui::SkinPanelName(), ui::kPanelIn);
+    host->Click(Gbk("近战按钮"));
+    EXPECT_EQ(ChosenLooking(), all);
+}
+
 struct SearchTest : HeroBrowserTest {
     void SetUp() override {
         HeroBrowserTest::SetUp();
@@ -238,6 +295,43 @@ TEST_F(SearchTest, GainingTheFocusEmptiesTheBoxAndOnlyThat) {
     host->Type(ui::SearchBoxName(), Gbk("探险家"));
     host->Focus(ui::SearchBoxName());
     EXPECT_EQ(mainWindow.GetText(ui::SearchBoxName()), "");
+}
+
+// While the box keeps the focus, the next search typed replaces the last.
+TEST_F(SearchTest, ASearchLeavesItsTextSelected) {
+    const Text box = ui::SearchBoxName();
+    const int before = mainWindow.TextSelections(box);
+    host->Type(box, Gbk("探险家"));
+    host->Key(box, 13);
+    EXPECT_EQ(mainWindow.TextSelections(box), before + 1);
+    Search("Ezreal");  // by the button
+    EXPECT_EQ(mainWindow.TextSelections(box), before + 2);
+    Search("ezreal");  // no result: the text stays, selected, over the full list
+    EXPECT_EQ(mainWindow.TextSelections(box), before + 3);
+    EXPECT_EQ(mainWindow.GetText(box), "ezreal");
+    // The hint or nothing is no search: nothing to select.
+    Search("");
+    EXPECT_EQ(mainWindow.TextSelections(box), before + 3);
+}
+
+TEST_F(SearchTest, LeftEmptyTheBoxShowsTheHintAgain) {
+    const Text box = ui::SearchBoxName();
+    host->Focus(box);
+    mainWindow.RaiseFocus(box, pack::kFocusLost);
+    EXPECT_EQ(mainWindow.GetText(box), Gbk("搜索英雄"));
+    EXPECT_EQ(mainWindow.TextColour(box), ui::colours::kDim);
+    // A search typed stays when the box loses the focus.
+    host->Focus(box);
+    host->Type(box, Gbk("探险家"));
+    mainWindow.RaiseFocus(box, pack::kFocusLost);
+    EXPECT_EQ(mainWindow.GetText(box), Gbk("探险家"));
+    EXPECT_EQ(mainWindow.TextColour(box), 0xFF8080u);
+    // The hint is still no search.
+    host->Focus(box);
+    mainWindow.RaiseFocus(box, pack::kFocusLost);
+    host->Click(Gbk("搜索按钮"));
+    EXPECT_EQ(Items(), 129);
+    EXPECT_TRUE(boxes.empty());
 }
 
 TEST_F(HeroListTest, WithoutACatalogueThePageSaysSoAndNoClickOpensAnything) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "app/Globals.h"
 #include "app/StartUp.h"
 #include "platform/CodePage.h"
@@ -76,7 +78,8 @@ TEST_F(MainWindowTest, LayoutPlacesTheTableControls) {
         {"近战按钮", 51, 16, 48, 32, "近战"},
         {"女性按钮", 510, 16, 48, 32, "女性"},
         {"英雄类型按钮", 9, 16, 38, 32, " 全部"},
-        {"搜索英雄编辑框", 568, 17, 136, 30, "搜索英雄"},
+        {"搜索英雄编辑框", 564, 17, 108, 30, "搜索英雄"},
+        {"搜索按钮", 676, 19, 26, 26, ""},
         {"英雄皮肤底部框架", 1100, 81, 836, 493, ""},
         {"程序底图图片框", -1, -1, 1024, 744, ""},
         {"退出按钮", 988, 8, 24, 24, ""},
@@ -101,6 +104,35 @@ TEST_F(MainWindowTest, LayoutPlacesTheTableControls) {
     EXPECT_LT(at("退出按钮"), at("程序底图图片框"));
     EXPECT_LT(at("英雄框架选择夹"), at("程序底图图片框"));
     EXPECT_LT(at("程序底图图片框"), at("窗口EX1"));
+}
+
+// Every control of the hero page's bar is seen whole: inside the bar and
+// under no other (the search button once lay under the search box).
+TEST_F(MainWindowTest, TheHeroBarsControlsLieSideBySide) {
+    mainWindow.Read([](const pack::Component& root) {
+        const pack::Component* bar = nullptr;
+        std::function<void(const pack::Component&)> find = [&](const pack::Component& c) {
+            if (c.name == Gbk("英雄分类外形框")) bar = &c;
+            for (const pack::Component* child : c.children) find(*child);
+        };
+        find(root);
+        ASSERT_TRUE(bar);
+        std::vector<const pack::Component*> shown;
+        for (const pack::Component* c : bar->children)
+            if (c->kind != pack::Kind::Timer && c->visible) shown.push_back(c);
+        EXPECT_GE(shown.size(), 14u);
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            const pack::Component& a = *shown[i];
+            EXPECT_TRUE(a.left >= 0 && a.top >= 0 && a.left + a.width <= bar->width && a.top + a.height <= bar->height)
+                << a.name;
+            for (std::size_t j = i + 1; j < shown.size(); ++j) {
+                const pack::Component& b = *shown[j];
+                const bool apart = a.left + a.width <= b.left || b.left + b.width <= a.left ||
+                                   a.top + a.height <= b.top || b.top + b.height <= a.top;
+                EXPECT_TRUE(apart) << a.name << " / " << b.name;
+            }
+        }
+    });
 }
 
 TEST_F(MainWindowTest, CreationSetsUpMenuMarkerAndDirectory) {

@@ -2,6 +2,9 @@
 
 #include "ui/Handlers.h"
 #include "ui/MainWindow.h"
+#include "ui/pack/Geometry.h"
+
+#include <functional>
 
 namespace herotest {
 namespace {
@@ -88,8 +91,8 @@ TEST_F(SkinPanelTest, AHeroClickFillsThePanelWithItsSkins) {
     EXPECT_EQ(selectedHeroItem.load(), 2);
     EXPECT_EQ(mainWindow.GetText(Gbk("标签EX1")), Gbk("英雄2"));
     EXPECT_EQ(Preview(), B("preview 2-1"));
-    EXPECT_EQ(Thumbnails(), (std::vector<Bytes>{B("thumbnail 2-1"), B("thumbnail 2-2"), B("thumbnail 2-3"),
-                                                 B("thumbnail 2-4")}));
+    EXPECT_EQ(Thumbnails(),
+              (std::vector<Bytes>{B("thumbnail 2-1"), B("thumbnail 2-2"), B("thumbnail 2-3"), B("thumbnail 2-4")}));
     EXPECT_EQ(skinImages->Count(), 4);
     ASSERT_EQ(mainWindow.ListElementCount(ui::SkinListName()), 1);
 
@@ -143,14 +146,49 @@ TEST_F(SkinPanelTest, HeroClicksDuringOrAfterASlideNeverStrandThePanel) {
     EXPECT_EQ(RunTimer(ui::SlideOutTimer()).back(), 1036);
 }
 
+// A hero's five skins: every thumbnail whole inside the list, with no scroll
+// bar to find, and the list clear of the apply button below it.
+TEST_F(HeroBrowserTest, FiveSkinsShowWholeAboveTheApplyButton) {
+    std::vector<Hero> heroes = NumberedHeroes(129);
+    heroes[0].skinCount = 5;
+    Open(heroes);
+    host->ChoosePage(ui::TabName(), 2);
+    host->ClickItem(List(), 1);
+    ASSERT_EQ(mainWindow.ListItemCount(ui::SkinListName()), 5);
+    mainWindow.Read([](const pack::Component& root) {
+        const pack::Component* list = nullptr;
+        const pack::Component* apply = nullptr;
+        std::function<void(const pack::Component&)> find = [&](const pack::Component& c) {
+            if (c.name == ui::SkinListName()) list = &c;
+            if (c.name == ui::ApplyButtonName()) apply = &c;
+            for (const pack::Component* child : c.children) find(*child);
+        };
+        find(root);
+        ASSERT_TRUE(list && apply);
+        EXPECT_LE(list->top + list->height, apply->top);
+        const pack::ListGrid grid = pack::GridOf(*list);
+        EXPECT_FALSE(grid.HasScrollBar());
+        const pack::Rect inside = {0, 0, list->width, list->height};
+        for (int item = 1; item <= 5; ++item) {
+            const pack::Rect cell = pack::CellRect(grid, item);
+            EXPECT_TRUE(inside.Contains({cell.left, cell.top}) &&
+                        inside.Contains({cell.left + cell.width - 1, cell.top + cell.height - 1}))
+                << "skin " << item;
+        }
+    });
+}
+
 TEST_F(HeroBrowserTest, SkinCountsAreTruncatedAndLimitedToFive) {
     struct Case {
         FieldKind kind;
         double count;
         int skins;
     };
-    const Case cases[] = {{FieldKind::Double, 2.9, 2}, {FieldKind::Double, -1, 0}, {FieldKind::Integer, 0, 0},
-                          {FieldKind::Byte, 5, 5},     {FieldKind::Integer, 7, 5}};
+    const Case cases[] = {{FieldKind::Double, 2.9, 2},
+                          {FieldKind::Double, -1, 0},
+                          {FieldKind::Integer, 0, 0},
+                          {FieldKind::Byte, 5, 5},
+                          {FieldKind::Integer, 7, 5}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.count);
         TheHeroDatabase().Close();

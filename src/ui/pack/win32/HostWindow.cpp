@@ -194,19 +194,35 @@ void HostWindow::BeginDrag() {
     SendMessageW(window, WM_NCLBUTTONDOWN, HTCAPTION, 0);
 }
 
-int HostWindow::PopUpMenu(const std::vector<MenuItem>& items, int dx, int dy) {
+int HostWindow::PopUpMenu(const std::vector<MenuItem>& items, int, int) {
     HWND window = window_.load();
     if (!window || items.empty()) return 0;
     const platform::win32::UniqueMenu menu(CreatePopupMenu());
     for (const MenuItem& item : items)
         AppendMenuW(menu.Get(), MF_STRING, static_cast<UINT_PTR>(item.number),
                     platform::Cp936ToWide(item.text).c_str());
+    // Under the component that was clicked, its left edges on the
+    // component's: the menu belongs to its button wherever on it the pointer
+    // is. The system keeps the menu on the screen and off the button.
     POINT at;
     GetCursorPos(&at);
+    POINT client = at;
+    ScreenToClient(window, &client);
+    RECT button = {at.x, at.y, at.x, at.y};
+    pack_.Read([&](const Component& root) {
+        const Hit hit = HitTest(root, {static_cast<int>(client.x / scale_), static_cast<int>(client.y / scale_)});
+        RECT shown;
+        if (!hit.component || !ShownRect(*hit.component, shown)) return;
+        button = {static_cast<int>(std::lround(shown.left * scale_)), static_cast<int>(std::lround(shown.top * scale_)),
+                  static_cast<int>(std::lround(shown.right * scale_)),
+                  static_cast<int>(std::lround(shown.bottom * scale_))};
+        MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&button), 2);
+    });
+    TPMPARAMS keepClear = {sizeof keepClear, button};
     SetForegroundWindow(window);
-    const int chosen = static_cast<int>(TrackPopupMenuEx(menu.Get(), TPM_RETURNCMD | TPM_NONOTIFY | TPM_LEFTALIGN,
-                                                         at.x + static_cast<int>(dx * scale_),
-                                                         at.y + static_cast<int>(dy * scale_), window, nullptr));
+    const int chosen = static_cast<int>(
+        TrackPopupMenuEx(menu.Get(), TPM_RETURNCMD | TPM_NONOTIFY | TPM_LEFTALIGN | TPM_TOPALIGN | TPM_VERTICAL,
+                         button.left, button.bottom, window, &keepClear));
     return chosen;
 }
 
@@ -461,11 +477,33 @@ void HostWindow::SyncTimers() {
     }
 }
 
-platform::win32::UniqueFont HostWindow::EditFont(const Component& c) {
-    const std::wstring family = painter_.FamilyFor(c.fontName);
-    return platform::win32::UniqueFont(CreateFontW(
-        -static_cast<int>(std::lround(c.fontSize * scale_)), 0, 0, 0, c.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
-        DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH, family.c_str()));
+platform::win32::UniqueFont HostWindow::EditFont(const Component& c, int& lineHeight) {
+    // The first family of the chain that GDI itself has: in place of one it
+    // lacks it would take another, and draw Latin text in that one and
+    // Chinese, linked, in a third font of another size.
+    platform::win32::UniqueFont chosen;
+    const HDC dc = CreateCompatibleDC(nullptr);
+    for (const std::wstring& family : Painter::FamilyChain(c.fontName)) {
+        platform::win32::UniqueFont font(CreateFontW(-static_cast<int>(std::lround(c.fontSize * scale_)), 0, 0, 0,
+                                                     c.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                                                     OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
+                                                     DEFAULT_PITCH, family.c_str()));
+        if (!font) continue;
+        const HGDIOBJ previous = SelectObject(dc, font.Get());
+        wchar_t face[LF_FACESIZE] = {};
+        GetTextFaceW(dc, LF_FACESIZE, face);
+        TEXTMETRICW metrics = {};
+        GetTextMetricsW(dc, &metrics);
+        SelectObject(dc, previous);
+        const bool exact = lstrcmpiW(face, family.c_str()) == 0;
+        if (exact || !chosen) {
+            chosen = std::move(font);
+            lineHeight = metrics.tmHeight;
+        }
+        if (exact) break;
+    }
+    DeleteDC(dc);
+    return chosen;
 }
 
 void HostWindow::SyncWebViews() {
@@ -511,6 +549,7 @@ void HostWindow::SyncEdits(bool texts) {
         Text text;
         std::uint32_t colour, back;
         int fontSize;
+        int selections;
     };
     std::map<Text, Wanted> wanted;
     pack_.Read([&](const Component& root) {
@@ -522,7 +561,9 @@ void HostWindow::SyncEdits(bool texts) {
             w.colour = c.textColour;
             w.back = c.backColour == kNoColour ? 0x181008 : c.backColour;
             w.fontSize = c.fontSize;
-            if (!edits_[c.name].font) edits_[c.name].font = EditFont(c);
+            w.selections = c.textSelections;
+            Edit& edit = edits_[c.name];
+            if (!edit.font) edit.font = EditFont(c, edit.lineHeight);
             wanted[c.name] = w;
         });
     });
@@ -535,8 +576,10 @@ void HostWindow::SyncEdits(bool texts) {
             InvalidateRect(edit.window, nullptr, TRUE);
         }
         SendMessageW(edit.window, WM_SETFONT, reinterpret_cast<WPARAM>(edit.font.Get()), FALSE);
-        // The single-line control is centred vertically inside the box's frame.
-        const int lineHeight = static_cast<int>(std::lround((w.fontSize + 6) * scale_));
+        // The single-line control, one line of its font high, is centred
+        // vertically inside the box's frame: so is its text.
+        const int lineHeight =
+            edit.lineHeight > 0 ? edit.lineHeight : static_cast<int>(std::lround((w.fontSize + 6) * scale_));
         const int boxTop = static_cast<int>(w.rect.top * scale_),
                   boxHeight = static_cast<int>((w.rect.bottom - w.rect.top) * scale_);
         RECT shown = {static_cast<int>((w.rect.left + 6) * scale_), boxTop + std::max(0, (boxHeight - lineHeight) / 2),
@@ -553,6 +596,9 @@ void HostWindow::SyncEdits(bool texts) {
             current.resize(static_cast<std::size_t>(
                 GetWindowTextW(edit.window, current.data(), static_cast<int>(current.size()))));
             if (current != wide) SetWindowTextW(edit.window, wide.c_str());
+            // After the text: a selection asked for covers the text now shown.
+            if (w.selections != edit.selections) SendMessageW(edit.window, EM_SETSEL, 0, -1);
+            edit.selections = w.selections;
         }
     }
 }

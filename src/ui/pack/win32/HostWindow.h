@@ -65,7 +65,8 @@ private:
     void RunPostedTasks();
     void WriteDump();
     void ApplyDpi(UINT dpi);
-    platform::win32::UniqueFont EditFont(const Component& c);
+    // The edit box's font, and the height of its line in device pixels.
+    platform::win32::UniqueFont EditFont(const Component& c, int& lineHeight);
     void PostOnce(std::atomic<bool>& pending, UINT message);
 
     Pack& pack_;
@@ -88,6 +89,8 @@ private:
         platform::win32::UniqueFont font;
         std::uint32_t colour = 0, back = 0;
         platform::win32::UniqueBrush brush;
+        int selections = 0;  // the model's whole-text selections made so far
+        int lineHeight = 0;  // of the font, device pixels
     };
     std::map<Text, Edit> edits_;
     std::map<HWND, Text> editNames_;

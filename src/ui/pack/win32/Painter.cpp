@@ -59,14 +59,18 @@ Painter::~Painter() = default;
 
 // ---- Resources ----
 
+std::vector<std::wstring> Painter::FamilyChain(const Text& name) {
+    std::vector<std::wstring> chain;
+    if (!name.empty()) chain.push_back(platform::Cp936ToWide(name));
+    chain.insert(chain.end(), std::begin(kFallbacks), std::end(kFallbacks));
+    return chain;
+}
+
 std::wstring Painter::FamilyFor(const Text& name) {
     auto found = families_.find(name);
     if (found != families_.end()) return found->second;
     std::wstring chosen;
-    std::vector<std::wstring> chain;
-    if (!name.empty()) chain.push_back(platform::Cp936ToWide(name));
-    chain.insert(chain.end(), std::begin(kFallbacks), std::end(kFallbacks));
-    for (const std::wstring& family : chain) {
+    for (const std::wstring& family : FamilyChain(name)) {
         FontFamily f(family.c_str());
         if (f.GetLastStatus() == Ok && f.IsAvailable()) {
             chosen = family;
@@ -383,10 +387,14 @@ void Painter::PaintTab(Graphics& g, const Component& c, int x, int y, const Poin
 void Painter::PaintList(Graphics& g, const Component& c, int x, int y, const PointerState& pointer) {
     const RectF r(static_cast<REAL>(x), static_cast<REAL>(y), static_cast<REAL>(c.width), static_cast<REAL>(c.height));
     if (c.backColour != kNoColour) FillRounded(g, r, 6, SolidBrush(Rgb(c.backColour, 238)));
-    if (c.borderColour != kNoColour) StrokeRounded(g, r, 6, Rgb(c.borderColour));
     const ListGrid grid = GridOf(c);
     GraphicsState saved = g.Save();
-    g.IntersectClip(r);
+    // Items scrolled half out stop inside the frame, not on it.
+    {
+        GraphicsPath inside;
+        RoundRect(inside, RectF(r.X + 1, r.Y + 1, r.Width - 2, r.Height - 2), 5);
+        g.SetClip(&inside, CombineModeIntersect);
+    }
     const int first = std::max(0, (grid.scroll - kListMargin) / grid.cellHeight) * grid.columns;
     for (int i = first; i < static_cast<int>(c.items.size()); ++i) {
         const pack::Rect place = CellRect(grid, i + 1);
@@ -404,7 +412,7 @@ void Painter::PaintList(Graphics& g, const Component& c, int x, int y, const Poi
             const RectF er(static_cast<REAL>(cx + el.left), static_cast<REAL>(cy + el.top), static_cast<REAL>(el.width),
                            static_cast<REAL>(el.height));
             if (el.kind == 1)
-                DrawPicture(g, values[e].picture, er, el.drawMode == 1);
+                DrawElementPicture(g, values[e].picture, er, el.drawMode == 1);
             else
                 DrawText(g, values[e].text, er, el.font, el.fontSize, false, el.colour, el.align, el.option);
         }
@@ -413,12 +421,27 @@ void Painter::PaintList(Graphics& g, const Component& c, int x, int y, const Poi
     if (grid.HasScrollBar()) {
         const int contentH = grid.contentHeight, scroll = grid.scroll;
         const REAL trackX = r.X + r.Width - kScrollBarWidth - 2;
-        FillRounded(g, RectF(trackX, r.Y + 4, kScrollBarWidth, r.Height - 8), 4, SolidBrush(Color(120, 40, 50, 70)));
+        // A dark track and a solid, outlined thumb: it stands out on the
+        // light hero grid and on the dark skin panel alike.
+        FillRounded(g, RectF(trackX, r.Y + 4, kScrollBarWidth, r.Height - 8), 4, SolidBrush(Color(70, 0, 0, 0)));
         const REAL thumbH = std::max<REAL>(24, (r.Height - 8) * c.height / contentH);
         const REAL thumbY = r.Y + 4 + (r.Height - 8 - thumbH) * scroll / std::max(1, contentH - c.height);
-        FillRounded(g, RectF(trackX, thumbY, kScrollBarWidth, thumbH), 4, SolidBrush(Color(220, 110, 140, 180)));
+        const RectF thumb(trackX, thumbY, kScrollBarWidth, thumbH);
+        FillRounded(g, thumb, 4, SolidBrush(Color(255, 58, 142, 200)));
+        StrokeRounded(g, thumb, 4, Color(255, 18, 52, 84));
     }
     g.Restore(saved);
+    if (c.borderColour != kNoColour) StrokeRounded(g, r, 6, Rgb(c.borderColour));
+}
+
+void Painter::DrawElementPicture(Graphics& g, const PictureRef& picture, const RectF& rect, bool stretch) {
+    Bitmap* bitmap = Decoded(picture);
+    if (!bitmap) return;
+    const REAL w = static_cast<REAL>(bitmap->GetWidth()), h = static_cast<REAL>(bitmap->GetHeight());
+    if (stretch || (w <= rect.Width && h <= rect.Height)) return DrawPicture(g, picture, rect, stretch);
+    // At its own size it would be cut: shrunk whole into the element instead.
+    const REAL shrink = std::min(rect.Width / w, rect.Height / h);
+    DrawPicture(g, picture, RectF(rect.X, rect.Y, w * shrink, h * shrink), true);
 }
 
 }  // namespace pack::win32

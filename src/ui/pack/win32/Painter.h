@@ -34,6 +34,8 @@ public:
     // The window's background, under every component.
     static constexpr COLORREF kBackground = RGB(12, 16, 24);
     void Paint(Gdiplus::Graphics& g, const Component& root, const PointerState& pointer);
+    // `name`, then the families to try when it is not installed.
+    static std::vector<std::wstring> FamilyChain(const Text& name);
     // The first installed family of the fallback chain for `name`.
     std::wstring FamilyFor(const Text& name);
 
@@ -44,6 +46,9 @@ private:
     void DrawText(Gdiplus::Graphics& g, const Text& text, const Gdiplus::RectF& rect, const Text& font, int size,
                   bool bold, std::uint32_t colour, int align, bool wrap = false);
     void DrawPicture(Gdiplus::Graphics& g, const PictureRef& picture, const Gdiplus::RectF& rect, bool stretch = true);
+    // A list element's picture: stretched, or at its own size unless that
+    // would cut it (then shrunk whole into the element).
+    void DrawElementPicture(Gdiplus::Graphics& g, const PictureRef& picture, const Gdiplus::RectF& rect, bool stretch);
     // A component drawn from its cached layer (drawn again when its look
     // changed); false when it cannot have one.
     static bool WorthALayer(const Component& c);

@@ -105,6 +105,11 @@ struct WebBrowser::Site : IOleClientSite, IOleInPlaceSite, IOleInPlaceFrame {
 struct WebBrowser::Events : IDispatch {
     Text page;  // the address the program showed; empty: nothing may be shown
     LONG references = 1;
+    HWND window = nullptr;  // the control's window, hidden until a page loaded
+    bool wanted = false;    // the view is to be seen
+    bool loaded = false;    // a page of the site has been shown
+
+    void Show() { ShowWindow(window, wanted && loaded ? SW_SHOWNA : SW_HIDE); }
 
     // IUnknown
     STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
@@ -139,6 +144,14 @@ struct WebBrowser::Events : IDispatch {
             Cancel(params->rgvarg[0]);
         } else if (id == DISPID_NEWWINDOW3 && params->cArgs == 5) {
             Cancel(params->rgvarg[3]);
+        } else if (id == DISPID_DOCUMENTCOMPLETE && params->cArgs == 2 && !loaded) {
+            // DocumentComplete(pDisp, URL): an error page of the control's own
+            // (res:, about:) is no page of the site.
+            const Text address = platform::WideToCp936(Address(params->rgvarg[0]));
+            if (WebViewMayShow(address, page)) {
+                loaded = true;
+                Show();
+            }
         }
         return S_OK;
     }
@@ -156,9 +169,9 @@ struct WebBrowser::Events : IDispatch {
 std::unique_ptr<WebBrowser> WebBrowser::Create(HWND parent, const RECT& rect) {
     std::unique_ptr<WebBrowser> browser(new WebBrowser);
     browser->rect_ = rect;
-    browser->window_.Reset(CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS,
-                                           rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, parent,
-                                           nullptr, GetModuleHandleW(nullptr), nullptr));
+    browser->window_.Reset(CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, rect.left,
+                                           rect.top, rect.right - rect.left, rect.bottom - rect.top, parent, nullptr,
+                                           GetModuleHandleW(nullptr), nullptr));
     if (!browser->window_) return nullptr;
     browser->site_ = std::make_unique<Site>();
     browser->site_->window = browser->window_.Get();
@@ -173,6 +186,7 @@ std::unique_ptr<WebBrowser> WebBrowser::Create(HWND parent, const RECT& rect) {
         return nullptr;  // the destructor lets go of what was made
     // Without the events nothing would hold the view to its site: no view then.
     browser->events_ = std::make_unique<Events>();
+    browser->events_->window = browser->window_.Get();
     platform::win32::ComPtr<IConnectionPointContainer> container;
     if (FAILED(browser->browser_.As(IID_IConnectionPointContainer, container))) return nullptr;
     const HRESULT found = container->FindConnectionPoint(DIID_DWebBrowserEvents2, browser->eventSource_.Put());
@@ -207,8 +221,10 @@ void WebBrowser::Place(const RECT& rect, bool visible) {
         platform::win32::ComPtr<IOleInPlaceObject> inPlace;
         if (SUCCEEDED(object_.As(IID_IOleInPlaceObject, inPlace))) inPlace->SetObjectRects(&site_->rect, &site_->rect);
     }
-    if (visible != visible_) ShowWindow(window_.Get(), visible ? SW_SHOWNA : SW_HIDE);
-    visible_ = visible;
+    if (visible != events_->wanted) {
+        events_->wanted = visible;
+        events_->Show();
+    }
 }
 
 void WebBrowser::Navigate(const std::wstring& address) {

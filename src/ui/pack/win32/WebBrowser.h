@@ -26,6 +26,9 @@ public:
     WebBrowser(const WebBrowser&) = delete;
     WebBrowser& operator=(const WebBrowser&) = delete;
 
+    // The control shows only once a page of its site has loaded: until then
+    // (and for good where the system cannot show pages) the painter's panel
+    // stays in its place.
     void Place(const RECT& rect, bool visible);
     // Shows `address` (a checked http:// or https:// address); the view may
     // then follow links within its site.
@@ -45,7 +48,6 @@ private:
     platform::win32::ComPtr<IOleObject> object_;
     platform::win32::ComPtr<IWebBrowser2> browser_;
     RECT rect_ = {};
-    bool visible_ = true;
 };
 
 }  // namespace pack::win32
