@@ -41,60 +41,66 @@ std::vector<std::uint32_t> Render(win32::Painter& painter, const Pack& pack, con
     return pixels;
 }
 
-TEST(Win32Painter, KeptLayersMatchAFreshDrawingAfterEveryChange) {
-    Gdiplus::GdiplusStartupInput input;
+// GDI+ for the test's painters, and a pack of the pictures' size.
+struct Win32Painter : ::testing::Test {
     ULONG_PTR gdiplus = 0;
-    ASSERT_EQ(Gdiplus::GdiplusStartup(&gdiplus, &input, nullptr), Gdiplus::Ok);
-    {
-        // A panel large enough for a layer, holding a filled label and an
-        // icon list (a layer inside the layer).
-        Pack pack;
+    Pack pack;
+    void SetUp() override {
+        Gdiplus::GdiplusStartupInput input;
+        ASSERT_EQ(Gdiplus::GdiplusStartup(&gdiplus, &input, nullptr), Gdiplus::Ok);
         pack.Root().width = kWidth;
         pack.Root().height = kHeight;
-        pack.Add("", "panel", Kind::ShapeBox, 10, 10, 260, 180).backColour = 0x403020;
-        pack.Add("panel", "label", Kind::Label, 10, 10, 60, 20).backColour = 0x00C0FF;
-        Component& list = pack.Add("panel", "list", Kind::IconList, 10, 50, 200, 100);
-        list.backColour = 0x102030;
-        ListElement text;
-        text.width = 40;
-        text.height = 20;
-        pack.ListAddElement("list", text);
-        for (int i = 0; i < 4; ++i) pack.ListAddItem("list");
-
-        win32::Painter kept;
-        PointerState pointer;
-        std::vector<std::uint32_t> before = Render(kept, pack, pointer);
-        ASSERT_EQ(before.size(), static_cast<std::size_t>(kWidth * kHeight));
-        struct Step {
-            const char* what;
-            std::function<void()> change;
-            bool visible;  // the picture changes
-        };
-        const Step steps[] = {
-            {"label moved within the panel", [&] { pack.SetLeft("label", 40); }, true},
-            {"item selected in the inner list", [&] { pack.ListSelectItem("list", 2); }, true},
-            {"panel moved", [&] { pack.SetTop("panel", 0); }, true},
-            {"pointer over an item",
-             [&] {
-                 pointer.hovered = "list";
-                 pointer.hoveredItem = 1;
-             },
-             true},
-            {"pointer over another item", [&] { pointer.hoveredItem = 3; }, true},
-            {"label hidden", [&] { pack.SetVisible("label", false); }, true},
-            {"text of the hidden label", [&] { pack.SetText("label", "x"); }, false},
-            {"label shown again", [&] { pack.SetVisible("label", true); }, true},
-        };
-        for (const Step& step : steps) {
-            step.change();
-            const std::vector<std::uint32_t> now = Render(kept, pack, pointer);
-            win32::Painter fresh;
-            EXPECT_TRUE(now == Render(fresh, pack, pointer)) << step.what;
-            EXPECT_EQ(now != before, step.visible) << step.what;
-            before = now;
-        }
     }
-    Gdiplus::GdiplusShutdown(gdiplus);
+    void TearDown() override {
+        if (gdiplus) Gdiplus::GdiplusShutdown(gdiplus);
+    }
+};
+
+TEST_F(Win32Painter, KeptLayersMatchAFreshDrawingAfterEveryChange) {
+    // A panel large enough for a layer, holding a filled label and an
+    // icon list (a layer inside the layer).
+    pack.Add("", "panel", Kind::ShapeBox, 10, 10, 260, 180).backColour = 0x403020;
+    pack.Add("panel", "label", Kind::Label, 10, 10, 60, 20).backColour = 0x00C0FF;
+    Component& list = pack.Add("panel", "list", Kind::IconList, 10, 50, 200, 100);
+    list.backColour = 0x102030;
+    ListElement text;
+    text.width = 40;
+    text.height = 20;
+    pack.ListAddElement("list", text);
+    for (int i = 0; i < 4; ++i) pack.ListAddItem("list");
+
+    win32::Painter kept;
+    PointerState pointer;
+    std::vector<std::uint32_t> before = Render(kept, pack, pointer);
+    ASSERT_EQ(before.size(), static_cast<std::size_t>(kWidth * kHeight));
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        bool visible;  // the picture changes
+    };
+    const Step steps[] = {
+        {"label moved within the panel", [&] { pack.SetLeft("label", 40); }, true},
+        {"item selected in the inner list", [&] { pack.ListSelectItem("list", 2); }, true},
+        {"panel moved", [&] { pack.SetTop("panel", 0); }, true},
+        {"pointer over an item",
+         [&] {
+             pointer.hovered = "list";
+             pointer.hoveredItem = 1;
+         },
+         true},
+        {"pointer over another item", [&] { pointer.hoveredItem = 3; }, true},
+        {"label hidden", [&] { pack.SetVisible("label", false); }, true},
+        {"text of the hidden label", [&] { pack.SetText("label", "x"); }, false},
+        {"label shown again", [&] { pack.SetVisible("label", true); }, true},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        const std::vector<std::uint32_t> now = Render(kept, pack, pointer);
+        win32::Painter fresh;
+        EXPECT_TRUE(now == Render(fresh, pack, pointer)) << step.what;
+        EXPECT_EQ(now != before, step.visible) << step.what;
+        before = now;
+    }
 }
 
 // 48 x 24: red, its right 8 columns blue; and a white square.
@@ -124,58 +130,49 @@ int Blue(std::uint32_t p) {
 
 // A picture larger than its element shows whole, and items scrolled half out
 // of a list stop inside its frame.
-TEST(Win32Painter, ListPicturesShowWholeAndItemsStayInsideTheFrame) {
-    Gdiplus::GdiplusStartupInput input;
-    ULONG_PTR gdiplus = 0;
-    ASSERT_EQ(Gdiplus::GdiplusStartup(&gdiplus, &input, nullptr), Gdiplus::Ok);
-    {
-        Pack pack;
-        pack.Root().width = kWidth;
-        pack.Root().height = kHeight;
-        // Six white squares of 60 in a list 100 high, scrolled by 20: the
-        // second row runs past the list's bottom edge (y 109), its frame.
-        Component& list = pack.Add("", "list", Kind::IconList, 10, 10, 200, 100);
-        list.backColour = 0x000000;
-        list.borderColour = 0x00FF00;
-        ListElement square;
-        square.kind = 1;
-        square.width = square.height = 60;
-        square.drawMode = 1;
-        pack.ListAddElement("list", square);
-        const PictureRef white = MakePicture(Bytes(std::begin(kWhitePng), std::end(kWhitePng)));
-        for (int i = 1; i <= 6; ++i) pack.ListSetItemImage("list", pack.ListAddItem("list"), 1, white);
-        pack.ListScrollTo("list", 20);
-        // The badge at its own size in an element of 40 x 20, at (18, 124).
-        pack.Add("", "badges", Kind::IconList, 10, 120, 200, 60);
-        ListElement badge;
-        badge.kind = 1;
-        badge.width = 40;
-        badge.height = 20;
-        pack.ListAddElement("badges", badge);
-        pack.ListSetItemImage("badges", pack.ListAddItem("badges"), 1,
-                              MakePicture(Bytes(std::begin(kWideBadgePng), std::end(kWideBadgePng))));
+TEST_F(Win32Painter, ListPicturesShowWholeAndItemsStayInsideTheFrame) {
+    // Six white squares of 60 in a list 100 high, scrolled by 20: the
+    // second row runs past the list's bottom edge (y 109), its frame.
+    Component& list = pack.Add("", "list", Kind::IconList, 10, 10, 200, 100);
+    list.backColour = 0x000000;
+    list.borderColour = 0x00FF00;
+    ListElement square;
+    square.kind = 1;
+    square.width = square.height = 60;
+    square.drawMode = 1;
+    pack.ListAddElement("list", square);
+    const PictureRef white = MakePicture(Bytes(std::begin(kWhitePng), std::end(kWhitePng)));
+    for (int i = 1; i <= 6; ++i) pack.ListSetItemImage("list", pack.ListAddItem("list"), 1, white);
+    pack.ListScrollTo("list", 20);
+    // The badge at its own size in an element of 40 x 20, at (18, 124).
+    pack.Add("", "badges", Kind::IconList, 10, 120, 200, 60);
+    ListElement badge;
+    badge.kind = 1;
+    badge.width = 40;
+    badge.height = 20;
+    pack.ListAddElement("badges", badge);
+    pack.ListSetItemImage("badges", pack.ListAddItem("badges"), 1,
+                          MakePicture(Bytes(std::begin(kWideBadgePng), std::end(kWideBadgePng))));
 
-        win32::Painter painter;
-        const std::vector<std::uint32_t> pixels = Render(painter, pack, PointerState());
-        ASSERT_EQ(pixels.size(), static_cast<std::size_t>(kWidth * kHeight));
-        pack.Read([&](const Component&) {
-            const ListGrid grid = GridOf(list);
-            const Rect cell = CellRect(grid, 4);  // second row, second column
-            ASSERT_GT(cell.top + 60, 100) << "the square runs past the list";
-            const int x = 10 + cell.left + 30;
-            EXPECT_EQ(At(pixels, x, 10 + 95), 0xFFFFFFFFu) << "the square inside the list";
-            // The frame's row, the list's last: the frame or the list's face
-            // there, never the square (Wine draws the 1-pixel frame a pixel
-            // lower than Windows, so its colour is not checked).
-            EXPECT_NE(At(pixels, x, 10 + 99), 0xFFFFFFFFu) << "the square on the frame";
-        });
-        // Shrunk to 40 x 20: the blue end shows in the element's last columns.
-        const std::uint32_t end = At(pixels, 18 + 38, 124 + 10);
-        EXPECT_TRUE(Blue(end) > 150 && Red(end) < 100) << std::hex << end;
-        EXPECT_GT(Red(At(pixels, 18 + 10, 124 + 10)), 150);
-        EXPECT_LT(Red(At(pixels, 18 + 10, 124 + 22)), 100) << "nothing below the element";
-    }
-    Gdiplus::GdiplusShutdown(gdiplus);
+    win32::Painter painter;
+    const std::vector<std::uint32_t> pixels = Render(painter, pack, PointerState());
+    ASSERT_EQ(pixels.size(), static_cast<std::size_t>(kWidth * kHeight));
+    pack.Read([&](const Component&) {
+        const ListGrid grid = GridOf(list);
+        const Rect cell = CellRect(grid, 4);  // second row, second column
+        ASSERT_GT(cell.top + 60, 100) << "the square runs past the list";
+        const int x = 10 + cell.left + 30;
+        EXPECT_EQ(At(pixels, x, 10 + 95), 0xFFFFFFFFu) << "the square inside the list";
+        // The frame's row, the list's last: the frame or the list's face
+        // there, never the square (Wine draws the 1-pixel frame a pixel
+        // lower than Windows, so its colour is not checked).
+        EXPECT_NE(At(pixels, x, 10 + 99), 0xFFFFFFFFu) << "the square on the frame";
+    });
+    // Shrunk to 40 x 20: the blue end shows in the element's last columns.
+    const std::uint32_t end = At(pixels, 18 + 38, 124 + 10);
+    EXPECT_TRUE(Blue(end) > 150 && Red(end) < 100) << std::hex << end;
+    EXPECT_GT(Red(At(pixels, 18 + 10, 124 + 10)), 150);
+    EXPECT_LT(Red(At(pixels, 18 + 10, 124 + 22)), 100) << "nothing below the element";
 }
 
 }  // namespace
