@@ -116,9 +116,22 @@ header_place() {
 # The centre of a place "x y width height", in pixels of the window.
 centre_pixels() { set -- $1; to_pixels "$(( $1 + $3 / 2 ))" "$(( $2 + $4 / 2 ))"; }
 
+# Fails when a window of another program lies under the pointer: it would
+# take the click (the Wine tests that show windows share this display).
+pointer_on_ours() {
+  under=$(xdotool getmouselocation --shell | sed -n 's/^WINDOW=//p')
+  [ "$under" = "$window" ] && return 0
+  owner=$(xdotool getwindowpid "$under" 2>/dev/null) || return 0
+  [ "$owner" = "${pid:-}" ] || fail "window $under of process $owner lies over the point to click"
+}
+
 # Moves the pointer to the centre of a place, or clicks there.
-point_to() { set -- $(centre_pixels "$1"); xdotool mousemove --window "$window" "$1" "$2"; }
-click_place() { set -- $(centre_pixels "$1"); xdotool mousemove --window "$window" "$1" "$2" click 1; }
+point_to() {
+  set -- $(centre_pixels "$1")
+  xdotool mousemove --window "$window" "$1" "$2"
+  pointer_on_ours
+}
+click_place() { point_to "$1" && xdotool click 1; }
 
 # Waits up to 10 s for the dump to show place `$@` (place_of, item_place or
 # header_place and its arguments); the place.
