@@ -8,18 +8,8 @@
 dpi=${E2E_DPI:-144}
 run="$E2E_OUT/dpi$dpi"
 program="$run/program"
-here=$(cd "$(dirname "$0")" && pwd)
-world="$here/../../tools/demo/world.sh"
 rm -rf "$run" && mkdir -p "$run"
-cleanup() {
-  "$world" stop "$run"
-  [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null
-  "$WINE_RUN" reg delete 'HKLM\SOFTWARE\Tencent\LOL' /reg:32 /f >/dev/null 2>&1
-  true
-}
-trap cleanup EXIT
-
-[ -x "${DEMO_TOOL:-}" ] || fail "no demo tool at '${DEMO_TOOL:-}': build the native preset first"
+start_demo_world
 # The prefix is this test's own, but it says its DPI itself, every run.
 "$WINE_RUN" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1 ||
   fail "LogPixels was not set"
@@ -29,7 +19,6 @@ eval "$(xdotool getdisplaygeometry --shell)"
 screen_width=$WIDTH screen_height=$HEIGHT
 [ "$screen_width" = 1280 ] && [ "$screen_height" = 800 ] || fail "the display is ${screen_width}x$screen_height"
 
-hosts=$("$world" start "$run" "$program") || fail "the demo world was not made"
 cp "$SKINHELPER_EXE" "$program/"
 model="$run/model.txt"
 "$WINE_RUN" "$program/skinhelper.exe" --testing "$(win_path "$run")" 2>>"$run/exe.err" &

@@ -53,6 +53,23 @@ wait_title() {
   return 1
 }
 
+# The demo world (tools/demo/world.sh) in $run, with the program's folder
+# $program and the game's directory in the prefix's registry; sets $hosts
+# (the world's server). At exit the world stops, the program ($pid) ends and
+# the registry value goes again: the prefix is shared with other tests.
+start_demo_world() {
+  world="$(cd "$(dirname "$0")" && pwd)/../../tools/demo/world.sh"
+  trap leave_demo_world EXIT
+  [ -x "${DEMO_TOOL:-}" ] || fail "no demo tool at '${DEMO_TOOL:-}': build the native preset first"
+  hosts=$("$world" start "$run" "$program") || fail "the demo world was not made"
+}
+leave_demo_world() {
+  "$world" stop "$run"
+  [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null
+  "$WINE_RUN" reg delete 'HKLM\SOFTWARE\Tencent\LOL' /reg:32 /f >/dev/null 2>&1
+  true
+}
+
 # ---- Places from the component dump ----
 # The scripts click and crop where the dump says a component is, never at
 # fixed pixels: a line gives a component's top left in window coordinates

@@ -14,20 +14,8 @@ run="$E2E_OUT/skin_apply"
 program="$run/program"
 game="$run/game"
 list="$game/Game/ClientZips.txt"
-here=$(cd "$(dirname "$0")" && pwd)
-world="$here/../../tools/demo/world.sh"
 rm -rf "$run" && mkdir -p "$run"
-# The prefix is shared with other tests: its game directory goes again at the end.
-cleanup() {
-  "$world" stop "$run"
-  [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null
-  "$WINE_RUN" reg delete 'HKLM\SOFTWARE\Tencent\LOL' /reg:32 /f >/dev/null 2>&1
-  true
-}
-trap cleanup EXIT
-
-[ -x "${DEMO_TOOL:-}" ] || fail "no demo tool at '${DEMO_TOOL:-}': build the native preset first"
-hosts=$("$world" start "$run" "$program") || fail "the demo world was not made"
+start_demo_world
 port=${hosts%% *}
 port=${port#*:}
 cp "$SKINHELPER_EXE" "$program/"
