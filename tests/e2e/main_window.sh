@@ -27,8 +27,8 @@ import -window "$window" "$run/home.png"
 spread=$(convert "$run/home.png" -format '%[fx:int(1000*standard_deviation)]' info:)
 [ "$spread" -gt 50 ] || fail "home page looks blank (spread $spread)"
 
-# The hero page header (second header: tab y 160 to 205, the tab at y 112).
-xdotool mousemove --window "$window" 84 294 click 1
+# The hero page's header, the tab's second.
+click_header 英雄框架选择夹 2
 box=$(wait_title "提示" 10) || fail "no message box for the hero page"
 wait_model "$model" 5 '^英雄框架选择夹 .* current=1' || fail "hero page was shown"
 import -window root "$run/refused.png"
@@ -36,10 +36,13 @@ xdotool windowactivate --sync "$box" key --clearmodifiers Return 2>/dev/null || 
 for _ in $(seq 50); do xdotool search --onlyvisible --name '^提示$' >/dev/null 2>&1 || break; sleep 0.1; done
 grep -q '^选择夹热点 .* top=115 ' "$model" || fail "marker moved"
 
-# Dragging the background between the title and the buttons moves the window.
+# Dragging the background between the title and the buttons moves the window:
+# halfway from the title's end to the menu button, level with that button.
+set -- $(place_of 用户名欢迎词标签) $(place_of 菜单按钮)
+set -- $(to_pixels $(($1 + $3 + ($5 - $1 - $3) / 2)) $(($6 + $8 / 2)))
 eval "$(xdotool getwindowgeometry --shell "$window")"
 x0=$X y0=$Y
-xdotool mousemove --window "$window" 700 25 mousedown 1
+xdotool mousemove --window "$window" "$1" "$2" mousedown 1
 sleep 0.3
 xdotool mousemove_relative --sync 40 30 2>/dev/null || xdotool mousemove_relative 40 30
 sleep 0.3
@@ -49,6 +52,6 @@ eval "$(xdotool getwindowgeometry --shell "$window")"
 [ $((X - x0)) -eq 40 ] && [ $((Y - y0)) -eq 30 ] || fail "drag moved the window from $x0,$y0 to $X,$Y"
 
 # The close button ends the program.
-xdotool mousemove --window "$window" 1000 20 click 1
+click_at 退出按钮
 wait_exit "$pid" 30 || fail "exit code $?"
 echo "home page shown, hero page refused, window dragged, closed with exit code 0"

@@ -14,20 +14,8 @@ run="$E2E_OUT/skin_apply"
 program="$run/program"
 game="$run/game"
 list="$game/Game/ClientZips.txt"
-here=$(cd "$(dirname "$0")" && pwd)
-world="$here/../../tools/demo/world.sh"
 rm -rf "$run" && mkdir -p "$run"
-# The prefix is shared with other tests: its game directory goes again at the end.
-cleanup() {
-  "$world" stop "$run"
-  [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null
-  "$WINE_RUN" reg delete 'HKLM\SOFTWARE\Tencent\LOL' /reg:32 /f >/dev/null 2>&1
-  true
-}
-trap cleanup EXIT
-
-[ -x "${DEMO_TOOL:-}" ] || fail "no demo tool at '${DEMO_TOOL:-}': build the native preset first"
-hosts=$("$world" start "$run" "$program") || fail "the demo world was not made"
+start_demo_world
 port=${hosts%% *}
 port=${port#*:}
 cp "$SKINHELPER_EXE" "$program/"
@@ -45,8 +33,6 @@ start_program() {
 # A region of a screenshot as one line of text, to compare what a user sees.
 region() { convert "$1" -crop "$2" +repage -scale 8x8! -depth 4 txt:- | tail -n +2 | cut -d' ' -f4 | tr '\n' ' '; }
 
-click() { xdotool mousemove --window "$window" "$1" "$2" click 1; }
-
 # How many requests starting with the line $1 the demo server has answered.
 requests() {
   hex=$(printf '%s' "$1" | od -An -tx1 | tr -d ' \n')
@@ -54,13 +40,29 @@ requests() {
     "$port" | grep -o "\"headHex\":\"$hex" | wc -l
 }
 
-# The badge's corner of hero 1 once two screenshots in a row (into $1) agree.
+# The controls, by their names in the layout.
+tabs=英雄框架选择夹 heroes=英雄图标框 skins=英雄小图图片列表框 apply=按钮EX1
+slide_tab=图片框EX1 clear_all=清除所有皮肤 close=退出按钮
+
+# Hero 1's badge corner, the applied badge's picture element (50, 10, 40 × 20
+# in the grid's cell) without its edges, as a crop of a screenshot.
+badge_region() {
+  cell=$(item_place "$heroes" 1) || fail "hero 1 is not in view"
+  crop_of "$cell" 54 12 36 16
+}
+
+# The badge's corner of hero 1 once two screenshots in a row (into $1) agree
+# and differ from $2 (if given), what the screen showed before: the window
+# paints after it writes the dump, and a busy machine may take seconds to
+# paint the whole grid, so the old page can stay on the screen that long.
 settled_badge() {
+  at=$(badge_region)
   last=none
   for _ in $(seq 30); do
     sleep 0.5
     import -window "$window" "$1"
-    now=$(region "$1" 36x16+228+198)
+    now=$(region "$1" "$at")
+    [ "$now" = "${2:-}" ] && continue
     [ "$now" = "$last" ] && break
     last=$now
   done
@@ -70,9 +72,10 @@ settled_badge() {
 # Waits up to 15 s for the badge's corner of hero 1 to look ($1 =) like or
 # ($1 !=) unlike $2; the last screenshot is $3.
 wait_badge() {
+  at=$(badge_region)
   for _ in $(seq 30); do
     import -window "$window" "$3"
-    [ "$(region "$3" 36x16+228+198)" "$1" "$2" ] && return 0
+    [ "$(region "$3" "$at")" "$1" "$2" ] && return 0
     sleep 0.5
   done
   return 1
@@ -91,27 +94,27 @@ sleep 1
 import -window "$window" "$run/home.png"
 
 # ---- The hero page, a hero, its skin 2 ----
-click 84 294
-wait_model "$model" 20 '^英雄图标框 .* items=129 ' || fail "the hero page does not list 129 heroes"
-badge_before=$(settled_badge "$run/grid-before.png")
+click_header "$tabs" 2
+wait_model "$model" 20 "^$heroes .* items=129 " || fail "the hero page does not list 129 heroes"
+badge_before=$(settled_badge "$run/grid-before.png" "$(region "$run/home.png" "$(badge_region)")")
 
 # Hero 1 chosen once and the panel out again: the grid with hero 1 selected
 # and no badge, to tell the badge from the selection later.
-click 224 236
+click_item "$heroes" 1
 wait_model "$model" 30 '^英雄皮肤底部框架 .* left=172 ' || fail "the skin panel did not slide in"
 wait_model "$model" 5 '^标签EX1 .*text="赤焰剑客"' || fail "the panel does not name the hero"
-click 190 416
+click_at "$slide_tab"
 wait_model "$model" 30 '^英雄皮肤底部框架 .* left=1036 ' || fail "the skin panel did not slide out"
 selected_before=$(settled_badge "$run/grid-selected.png")
-click 224 236
+click_item "$heroes" 1
 wait_model "$model" 30 '^英雄皮肤底部框架 .* left=172 ' || fail "the skin panel did not slide in"
 preview1=$(grep '^图片框EX2 ' "$model")
-click 332 338
+click_item "$skins" 2
 for _ in $(seq 50); do [ "$(grep '^图片框EX2 ' "$model")" != "$preview1" ] && break; sleep 0.1; done
 [ "$(grep '^图片框EX2 ' "$model")" != "$preview1" ] || fail "skin 2 was not previewed"
 
 # ---- Apply: resolution, download with progress, success ----
-click 337 586
+click_at "$apply"
 wait_model "$model" 10 '^按钮EX1 .* disabled=1 ' || fail "the apply button was not disabled"
 wait_model "$model" 30 '^进度条EX1 .* position=[1-9]' || fail "the progress line never moved"
 import -window "$window" "$run/downloading.png"
@@ -125,7 +128,7 @@ unzip -tq "$game/Game/$archive" >/dev/null || fail "the archive is not a sound z
 [ "$(ls "$game/Game" | grep -c 'part\|tmp')" -eq 0 ] || fail "a temporary file was left in the Game folder"
 
 # ---- The badge on the hero, once the panel is out ----
-click 190 416
+click_at "$slide_tab"
 wait_model "$model" 30 '^英雄皮肤底部框架 .* left=1036 ' || fail "the skin panel did not slide out"
 wait_badge != "$selected_before" "$run/grid-applied.png" || fail "no badge on the applied hero"
 
@@ -134,11 +137,11 @@ before=$(stat -c '%i %Y %s' "$game/Game/$archive")
 outlinks=$(requests 'POST /newcgi/outlink.fcg')
 fetches=$(requests 'GET /ftn/skin.zip')
 [ "$fetches" -gt 0 ] || fail "the server saw no download of the archive"
-click 224 236
+click_item "$heroes" 1
 wait_model "$model" 30 '^英雄皮肤底部框架 .* left=172 ' || fail "the skin panel did not slide in again"
-click 332 338
+click_item "$skins" 2
 sleep 0.5
-click 337 586
+click_at "$apply"
 for _ in $(seq 300); do [ "$(requests 'POST /newcgi/outlink.fcg')" -gt "$outlinks" ] && break; sleep 0.1; done
 [ "$(requests 'POST /newcgi/outlink.fcg')" -gt "$outlinks" ] || fail "the second apply did not resolve its link"
 wait_model "$model" 30 '^按钮EX1 .* disabled=0 ' || fail "the second apply did not end"
@@ -148,14 +151,14 @@ grep -q '^标签EX2 .*text="应用：赤焰剑客 成功!"' "$model" || fail "no
 [ "$(tr -d '\r' <"$list" | tail -n 1)" = "$archive" ] || fail "the second apply changed the list"
 
 # ---- Clear all: the default list, no badges ----
-click 190 416
+click_at "$slide_tab"
 wait_model "$model" 30 '^英雄皮肤底部框架 .* left=1036 ' || fail "the skin panel did not slide out"
-click 950 145
+click_at "$clear_all"
 for _ in $(seq 100); do [ "$(wc -c <"$list")" -eq 667 ] && break; sleep 0.1; done
 [ "$(wc -c <"$list")" -eq 667 ] || fail "clear-all did not restore the 667-byte list"
 wait_badge = "$badge_before" "$run/grid-cleared.png" || fail "the badge stayed after clear-all"
 
-click 1000 20
+click_at "$close"
 wait_exit "$pid" 30 || fail "exit code $?"
 pid=
 
@@ -178,11 +181,11 @@ start_program
 for _ in $(seq 600); do [ -f "$program/sj.edb" ] && break; sleep 0.1; done
 [ -f "$program/sj.edb" ] || fail "the catalogue was not downloaded"
 cmp -s "$program/sj.edb" "$run/sj.edb" || fail "the downloaded catalogue differs from the server's"
-click 84 294
-wait_model "$model" 30 '^英雄图标框 .* items=129 ' || fail "the refreshed catalogue does not list 129 heroes"
+click_header "$tabs" 2
+wait_model "$model" 30 "^$heroes .* items=129 " || fail "the refreshed catalogue does not list 129 heroes"
 for _ in $(seq 300); do grep -q '^g=1' "$program/x.ini" && break; sleep 0.1; done
 grep -q '^g=1' "$program/x.ini" || fail "x.ini does not record the catalogue's version"
-click 1000 20
+click_at "$close"
 wait_exit "$pid" 30 || fail "exit code $?"
 pid=
 echo "applied with progress, badge, 35-line list, second apply without download, clear-all, update notice, catalogue refresh"

@@ -31,12 +31,10 @@ start_program() {
   window=$(wait_window "$pid") || { cat "$run/exe.err" >&2; fail "no window appeared"; }
 }
 close_program() {
-  xdotool mousemove --window "$window" 1000 20 click 1
+  click_at 退出按钮
   wait_exit "$pid" 30 || fail "exit code $?"
   pid=
 }
-# 广告位1 on the home page: 8, 8 in 外形框EX3 (8, 37) in 外形框EX1 (168, 0) on the tab (0, 112).
-slot_x=200 slot_y=165
 
 # ---- The maker's server answers: texts and banners from the catalogue ----
 start_program
@@ -52,7 +50,9 @@ close_program
 printf '[settings]\r\nmakerHost=127.0.0.1:%s\r\napiHost=127.0.0.1:%s\r\nrequestTimeoutMs=30000\r\n[gg]\r\ng=1\r\n' \
   "$silent" "$silent" >"$program/x.ini"
 start_program
-xdotool mousemove --window "$window" "$slot_x" "$slot_y"
+# 广告位1 on the home page, as soon as the window has laid it out.
+slot=$(wait_place place_of 广告位1) || fail "the home page has no 广告位1"
+point_to "$slot"
 wait_model "$model" 5 '^广告位1 .* colour=0xFF0000 ' || fail "the pointer over a link was not handled"
 xdotool click 1
 wait_model "$model" 5 '^广告位1 .* colour=0x0000FF ' || fail "the press on a link was not handled"

@@ -69,4 +69,17 @@ banner banner_top 847x64 '#1f3352' '#121a2a' '英雄联盟 · 皮肤随心换' 2
 banner banner_main 504x250 '#233a5e' '#0f1522' '海量英雄皮肤  一键应用' 30
 banner banner_left 340x64 '#2a2448' '#131a2a' '一键还原 · 安全无忧' 20
 banner banner_right 503x64 '#1d3a44' '#111a26' '预览皮肤 · 满意再用' 20
-echo "pictures written to $out"
+
+# The program's icon: the logo's ring and mark on a dark rounded square, drawn
+# at 256 px and scaled down for 48, 32 and 16, where the logo's name would
+# not read. Written beside the skin, as assets/skinhelper.ico.
+icon="$out/../skinhelper.ico"
+im -size 256x256 xc:none -fill '#0e1422' -stroke '#1f2a3f' -strokewidth 4 -draw "roundrectangle 4,4 251,251 44,44" \
+  -fill none -stroke '#f0c86e' -strokewidth 16 -draw "circle 128,128 128,30" \
+  -stroke '#3a8ec8' -strokewidth 10 -draw "circle 128,128 128,52" \
+  -stroke none -fill '#f0c86e' -font "$font" -pointsize 120 -gravity center -annotate +0+4 '蔓' \
+  -strip -define png:exclude-chunks=date,time "PNG32:$out/../icon-256.png"
+im "$out/../icon-256.png" \( -clone 0 -resize 48x48 \) \( -clone 0 -resize 32x32 \) \
+  \( -clone 0 -resize 16x16 -unsharp 0x0.6 \) "$icon"
+rm -f "$out/../icon-256.png"
+echo "pictures written to $out, the icon to $icon"

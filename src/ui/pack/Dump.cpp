@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "platform/CodePage.h"
+#include "ui/pack/Geometry.h"
 #include "ui/pack/Pack.h"
 
 namespace pack {
@@ -12,10 +13,45 @@ void Quote(std::string& out, const Text& text) {
     out += '"';
     for (char ch : platform::Cp936ToUtf8(text)) {
         if (ch == '"' || ch == '\\') out += '\\';
-        if (ch == '\n') out += "\\n";
-        else if (ch != '\r') out += ch;
+        if (ch == '\n')
+            out += "\\n";
+        else if (ch != '\r')
+            out += ch;
     }
     out += '"';
+}
+
+// Where a test finds the component and its parts, in window coordinates
+// (layout units) and by the same geometry the pointer is hit-tested with:
+// the top left; for a tab its first page header (header n lies n - 1 header
+// heights lower); for an icon list the cell of item 1 as scrolled now (item k
+// lies (k - 1) % columns cells right and (k - 1) / columns cells lower) and
+// the items whose cells are wholly in view.
+void Where(std::string& out, const Component& c) {
+    char buffer[160];
+    const Point origin = OriginOf(c);
+    Rect shown;
+    std::snprintf(buffer, sizeof buffer, " x=%d y=%d shown=%d", origin.x, origin.y, ShownRect(c, shown) ? 1 : 0);
+    out += buffer;
+    if (c.kind == Kind::Tab) {
+        std::snprintf(buffer, sizeof buffer, " headers=%d,%d,%d,%d,%d", origin.x, origin.y + c.headerTop, c.headerWidth,
+                      c.headerHeight, static_cast<int>(c.pageCaptions.size()));
+        out += buffer;
+    }
+    if (c.kind == Kind::IconList) {
+        const ListGrid grid = GridOf(c);
+        const Rect first = CellRect(grid, 1);
+        int from = 0, to = 0;
+        for (int k = 1; k <= static_cast<int>(c.items.size()); ++k) {
+            const Rect cell = CellRect(grid, k);
+            if (cell.top < 0 || cell.top + cell.height > c.height || cell.left + cell.width > c.width) continue;
+            if (!from) from = k;
+            to = k;
+        }
+        std::snprintf(buffer, sizeof buffer, " cells=%d,%d,%d,%d,%d scroll=%d in-view=%d-%d", origin.x + first.left,
+                      origin.y + first.top, grid.cellWidth, grid.cellHeight, grid.columns, grid.scroll, from, to);
+        out += buffer;
+    }
 }
 
 void DumpComponent(std::string& out, const Component& c) {
@@ -31,15 +67,23 @@ void DumpComponent(std::string& out, const Component& c) {
     out += buffer;
     out += " picture=" + std::to_string(c.picture ? c.picture->encoded.size() : 0);
     switch (c.kind) {
-    case Kind::Tab: out += " current=" + std::to_string(c.currentPage); break;
-    case Kind::ProgressBar: out += " position=" + std::to_string(c.position); break;
-    case Kind::Timer: out += " period=" + std::to_string(c.period); break;
-    case Kind::IconList:
-        out += " elements=" + std::to_string(c.elements.size()) + " items=" + std::to_string(c.items.size()) +
-               " selected=" + std::to_string(c.selectedItem);
-        break;
-    default: break;
+        case Kind::Tab:
+            out += " current=" + std::to_string(c.currentPage);
+            break;
+        case Kind::ProgressBar:
+            out += " position=" + std::to_string(c.position);
+            break;
+        case Kind::Timer:
+            out += " period=" + std::to_string(c.period);
+            break;
+        case Kind::IconList:
+            out += " elements=" + std::to_string(c.elements.size()) + " items=" + std::to_string(c.items.size()) +
+                   " selected=" + std::to_string(c.selectedItem);
+            break;
+        default:
+            break;
     }
+    Where(out, c);
     out += '\n';
     for (const Component* child : c.children) DumpComponent(out, *child);
 }
