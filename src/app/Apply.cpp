@@ -118,7 +118,7 @@ void DiscoverGameDirectory() {
 }
 
 void ChooseGameDirectory() {
-    const GameFolder chosen = ChooseGameFolder();
+    const GameFolder chosen = ChooseGameFolder(GameDirectory.Get());
     if (chosen.source != GameFolder::Source::Chosen) return;
     ui::ShowGameDirectory(chosen.folder);
     GameDirectory.Set(chosen.folder);

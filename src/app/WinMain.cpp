@@ -64,7 +64,14 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     {
         pack::win32::HostWindow window(mainWindow);
         if (!testing.folder.empty()) window.SetDumpPath(testing.folder + "\\model.txt");
-        if (window.Create(instance, &OnWindowCreated)) window.RunMessageLoop();
+        // Dialogs are owned by the window from before its created handler
+        // runs (the start-up worker may raise one) until it is gone.
+        const auto created = [&window] {
+            platform::SetDialogOwner(window.handle());
+            OnWindowCreated();
+        };
+        if (window.Create(instance, created)) window.RunMessageLoop();
+        platform::SetDialogOwner(nullptr);
     }
     // At once, not at exit: by then static objects are already destroyed,
     // and a download's end or the start-up worker must see the shutdown first.

@@ -8,10 +8,20 @@ namespace platform {
 namespace {
 
 std::atomic<const DialogStandIn*> standIn{nullptr};
+std::atomic<unsigned> generation{0};
 std::mutex selectionMutex;
 Text& Selection() {
     static Text* selection = new Text;
     return *selection;
+}
+
+// A stand-in's dialog opens and closes as the system's would.
+template <typename Show>
+auto AsDialog(Show show) {
+    NoteDialogOpenedOrClosed();
+    auto answer = show();
+    NoteDialogOpenedOrClosed();
+    return answer;
 }
 
 }  // namespace
@@ -25,21 +35,29 @@ void SetFolderBrowserSelection(const Text& path) {
     Selection() = path;
 }
 
+Text FolderBrowserStart(const Text& startAt) {
+    std::lock_guard<std::mutex> lock(selectionMutex);
+    return Selection().empty() ? startAt : Selection();
+}
+
+unsigned DialogGeneration() {
+    return generation.load();
+}
+
+void NoteDialogOpenedOrClosed() {
+    ++generation;
+}
+
 int ShowMessageBox(const Text& text, const Text& title, unsigned flags) {
     const DialogStandIn* s = standIn;
-    if (s && s->messageBox) return s->messageBox(text, title, flags);
+    if (s && s->messageBox) return AsDialog([&] { return s->messageBox(text, title, flags); });
     return SystemMessageBox(text, title, flags);
 }
 
-Text BrowseForFolder(const Text& prompt) {
+Text BrowseForFolder(const Text& prompt, const Text& startAt) {
     const DialogStandIn* s = standIn;
-    if (s && s->browseForFolder) return s->browseForFolder(prompt);
-    Text selection;
-    {
-        std::lock_guard<std::mutex> lock(selectionMutex);
-        selection = Selection();
-    }
-    return SystemBrowseForFolder(prompt, selection);
+    if (s && s->browseForFolder) return AsDialog([&] { return s->browseForFolder(prompt); });
+    return SystemBrowseForFolder(prompt, FolderBrowserStart(startAt));
 }
 
 }  // namespace platform

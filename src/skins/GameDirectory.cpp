@@ -16,8 +16,8 @@ GameFolder DiscoverGameFolder(const RegistryReader& registry) {
     return {registry.ReadText(GameRegistryKey(), GameRegistryValue()), GameFolder::Source::Registry};
 }
 
-GameFolder ChooseGameFolder() {
-    const Text chosen = platform::BrowseForFolder(Gbk("选择英雄联盟"));
+GameFolder ChooseGameFolder(const Text& current) {
+    const Text chosen = platform::BrowseForFolder(Gbk("选择英雄联盟"), current);
     // Plain concatenation: a drive root ("D:\") gives "D:\\TCLS\Client.exe",
     // which the file system accepts. A cancelled browser gives "" and so a
     // look at the current drive's root.

@@ -24,6 +24,7 @@ struct GameFolder {
 // The folder the registry names, unchecked (an installation the registry
 // names is trusted); its text may be empty.
 GameFolder DiscoverGameFolder(const RegistryReader& registry);
-// The folder browser; a folder holding "TCLS\Client.exe" is Chosen. Any
-// other choice tells the user so and gives Source::None.
-GameFolder ChooseGameFolder();
+// The folder browser, opened at `current` (the game folder in use, may be
+// empty); a folder holding "TCLS\Client.exe" is Chosen. Any other choice
+// tells the user so and gives Source::None.
+GameFolder ChooseGameFolder(const Text& current);

@@ -12,6 +12,10 @@ int SystemMessageBox(const Text& text, const Text& title, unsigned) {
     return kIdOk;
 }
 
-Text SystemBrowseForFolder(const Text&, const Text&) { return Text(); }
+Text SystemBrowseForFolder(const Text&, const Text&) {
+    return Text();
+}
+
+void SetDialogOwner(void*) {}
 
 }  // namespace platform

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "platform/Dialogs.h"
+
 namespace pack {
 
 namespace {
@@ -60,6 +62,7 @@ bool Pointer::Down(Point p, const std::function<void(const Text&)>& pressed) {
     if (name.empty()) return false;
     state_.pressed = name;
     pressedItem_ = hit.item;
+    pressedDialogs_ = platform::DialogGeneration();
     repaint_();
     if (pressed) pressed(name);
     if (hit.scrollBar) {
@@ -83,6 +86,7 @@ void Pointer::Up(Point p) {
     }
     if (pressed.empty()) return;
     repaint_();
+    if (platform::DialogGeneration() != pressedDialogs_) return;
     Text name;
     const Hit hit = HitAt(p, name);
     if (name != pressed) return;

@@ -2,7 +2,9 @@
 // and the headless host: a press raises left-down on the component under it
 // (choosing a tab's page first); a release over the same component raises
 // left-up, then click and, over the item that was pressed, the item's click.
-// A press on an icon list's scroll bar drags the list instead. Window thread.
+// A release raises nothing unless this pointer saw the press, and a press that
+// a dialog interrupted (its click is the dialog's) is forgotten. A press on an
+// icon list's scroll bar drags the list instead. Window thread.
 #pragma once
 
 #include <functional>
@@ -48,6 +50,7 @@ private:
     std::function<void()> repaint_;
     PointerState state_;
     int pressedItem_ = 0;
+    unsigned pressedDialogs_ = 0;  // the dialogs' generation at the press
     bool draggingThumb_ = false;
 };
 

@@ -131,7 +131,7 @@ TEST_F(GameDirectoryTest, AChosenFolderCountsOnlyWithTheLauncher) {
     MakeLauncher();
     for (const Text& picked : {FolderText(), FolderText() + "\\"}) {
         choice = picked;
-        const GameFolder chosen = ChooseGameFolder();
+        const GameFolder chosen = ChooseGameFolder(Text());
         EXPECT_EQ(chosen.folder, picked);  // kept unchanged, a final backslash included
         EXPECT_EQ(chosen.source, GameFolder::Source::Chosen);
     }
@@ -141,7 +141,7 @@ TEST_F(GameDirectoryTest, AChosenFolderCountsOnlyWithTheLauncher) {
 TEST_F(GameDirectoryTest, FolderWithoutTheLauncherOrCancelledBrowserIsRefusedWithABox) {
     for (const Text& picked : {FolderText(), Text()}) {
         choice = picked;
-        const GameFolder chosen = ChooseGameFolder();
+        const GameFolder chosen = ChooseGameFolder(Text());
         EXPECT_EQ(chosen.folder, "");
         EXPECT_EQ(chosen.source, GameFolder::Source::None);
     }

@@ -3,8 +3,10 @@
 // headless host's clicks.
 #include <gtest/gtest.h>
 
+#include "platform/Dialogs.h"
 #include "ui/pack/Geometry.h"
 #include "ui/pack/HeadlessHost.h"
+#include "ui/pack/Pointer.h"
 
 using namespace pack;
 
@@ -163,6 +165,43 @@ TEST_F(GeometryTest, ClicksAtAPointRaiseTheEventsOfThePartHit) {
     EXPECT_TRUE(events.empty());
     host.ClickAt(200 + 50, 10);  // the transparent page: nothing
     EXPECT_TRUE(events.empty());
+}
+
+// A release raises something only for a press this pointer saw and no dialog
+// interrupted: the click that dismisses a box is the box's, and a banner
+// that acts on left-up alone must not take it.
+TEST_F(GeometryTest, ReleaseWithoutAnUninterruptedPressRaisesNothing) {
+    std::vector<std::string> events;
+    bool boxOnPress = false;
+    platform::DialogStandIn dialogs;
+    dialogs.messageBox = [](const Text&, const Text&, unsigned) { return platform::kIdOk; };
+    platform::SetDialogStandIn(&dialogs);
+    list->events.leftDown = [&] {
+        if (boxOnPress) platform::ShowMessageBox("box", "", platform::kMbOk);
+    };
+    list->events.leftUp = [&] { events.push_back("up"); };
+    list->events.click = [&] { events.push_back("click"); };
+    list->events.itemClick = [&](int item) { events.push_back("item " + std::to_string(item)); };
+    Pointer pointer(pack, [] {});
+    const Point item2 = {20 + 44, 30 + 10};
+
+    pointer.Up(item2);  // no press at all
+    EXPECT_TRUE(events.empty());
+    pointer.Down(item2);  // a box raised by another thread comes and goes
+    platform::ShowMessageBox("box", "", platform::kMbOk);
+    pointer.Up(item2);
+    EXPECT_TRUE(events.empty());
+    pointer.Up(item2);  // the release is not kept for later
+    EXPECT_TRUE(events.empty());
+    boxOnPress = true;  // the press's own handler shows a box
+    pointer.Down(item2);
+    pointer.Up(item2);
+    EXPECT_TRUE(events.empty());
+    boxOnPress = false;  // and the next whole click is a click again
+    pointer.Down(item2);
+    pointer.Up(item2);
+    EXPECT_EQ(events, (std::vector<std::string>{"up", "click", "item 2"}));
+    platform::SetDialogStandIn(nullptr);
 }
 
 }  // namespace
