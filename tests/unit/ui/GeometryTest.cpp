@@ -183,7 +183,7 @@ TEST_F(GeometryTest, ReleaseWithoutAnUninterruptedPressRaisesNothing) {
     list->events.click = [&] { events.push_back("click"); };
     list->events.itemClick = [&](int item) { events.push_back("item " + std::to_string(item)); };
     Pointer pointer(pack, [] {});
-    const Point item2 = {20 + 44, 30 + 10};
+    const Point item2 = {20 + 50, 30 + 10};  // as in the hit-test table above
 
     pointer.Up(item2);  // no press at all
     EXPECT_TRUE(events.empty());
