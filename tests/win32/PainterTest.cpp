@@ -7,10 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
+#include "ui/pack/win32/FrameBuffer.h"
 #include "ui/pack/win32/Painter.h"
 
 namespace {
@@ -91,6 +95,123 @@ TEST(Win32Painter, KeptLayersMatchAFreshDrawingAfterEveryChange) {
             EXPECT_EQ(now != before, step.visible) << step.what;
             before = now;
         }
+    }
+    Gdiplus::GdiplusShutdown(gdiplus);
+}
+
+// The window's frames, composed from the floating panel's layer and a kept
+// drawing of the rest, against a painter drawing the whole tree from scratch,
+// after every kind of change: the panel moving, its look, the look of the
+// rest and of the panel's tab, the pointer on either, and a label over the
+// panel. Blending may round a channel by one step.
+TEST(Win32Painter, ComposedFramesMatchAFreshDrawingWhileAPanelSlides) {
+    Gdiplus::GdiplusStartupInput input;
+    ULONG_PTR gdiplus = 0;
+    ASSERT_EQ(Gdiplus::GdiplusStartup(&gdiplus, &input, nullptr), Gdiplus::Ok);
+    {
+        constexpr int kW = 400, kH = 260;
+        Pack pack;
+        pack.Root().width = kW;
+        pack.Root().height = kH;
+        Component& tab = pack.Add("", "tab", Kind::Tab, 0, 10, 400, 250);
+        tab.pageCaptions = {"one", "two"};
+        tab.headerWidth = 40;
+        tab.headerHeight = 30;
+        pack.Add("tab", "over", Kind::Label, 300, 0, 60, 20).backColour = 0x2040F0;  // above the panel
+        Component& panel = pack.Add("tab", "panel", Kind::ShapeBox, 380, 20, 230, 200);
+        panel.backColour = 0x405060;  // drawn at alpha 238: what is behind shows through
+        panel.borderColour = 0xC0C0C0;
+        pack.Add("panel", "inner", Kind::Button, 20, 20, 80, 30).text = "in";
+        pack.Add("tab", "outside", Kind::Button, 60, 60, 80, 30).text = "out";
+        pack.Add("tab", "back", Kind::Label, 40, 100, 300, 120).backColour = 0x10A010;
+
+        const auto pixels = [&](const win32::FrameBuffer& frame) {
+            std::vector<std::uint32_t> out(static_cast<std::size_t>(kW * kH));
+            BITMAPINFO info = {};
+            info.bmiHeader.biSize = sizeof info.bmiHeader;
+            info.bmiHeader.biWidth = kW;
+            info.bmiHeader.biHeight = -kH;
+            info.bmiHeader.biPlanes = 1;
+            info.bmiHeader.biBitCount = 32;
+            info.bmiHeader.biCompression = BI_RGB;
+            GetDIBits(frame.dc(), static_cast<HBITMAP>(GetCurrentObject(frame.dc(), OBJ_BITMAP)), 0, kH, out.data(),
+                      &info, DIB_RGB_COLORS);
+            return out;
+        };
+        const auto freshFrame = [&](const PointerState& pointer) {
+            win32::Painter painter;
+            win32::FrameBuffer frame;
+            RECT changed;
+            pack.Read([&](const Component& root) { painter.Compose(frame, kW, kH, 1.0, root, pointer, changed); });
+            return pixels(frame);
+        };
+        const auto differ = [](const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
+            int worst = 0;
+            for (std::size_t i = 0; i < a.size(); ++i)
+                for (int shift = 0; shift < 24; shift += 8)
+                    worst = std::max(worst, std::abs(static_cast<int>((a[i] >> shift) & 0xFF) -
+                                                     static_cast<int>((b[i] >> shift) & 0xFF)));
+            return worst;
+        };
+
+        win32::Painter kept;
+        win32::FrameBuffer frame;
+        PointerState pointer;
+        const auto compose = [&](RECT& changed) {
+            pack.Read([&](const Component& root) { kept.Compose(frame, kW, kH, 1.0, root, pointer, changed); });
+            return pixels(frame);
+        };
+        RECT changed;
+        std::vector<std::uint32_t> before = compose(changed);
+        EXPECT_TRUE(EqualRect(&changed, std::array<RECT, 1>{{{0, 0, kW, kH}}}.data())) << "the first frame is whole";
+        const auto slide = [&] { pack.SetLeft("panel", pack.Left("panel") - 48); };
+        struct Step {
+            const char* what;
+            std::function<void()> change;
+        };
+        const Step steps[] = {
+            {"panel slid in", slide},
+            {"panel slid further", slide},
+            {"panel's button pressed", [&] { pointer.hovered = pointer.pressed = "inner"; }},
+            {"panel slid with its button pressed", slide},
+            {"button beside the panel hovered",
+             [&] {
+                 pointer.pressed.clear();
+                 pointer.hovered = "outside";
+             }},
+            {"text behind the panel", [&] { pack.SetText("outside", "changed"); }},
+            {"text on the panel", [&] { pack.SetText("inner", "new"); }},
+            {"the tab's other page (its headers)", [&] { pack.SetCurrentPage("tab", 2); }},
+            {"back on the first page", [&] { pack.SetCurrentPage("tab", 1); }},
+            {"panel under the label drawn over it", [&] { pack.SetTop("panel", 0); }},
+            {"panel slid from under it", [&] { pack.SetTop("panel", 30); }},
+            {"panel hidden", [&] { pack.SetVisible("panel", false); }},
+            {"panel shown", [&] { pack.SetVisible("panel", true); }},
+        };
+        for (const Step& step : steps) {
+            step.change();
+            const std::vector<std::uint32_t> now = compose(changed);
+            EXPECT_LE(differ(now, freshFrame(pointer)), 1) << step.what;
+            EXPECT_NE(now, before) << step.what;
+            EXPECT_FALSE(IsRectEmpty(&changed)) << step.what;
+            before = now;
+        }
+        // Nothing changed: nothing to copy to the screen.
+        compose(changed);
+        EXPECT_TRUE(IsRectEmpty(&changed));
+        // A step of the slide changes only where the panel was and is.
+        slide();
+        const std::vector<std::uint32_t> now = compose(changed);
+        EXPECT_EQ(changed.top, 40);  // the tab stands at 10
+        EXPECT_LT(changed.bottom - changed.top, kH - 30);
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const POINT p = {x, y};
+                const std::size_t i = static_cast<std::size_t>(y * kW + x);
+                if (!PtInRect(&changed, p)) {
+                    ASSERT_EQ(now[i], before[i]) << x << "," << y;
+                }
+            }
     }
     Gdiplus::GdiplusShutdown(gdiplus);
 }
