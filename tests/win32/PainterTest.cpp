@@ -164,6 +164,27 @@ TEST(Win32Painter, ComposedFramesMatchAFreshDrawingWhileAPanelSlides) {
         RECT changed;
         std::vector<std::uint32_t> before = compose(changed);
         EXPECT_TRUE(EqualRect(&changed, std::array<RECT, 1>{{{0, 0, kW, kH}}}.data())) << "the first frame is whole";
+        {
+            // The panel blended in by hand, against GDI+ drawing it in place.
+            Gdiplus::Bitmap bitmap(kW, kH, PixelFormat32bppPARGB);
+            {
+                Gdiplus::Graphics g(&bitmap);
+                g.Clear(Gdiplus::Color(255, 12, 16, 24));
+                win32::Painter painter;
+                pack.Read([&](const Component& root) { painter.Paint(g, root, pointer); });
+            }
+            HBITMAP drawn = nullptr;
+            bitmap.GetHBITMAP(Gdiplus::Color(255, 0, 0, 0), &drawn);
+            win32::FrameBuffer reference;
+            reference.Resize(kW, kH);
+            HDC source = CreateCompatibleDC(nullptr);
+            HGDIOBJ old = SelectObject(source, drawn);
+            BitBlt(reference.dc(), 0, 0, kW, kH, source, 0, 0, SRCCOPY);
+            SelectObject(source, old);
+            DeleteDC(source);
+            DeleteObject(drawn);
+            EXPECT_LE(differ(before, pixels(reference)), 2);
+        }
         const auto slide = [&] { pack.SetLeft("panel", pack.Left("panel") - 48); };
         struct Step {
             const char* what;
@@ -192,7 +213,7 @@ TEST(Win32Painter, ComposedFramesMatchAFreshDrawingWhileAPanelSlides) {
             step.change();
             const std::vector<std::uint32_t> now = compose(changed);
             EXPECT_LE(differ(now, freshFrame(pointer)), 1) << step.what;
-            EXPECT_NE(now, before) << step.what;
+            EXPECT_TRUE(now != before) << step.what;
             EXPECT_FALSE(IsRectEmpty(&changed)) << step.what;
             before = now;
         }

@@ -81,12 +81,9 @@ void Copy(HDC to, HDC from, const RECT& r) {
 }  // namespace
 
 void Painter::DrawFrame(FrameBuffer& frame, REAL scale, const Component& root, const PointerState& pointer) {
-    // The background through GDI: filling is several times quicker there
-    // than through GDI+.
-    const RECT all = {0, 0, frame.width(), frame.height()};
-    SetDCBrushColor(frame.dc(), kBackground);
-    FillRect(frame.dc(), &all, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
-    GdiFlush();
+    // The background by hand: filling is several times quicker there than
+    // through GDI+.
+    frame.Fill(kBackground);
     Graphics g(frame.Canvas());
     g.ScaleTransform(scale, scale);
     PaintTree(g, root, pointer);
@@ -211,13 +208,8 @@ void Painter::Compose(FrameBuffer& frame, int width, int height, double scale, c
     if (IsRectEmpty(&dirty)) return;
 
     Copy(frame.dc(), rest_.dc(), dirty);
-    if (layer && !IsRectEmpty(&shown)) {
-        const BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-        GdiAlphaBlend(frame.dc(), shown.left, shown.top, shown.right - shown.left, shown.bottom - shown.top,
-                      layer->pixels.dc(), shown.left - place.left, shown.top - place.top, shown.right - shown.left,
-                      shown.bottom - shown.top, blend);
-    }
-    GdiFlush();
+    if (layer && !IsRectEmpty(&shown))
+        frame.BlendOver(shown, layer->pixels, shown.left - place.left, shown.top - place.top);
     composed_ = true;
     floatingShown_ = shown;
     changed = dirty;

@@ -29,8 +29,15 @@ public:
     HDC dc() const { return memory_.Get(); }
     // All pixels transparent black.
     void Clear();
+    // All pixels the opaque `colour`. GDI's own fills leave the alpha at 0,
+    // and GDI+ then blends text edges with black instead of the colour.
+    void Fill(COLORREF colour);
     // GDI+ over the same pixels; valid until the next Resize.
     Gdiplus::Bitmap* Canvas() const { return canvas_.get(); }
+    // Lays `from`'s pixels from (fromX, fromY) over `part` of this buffer,
+    // blended by their alpha. By hand: the system's AlphaBlend under Wine
+    // costs several times a slide's frame at 150 %.
+    void BlendOver(const RECT& part, const FrameBuffer& from, int fromX, int fromY);
 
 private:
     void Free();
