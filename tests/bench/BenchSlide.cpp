@@ -10,7 +10,9 @@
 // p95 and slowest; the frame of the click itself (the panel drawn again with
 // the new hero); and the slide's length next to the same number of ticks of a
 // timer that draws nothing, measured in the same run (Wine's timers do not
-// keep to 15 ms).
+// keep to 15 ms). The slide's length runs from the end of the click's frame,
+// when its timer runs, to the last step on the screen; the length from the
+// click is printed beside it.
 #include <windows.h>
 
 #include <gdiplus.h>
@@ -98,6 +100,7 @@ struct Round {
     double clickMs = 0;  // the click's own frame, until the first tick
     std::vector<double> frames;
     double lengthMs = 0;  // the click to the last step on the screen
+    double slideMs = 0;   // the same from the click's frame done (the timer running): the steps alone
 };
 
 // A hero click (the program's handler) and the slide-in it starts; every
@@ -141,6 +144,7 @@ Round Slide(int hero) {
     }
     Drain();
     round.lengthMs = Ms(start, Clock::now());
+    round.slideMs = round.lengthMs - round.clickMs;
     return round;
 }
 
@@ -182,7 +186,7 @@ int Run(const std::vector<Text>& args) {
                 static_cast<double>(client.right) / mainWindow.Root().width);
 
     constexpr int kSteps = (ui::kPanelStart - ui::kPanelIn + ui::kSlideStep - 1) / ui::kSlideStep;
-    std::vector<double> frames, clicks, lengths, timerOnly;
+    std::vector<double> frames, clicks, lengths, slides, timerOnly;
     for (int r = 0; r < rounds; ++r) {
         timerOnly.push_back(TimerOnlyMs(handle, kSteps));
         mainWindow.SetLeft(ui::SkinPanelName(), ui::kPanelStart);
@@ -191,6 +195,7 @@ int Run(const std::vector<Text>& args) {
         frames.insert(frames.end(), round.frames.begin(), round.frames.end());
         clicks.push_back(round.clickMs);
         lengths.push_back(round.lengthMs);
+        slides.push_back(round.slideMs);
         if (r == 0)
             std::printf("slide-in: %zu steps from %d to %d\n", round.frames.size(), ui::kPanelStart,
                         mainWindow.Left(ui::SkinPanelName()));
@@ -202,11 +207,18 @@ int Run(const std::vector<Text>& args) {
                 sorted[sorted.size() * 95 / 100], sorted.back());
     std::printf("%-40s %6.2f ms %9s %6.2f ms\n", "Slide/hero click (panel drawn again)", Median(clicks), "",
                 *std::max_element(clicks.begin(), clicks.end()));
-    const double length = Median(lengths), timer = Median(timerOnly);
+    const double slide = Median(slides), timer = Median(timerOnly);
     std::printf(
-        "Slide/slide-in length: %.0f ms; %d ticks of the %d ms timer alone: %.0f ms (asked: %d ms); ratio "
-        "%.2f\n",
-        length, kSteps, ui::kSlidePeriodMs, timer, kSteps * ui::kSlidePeriodMs, length / timer);
+        "Slide/slide-in length: %.0f ms (%.0f ms from the click); %d ticks of the %d ms timer alone: %.0f ms "
+        "(asked: %d ms); ratio %.2f\n",
+        slide, Median(lengths), kSteps, ui::kSlidePeriodMs, timer, kSteps * ui::kSlidePeriodMs, slide / timer);
+    std::printf(
+        "Slide/frames over the timer's period: %d of %zu; each frame (ms):",
+        static_cast<int>(std::count_if(frames.begin(), frames.end(), [](double f) { return f >= ui::kSlidePeriodMs; })),
+        frames.size());
+    for (std::size_t i = 0; i < frames.size() && i < static_cast<std::size_t>(kSteps); ++i)
+        std::printf(" %.0f", frames[i]);
+    std::printf(" ...\n");
     TheHeroDatabase().Close();
     return 0;
 }

@@ -133,6 +133,7 @@ void Painter::Compose(FrameBuffer& frame, int width, int height, double scale, c
                 panelY = y;
                 return false;
             }
+            if (c.kind == Kind::Timer) return false;  // draws nothing; its period moves its revision
             rest.Add(reinterpret_cast<std::uintptr_t>(&c));
             rest.Add(static_cast<std::uint64_t>(x) << 32 | static_cast<std::uint32_t>(y));
             if (!Contains(c, panel)) {

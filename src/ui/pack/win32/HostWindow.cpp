@@ -180,8 +180,16 @@ void HostWindow::Minimise() {
 }
 
 void HostWindow::Close() {
+    HWND window = window_.load();
+    if (!window) return;
+    // Off the screen at once, before the paints already asked for: the
+    // program's shutdown follows and may take a while. An empty region, not
+    // only hiding: hiding may wait for a window manager (X11 under Wine
+    // waits up to 2 s for one that is not there), a region never does.
+    SetWindowRgn(window, CreateRectRgn(0, 0, 0, 0), TRUE);
+    ShowWindow(window, SW_HIDE);
     // Destroyed from the message loop, not from inside the click being handled.
-    if (HWND window = window_.load()) PostMessageW(window, kCloseMessage, 0, 0);
+    PostMessageW(window, kCloseMessage, 0, 0);
 }
 
 void HostWindow::BeginDrag() {
@@ -344,12 +352,6 @@ LRESULT HostWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             RunPostedTasks();
             return 0;
         case kCloseMessage:
-            // Off the screen at once: the program's shutdown follows the
-            // window's end and may take a while. An empty region first:
-            // hiding may wait for a window manager (X11 under Wine waits up
-            // to 2 s for one that is not there), a region never does.
-            SetWindowRgn(window, CreateRectRgn(0, 0, 0, 0), TRUE);
-            ShowWindow(window, SW_HIDE);
             DestroyWindow(window);
             return 0;
         case WM_DESTROY:
