@@ -38,17 +38,28 @@ RECT WorkAreaOf(const RECT& r) {
     return info.rcWork;
 }
 
+// GDI+ for the length of a test.
+struct GdiPlus {
+    GdiPlus() {
+        const Gdiplus::GdiplusStartupInput input;
+        ready = Gdiplus::GdiplusStartup(&token, &input, nullptr) == Gdiplus::Ok;
+    }
+    ~GdiPlus() {
+        if (ready) Gdiplus::GdiplusShutdown(token);
+    }
+    ULONG_PTR token = 0;
+    bool ready = false;
+};
+
 TEST(Win32Window, FollowsTheScaleOfTheMonitorItIsMovedTo) {
-    Gdiplus::GdiplusStartupInput input;
-    ULONG_PTR gdiplus = 0;
-    ASSERT_EQ(Gdiplus::GdiplusStartup(&gdiplus, &input, nullptr), Gdiplus::Ok);
+    const GdiPlus gdiplus;
+    ASSERT_TRUE(gdiplus.ready);
     {
         pack::Pack pack;
-        pack.Root().width = 400;
-        pack.Root().height = 300;
-        pack.Root().left = 20;
-        pack.Root().top = 20;
-        pack.SetTitle("dpi");
+        pack::Component& root = pack.Root();
+        root.left = root.top = 20;
+        root.width = 400;
+        root.height = 300;
         int clicks = 0;
         pack.Add("", "button", pack::Kind::Button, 100, 100, 50, 30).events.click = [&] { ++clicks; };
         wchar_t folder[MAX_PATH];
@@ -124,7 +135,6 @@ TEST(Win32Window, FollowsTheScaleOfTheMonitorItIsMovedTo) {
             EXPECT_NE(text.str().find(line), std::string::npos) << c.what << ": " << line << text.str();
         }
     }
-    Gdiplus::GdiplusShutdown(gdiplus);
 }
 
 }  // namespace

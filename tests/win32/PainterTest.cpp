@@ -23,6 +23,20 @@ using namespace pack;
 
 constexpr int kWidth = 300, kHeight = 200;
 
+std::vector<std::uint32_t> Pixels(Gdiplus::Bitmap& bitmap, int width, int height) {
+    Gdiplus::Rect all(0, 0, width, height);
+    Gdiplus::BitmapData data;
+    std::vector<std::uint32_t> pixels;
+    if (bitmap.LockBits(&all, Gdiplus::ImageLockModeRead, PixelFormat32bppPARGB, &data) != Gdiplus::Ok) return pixels;
+    for (int y = 0; y < height; ++y) {
+        const auto* row =
+            reinterpret_cast<const std::uint32_t*>(static_cast<const BYTE*>(data.Scan0) + y * data.Stride);
+        pixels.insert(pixels.end(), row, row + width);
+    }
+    bitmap.UnlockBits(&data);
+    return pixels;
+}
+
 std::vector<std::uint32_t> Render(win32::Painter& painter, const Pack& pack, const PointerState& pointer) {
     Gdiplus::Bitmap bitmap(kWidth, kHeight, PixelFormat32bppPARGB);
     {
@@ -30,17 +44,7 @@ std::vector<std::uint32_t> Render(win32::Painter& painter, const Pack& pack, con
         g.Clear(Gdiplus::Color(255, 12, 16, 24));
         pack.Read([&](const Component& root) { painter.Paint(g, root, pointer); });
     }
-    Gdiplus::Rect all(0, 0, kWidth, kHeight);
-    Gdiplus::BitmapData data;
-    std::vector<std::uint32_t> pixels;
-    if (bitmap.LockBits(&all, Gdiplus::ImageLockModeRead, PixelFormat32bppPARGB, &data) != Gdiplus::Ok) return pixels;
-    for (int y = 0; y < kHeight; ++y) {
-        const auto* row =
-            reinterpret_cast<const std::uint32_t*>(static_cast<const BYTE*>(data.Scan0) + y * data.Stride);
-        pixels.insert(pixels.end(), row, row + kWidth);
-    }
-    bitmap.UnlockBits(&data);
-    return pixels;
+    return Pixels(bitmap, kWidth, kHeight);
 }
 
 TEST(Win32Painter, KeptLayersMatchAFreshDrawingAfterEveryChange) {
@@ -126,17 +130,8 @@ TEST(Win32Painter, ComposedFramesMatchAFreshDrawingWhileAPanelSlides) {
         pack.Add("tab", "back", Kind::Label, 40, 100, 300, 120).backColour = 0x10A010;
 
         const auto pixels = [&](const win32::FrameBuffer& frame) {
-            std::vector<std::uint32_t> out(static_cast<std::size_t>(kW * kH));
-            BITMAPINFO info = {};
-            info.bmiHeader.biSize = sizeof info.bmiHeader;
-            info.bmiHeader.biWidth = kW;
-            info.bmiHeader.biHeight = -kH;
-            info.bmiHeader.biPlanes = 1;
-            info.bmiHeader.biBitCount = 32;
-            info.bmiHeader.biCompression = BI_RGB;
-            GetDIBits(frame.dc(), static_cast<HBITMAP>(GetCurrentObject(frame.dc(), OBJ_BITMAP)), 0, kH, out.data(),
-                      &info, DIB_RGB_COLORS);
-            return out;
+            GdiFlush();
+            return Pixels(*frame.Canvas(), kW, kH);
         };
         const auto freshFrame = [&](const PointerState& pointer) {
             win32::Painter painter;
