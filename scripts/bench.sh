@@ -44,7 +44,9 @@ tests/wine/prefix.sh stop >/dev/null 2>&1 || true
 SKINHELPER_XVFB_SCREEN=1920x1200x24 tests/wine/prefix.sh start
 DISPLAY=$(cat "$WINEPREFIX.xvfb/xvfb.display")
 export DISPLAY
-trap 'WINEPREFIX=$WINEPREFIX tests/wine/prefix.sh stop >/dev/null 2>&1 || true' EXIT
+# The scale set below must not outlive the run, even an interrupted one.
+trap '"$wine_run" reg delete "HKCU\\Control Panel\\Desktop" /v LogPixels /f >/dev/null 2>&1
+  tests/wine/prefix.sh stop >/dev/null 2>&1 || true' EXIT
 
 set_dpi() {
   "$wine_run" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
@@ -106,7 +108,6 @@ for dpi in 96 144; do
   (cd "$demo" && "$wine_run" "$benches/bench_slide.exe" game sj.edb)
   close_time 5
 done
-"$wine_run" reg delete 'HKCU\Control Panel\Desktop' /v LogPixels /f >/dev/null 2>&1 || true
 if [ "$only" != window ]; then
   # The window's first paint and first handled click while the maker's server never answers.
   "$wine_run" "$benches/bench_startup.exe" 5 2000
