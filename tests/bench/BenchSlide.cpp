@@ -1,12 +1,18 @@
-// The skin panel's slide as the window paints it: the hero page with 129 real
-// icons, a hero's skins and preview, and for every 16-pixel step of the
-// slide-in a full repaint of the window into an off-screen buffer, then a
-// copy to a window's DC, the way the renderer does it. The slide looks smooth
-// when a frame costs well under its 15 ms timer period.
+// The skin panel's slide in the real window: the hero page with 129 real
+// icons, then, round after round, a hero click that fills the panel and
+// starts the slide-in on the window's own 15 ms timer, every step drawn by
+// the renderer as the program draws it. The slide looks smooth when a frame
+// costs well under the timer's period.
 //
 //   bench_slide GAMEDIR CATALOGUE [ROUNDS]
-// Prints the median and the slowest frame, and the slide-in's length when
-// every step waits for the longer of the timer period and its frame.
+// Prints the scale the window draws at; the frames of the slide (the work
+// each tick brings: the step, its paint and the copy to the screen): median,
+// p95 and slowest; the frame of the click itself (the panel drawn again with
+// the new hero); and the slide's length next to the same number of ticks of a
+// timer that draws nothing, measured in the same run (Wine's timers do not
+// keep to 15 ms). The slide's length runs from the end of the click's frame,
+// when its timer runs, to the last step on the screen; the length from the
+// click is printed beside it.
 #include <windows.h>
 
 #include <gdiplus.h>
@@ -27,24 +33,119 @@
 #include "ui/MainWindowLayout.h"
 #include "ui/SkinPanel.h"
 #include "ui/pack/HeadlessHost.h"
-#include "ui/pack/win32/FrameBuffer.h"
-#include "ui/pack/win32/Painter.h"
+#include "ui/pack/win32/HostWindow.h"
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Ms(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
 
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
-// Processor time of this thread: the machine's other work does not count.
-double ThreadCpuMs() {
-    FILETIME created, exited, kernel, user;
-    GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user);
-    const auto ticks = [](const FILETIME& t) {
-        return (static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
-    };
-    return static_cast<double>(ticks(kernel) + ticks(user)) / 10000.0;
+// As the program's manifest asks: the window gets the monitor's real DPI.
+void BePerMonitorAware() {
+    using SetContextFn = BOOL(WINAPI*)(HANDLE);
+    const auto set = reinterpret_cast<SetContextFn>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "SetProcessDpiAwarenessContext")));
+    if (set) set(reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-4)));  // PER_MONITOR_AWARE_V2
+}
+
+// Dispatches one message, waiting up to `waitMs` for one; false when none came.
+bool DispatchOne(DWORD waitMs, MSG& message) {
+    if (!PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, waitMs, QS_ALLINPUT);
+        if (!PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) return false;
+    }
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+    return true;
+}
+
+// Handles whatever is waiting, the paints included.
+void Drain() {
+    MSG message;
+    while (DispatchOne(0, message)) {
+    }
+}
+
+// `ticks` ticks of a 15 ms timer that does nothing else.
+double TimerOnlyMs(HWND window, int ticks) {
+    constexpr UINT_PTR kId = 0x7A11;
+    const auto start = Clock::now();
+    SetTimer(window, kId, ui::kSlidePeriodMs, nullptr);
+    int seen = 0;
+    MSG message;
+    while (seen < ticks) {
+        if (!PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+            continue;
+        }
+        if (message.message == WM_TIMER && message.wParam == kId) {
+            ++seen;
+            continue;
+        }
+        DispatchMessageW(&message);
+    }
+    KillTimer(window, kId);
+    return Ms(start, Clock::now());
+}
+
+struct Round {
+    double clickMs = 0;  // the click's own frame, until the first tick
+    std::vector<double> frames;
+    double lengthMs = 0;  // the click to the last step on the screen
+    double slideMs = 0;   // the same from the click's frame done (the timer running): the steps alone
+};
+
+// A hero click (the program's handler) and the slide-in it starts; every
+// tick's work is timed from the tick's arrival to the next tick or the end.
+Round Slide(int hero) {
+    Round round;
+    const auto start = Clock::now();
+    ShowHeroSkins(hero);
+    const Text timer = ui::SlideInTimer();
+    auto frameStart = start;
+    bool inFrame = false, clickDone = false;
+    MSG message;
+    while (mainWindow.TimerPeriod(timer) > 0 || inFrame) {
+        if (!PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            // Idle: the frame's work is done.
+            const auto now = Clock::now();
+            if (!clickDone) {
+                round.clickMs = Ms(start, now);
+                clickDone = true;
+            } else if (inFrame) {
+                round.frames.push_back(Ms(frameStart, now));
+                inFrame = false;
+            }
+            if (mainWindow.TimerPeriod(timer) == 0) break;
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+            continue;
+        }
+        if (message.message == WM_TIMER) {
+            const auto now = Clock::now();
+            if (!clickDone) {
+                round.clickMs = Ms(start, now);
+                clickDone = true;
+            } else if (inFrame) {
+                round.frames.push_back(Ms(frameStart, now));  // no idle moment between two ticks
+            }
+            frameStart = now;
+            inFrame = true;
+        }
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    Drain();
+    round.lengthMs = Ms(start, Clock::now());
+    round.slideMs = round.lengthMs - round.clickMs;
+    return round;
 }
 
 int Run(const std::vector<Text>& args) {
@@ -53,69 +154,71 @@ int Run(const std::vector<Text>& args) {
         return 2;
     }
     const int rounds = args.size() > 2 ? std::max(1, std::atoi(args[2].c_str())) : 5;
+    BePerMonitorAware();
     CreateGlobals();
     BuildMainWindowLayout(mainWindow);
-    pack::HeadlessHost host(mainWindow);
     GameDirectory.Set(args[0]);
-    if (!TheHeroDatabase().Open(args[1], LoadSettings().cataloguePassword)) {
-        std::fprintf(stderr, "bench_slide: the catalogue did not open\n");
-        return 1;
+    {
+        pack::HeadlessHost host(mainWindow);
+        if (!TheHeroDatabase().Open(args[1], LoadSettings().cataloguePassword)) {
+            std::fprintf(stderr, "bench_slide: the catalogue did not open\n");
+            return 1;
+        }
+        BuildFullHeroList();
+        host.ChoosePage(ui::TabName(), 2);
+        ShowHeroSkins(1);
+        PreviewSkin(2);
+        mainWindow.SetTimerPeriod(ui::SlideInTimer(), 0);
     }
-    BuildFullHeroList();
-    host.ChoosePage(ui::TabName(), 2);
-    ShowHeroSkins(1);
-    PreviewSkin(2);
-    mainWindow.SetTimerPeriod(ui::SlideInTimer(), 0);  // the bench ticks it itself
 
-    // A real window, so the copy to the screen goes through the display driver.
-    HWND window = CreateWindowExW(0, L"STATIC", L"bench", WS_POPUP | WS_VISIBLE, 0, 0, 1019, 705, nullptr, nullptr,
-                                  GetModuleHandleW(nullptr), nullptr);
-    if (!window) {
+    pack::win32::HostWindow window(mainWindow);
+    if (!window.Create(GetModuleHandleW(nullptr), nullptr)) {
         std::fprintf(stderr, "bench_slide: no window\n");
         return 1;
     }
-    HDC dc = GetDC(window);
-    pack::win32::Painter painter;
-    pack::win32::FrameBuffer frame;
-    const pack::win32::PointerState pointer;
-    const auto paint = [&] {
-        frame.Present(dc, 1019, 705, pack::win32::Painter::kBackground, [&](Gdiplus::Graphics& g) {
-            mainWindow.Read([&](const pack::Component& root) { painter.Paint(g, root, pointer); });
-        });
-        GdiFlush();
-    };
-    paint();  // pictures decoded once, as the grid's first paint does
-    std::vector<double> frames;
-    double slideMs = 0;
-    const double cpuStart = ThreadCpuMs();
-    for (int round = 0; round < rounds; ++round) {
+    HWND handle = window.handle();
+    Drain();
+    RECT shown;
+    GetWindowRect(handle, &shown);
+    RECT client;
+    GetClientRect(handle, &client);
+    std::printf("window %ldx%ld, content scale %.3f\n", shown.right - shown.left, shown.bottom - shown.top,
+                static_cast<double>(client.right) / mainWindow.Root().width);
+
+    constexpr int kSteps = (ui::kPanelStart - ui::kPanelIn + ui::kSlideStep - 1) / ui::kSlideStep;
+    std::vector<double> frames, clicks, lengths, slides, timerOnly;
+    for (int r = 0; r < rounds; ++r) {
+        timerOnly.push_back(TimerOnlyMs(handle, kSteps));
         mainWindow.SetLeft(ui::SkinPanelName(), ui::kPanelStart);
-        double total = 0;
-        int steps = 0;
-        while (mainWindow.Left(ui::SkinPanelName()) > ui::kPanelIn && steps < 100) {
-            SlideInTick();
-            const auto start = std::chrono::steady_clock::now();
-            paint();
-            const double ms =
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-            frames.push_back(ms);
-            total += std::max(ms, static_cast<double>(ui::kSlidePeriodMs));
-            ++steps;
-        }
-        slideMs += total;
-        if (round == 0) std::printf("slide-in: %d steps from %d to %d\n", steps, ui::kPanelStart, ui::kPanelIn);
+        Drain();
+        const Round round = Slide(1 + r % 4);
+        frames.insert(frames.end(), round.frames.begin(), round.frames.end());
+        clicks.push_back(round.clickMs);
+        lengths.push_back(round.lengthMs);
+        slides.push_back(round.slideMs);
+        if (r == 0)
+            std::printf("slide-in: %zu steps from %d to %d\n", round.frames.size(), ui::kPanelStart,
+                        mainWindow.Left(ui::SkinPanelName()));
     }
-    const double cpuPerFrame = (ThreadCpuMs() - cpuStart) / static_cast<double>(frames.size());
     std::vector<double> sorted = frames;
     std::sort(sorted.begin(), sorted.end());
     std::printf("%-40s %9s %9s %9s\n", "Benchmark", "median", "p95", "slowest");
-    std::printf("%-40s %6.2f ms %6.2f ms %6.2f ms\n", "Slide/FullRepaintPerStep", Median(frames),
+    std::printf("%-40s %6.2f ms %6.2f ms %6.2f ms\n", "Slide/frame (tick, paint, copy)", Median(frames),
                 sorted[sorted.size() * 95 / 100], sorted.back());
-    std::printf("Slide/processor time per step (mean): %.2f ms\n", cpuPerFrame);
-    std::printf("Slide/slide-in length at %d ms a step: %.0f ms (the timer alone: %d ms)\n", ui::kSlidePeriodMs,
-                slideMs / rounds, 58 * ui::kSlidePeriodMs);
-    ReleaseDC(window, dc);
-    DestroyWindow(window);
+    std::printf("%-40s %6.2f ms %9s %6.2f ms\n", "Slide/hero click (panel drawn again)", Median(clicks), "",
+                *std::max_element(clicks.begin(), clicks.end()));
+    const double slide = Median(slides), timer = Median(timerOnly);
+    std::printf(
+        "Slide/slide-in length: %.0f ms (%.0f ms from the click); %d ticks of the %d ms timer alone: %.0f ms "
+        "(asked: %d ms); ratio %.2f\n",
+        slide, Median(lengths), kSteps, ui::kSlidePeriodMs, timer, kSteps * ui::kSlidePeriodMs, slide / timer);
+    std::printf(
+        "Slide/frames over the timer's period: %d of %zu; each frame (ms):",
+        static_cast<int>(std::count_if(frames.begin(), frames.end(), [](double f) { return f >= ui::kSlidePeriodMs; })),
+        frames.size());
+    for (std::size_t i = 0; i < frames.size() && i < static_cast<std::size_t>(kSteps); ++i)
+        std::printf(" %.0f", frames[i]);
+    std::printf(" ...\n");
     TheHeroDatabase().Close();
     return 0;
 }

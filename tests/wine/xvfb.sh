@@ -2,6 +2,7 @@
 # A private X display for the GUI tests of one build.
 #   xvfb.sh start DIR   start Xvfb; DIR/xvfb.display gets the display (":N")
 #   xvfb.sh stop DIR
+# SKINHELPER_XVFB_SCREEN sets the screen (default 1280x800x24).
 set -eu
 dir=$2
 case "$1" in
@@ -10,7 +11,7 @@ case "$1" in
     mkdir -p "$dir"
     exec 3>"$dir/xvfb.displayfd"
     # -displayfd picks a free display number and writes it once the server is ready.
-    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp >"$dir/xvfb.log" 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "${SKINHELPER_XVFB_SCREEN:-1280x800x24}" -nolisten tcp >"$dir/xvfb.log" 2>&1 &
     echo $! >"$dir/xvfb.pid"
     exec 3>&-
     for _ in $(seq 100); do

@@ -1,12 +1,14 @@
-// The window's off-screen frame: the tree is drawn into it, then copied to
-// the window at once, so a repaint never flickers.
+// A 32-bit DIB section in a memory DC of its own: the window's off-screen
+// frame, and each kept layer of the painter. GDI copies and blends it with
+// block transfers; GDI+ draws straight into its pixels (premultiplied BGRA,
+// top-down rows), so no copy stands between the two.
 #pragma once
 
 #include <windows.h>
 
 #include <gdiplus.h>
 
-#include <functional>
+#include <memory>
 
 #include "platform/win32/Handle.h"
 
@@ -18,10 +20,24 @@ public:
     FrameBuffer(const FrameBuffer&) = delete;
     FrameBuffer& operator=(const FrameBuffer&) = delete;
 
-    // Draws a frame of width × height device pixels, filled with the opaque
-    // `background` and then drawn by `draw`, and copies it to `dc` at 0,0.
-    void Present(HDC dc, int width, int height, COLORREF background,
-                 const std::function<void(Gdiplus::Graphics&)>& draw);
+    // Makes the buffer width × height device pixels; its pixels are kept when
+    // the size stays and are all transparent after a change. False when the
+    // system refused (the buffer is then empty).
+    bool Resize(int width, int height);
+    int width() const { return width_; }
+    int height() const { return height_; }
+    HDC dc() const { return memory_.Get(); }
+    // All pixels transparent black.
+    void Clear();
+    // All pixels the opaque `colour`. GDI's own fills leave the alpha at 0,
+    // and GDI+ then blends text edges with black instead of the colour.
+    void Fill(COLORREF colour);
+    // GDI+ over the same pixels; valid until the next Resize.
+    Gdiplus::Bitmap* Canvas() const { return canvas_.get(); }
+    // Lays `from`'s pixels from (fromX, fromY) over `part` of this buffer,
+    // blended by their alpha. By hand: the system's AlphaBlend under Wine
+    // costs several times a slide's frame at 150 %.
+    void BlendOver(const RECT& part, const FrameBuffer& from, int fromX, int fromY);
 
 private:
     void Free();
@@ -31,6 +47,7 @@ private:
     platform::win32::UniqueBitmap bitmap_;
     platform::win32::UniqueMemoryDc memory_;
     platform::win32::SelectedObject selection_;
+    std::unique_ptr<Gdiplus::Bitmap> canvas_;
     void* bits_ = nullptr;
     int width_ = 0, height_ = 0;
 };

@@ -10,6 +10,7 @@
 #include "platform/Browser.h"
 #include "platform/CodePage.h"
 #include "platform/UniqueHandle.h"
+#include "ui/pack/Placement.h"
 
 using namespace Gdiplus;
 
@@ -60,10 +61,7 @@ bool ShownRect(const Component& c, RECT& rect) {
 
 }  // namespace
 
-HostWindow::HostWindow(Pack& pack)
-    : pack_(pack), pointer_(pack, [this] {
-          if (HWND window = window_.load()) InvalidateRect(window, nullptr, FALSE);
-      }) {}
+HostWindow::HostWindow(Pack& pack) : pack_(pack), pointer_(pack, [this] { Invalidate(); }) {}
 
 HostWindow::~HostWindow() {
     pack_.Attach(nullptr);  // after this no worker reaches us
@@ -102,7 +100,8 @@ bool HostWindow::Create(HINSTANCE instance, const std::function<void()>& onCreat
     HWND window = CreateWindowExW(WS_EX_APPWINDOW, kClassName, wideTitle.c_str(), style, x, y, width, height, nullptr,
                                   nullptr, instance, this);
     if (!window) return ReportFailure("CreateWindowExW", GetLastError());
-    ApplyDpi(WindowDpi(window));
+    const RECT wanted = {x, y, x + width, y + height};
+    Fit(WindowDpi(window), wanted);
 
     // One real EDIT control per edit box.
     std::vector<std::pair<Text, Text>> editBoxes;
@@ -181,8 +180,16 @@ void HostWindow::Minimise() {
 }
 
 void HostWindow::Close() {
+    HWND window = window_.load();
+    if (!window) return;
+    // Off the screen at once, before the paints already asked for: the
+    // program's shutdown follows and may take a while. An empty region, not
+    // only hiding: hiding may wait for a window manager (X11 under Wine
+    // waits up to 2 s for one that is not there), a region never does.
+    SetWindowRgn(window, CreateRectRgn(0, 0, 0, 0), TRUE);
+    ShowWindow(window, SW_HIDE);
     // Destroyed from the message loop, not from inside the click being handled.
-    if (HWND window = window_.load()) PostMessageW(window, kCloseMessage, 0, 0);
+    PostMessageW(window, kCloseMessage, 0, 0);
 }
 
 void HostWindow::BeginDrag() {
@@ -309,6 +316,9 @@ LRESULT HostWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_TIMER: {
             auto found = timerNames_.find(static_cast<UINT_PTR>(wParam));
             if (found != timerNames_.end()) pack_.RaiseTick(found->second);
+            // A step on the screen before any input is handled: a click
+            // during a slide goes to what is drawn under the pointer.
+            if (invalidatePending_.exchange(false)) ShowModel();
             return 0;
         }
         case WM_COMMAND:
@@ -333,19 +343,14 @@ LRESULT HostWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             if (!edit.brush) edit.brush.Reset(CreateSolidBrush(edit.back));
             return reinterpret_cast<LRESULT>(edit.brush.Get());
         }
-        case WM_DPICHANGED: {
-            const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
-            ApplyDpi(HIWORD(wParam));
-            SetWindowPos(window, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
-                         suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+        case WM_DPICHANGED:
+            // The system's rectangle says where the window went; it is then
+            // fitted to that monitor's work area.
+            Fit(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
             return 0;
-        }
         case kInvalidateMessage:
             invalidatePending_ = false;
-            SyncEdits(false);
-            SyncWebViews();
-            InvalidateRect(window, nullptr, FALSE);
-            WriteDump();
+            ShowModel();
             return 0;
         case kTimersMessage:
             timersPending_ = false;
@@ -383,34 +388,76 @@ LRESULT HostWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
 
 // ---- Painting ----
 
-void HostWindow::Paint() {
+void HostWindow::ShowModel() {
+    SyncEdits(false);
+    SyncWebViews();
+    RECT changed;
+    Render(changed);
     HWND window = window_.load();
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(window, &ps);
-    RECT client;
-    GetClientRect(window, &client);
-    if (client.right > 0 && client.bottom > 0) {
-        frame_.Present(dc, client.right, client.bottom, Painter::kBackground, [&](Graphics& g) {
-            g.ScaleTransform(static_cast<REAL>(scale_), static_cast<REAL>(scale_));
-            pack_.Read([&](const Component& root) { painter_.Paint(g, root, pointer_.state()); });
-        });
+    if (window && !IsRectEmpty(&changed)) {
+        HDC dc = GetDC(window);
+        Show(dc, changed);
+        ReleaseDC(window, dc);
     }
-    EndPaint(window, &ps);
+    WriteDump();
 }
 
-void HostWindow::ApplyDpi(UINT dpi) {
-    scale_ = dpi / 96.0;
+void HostWindow::Render(RECT& changed) {
+    SetRectEmpty(&changed);
+    RECT client;
+    if (!GetClientRect(window_.load(), &client) || client.right <= 0 || client.bottom <= 0) return;
+    pack_.Read([&](const Component& root) {
+        painter_.Compose(frame_, client.right, client.bottom, scale_, root, pointer_.state(), changed);
+    });
+}
+
+void HostWindow::Show(HDC dc, const RECT& part) {
+    RECT r;
+    const RECT all = {0, 0, frame_.width(), frame_.height()};
+    if (IntersectRect(&r, &part, &all))
+        BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, frame_.dc(), r.left, r.top, SRCCOPY);
+}
+
+void HostWindow::Paint() {
     HWND window = window_.load();
-    if (!window || dpi == 96) return;
+    RECT changed;
+    Render(changed);
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(window, &ps);
+    Show(dc, ps.rcPaint);
+    EndPaint(window, &ps);
+    // What changed outside the part the system asked for.
+    RECT inside;
+    if (!IsRectEmpty(&changed) && !(IntersectRect(&inside, &changed, &ps.rcPaint) && EqualRect(&inside, &changed))) {
+        HDC windowDc = GetDC(window);
+        Show(windowDc, changed);
+        ReleaseDC(window, windowDc);
+    }
+}
+
+void HostWindow::Fit(UINT dpi, const RECT& around) {
+    HWND window = window_.load();
+    if (!window) return;
     int width = 0, height = 0;
     pack_.Read([&](const Component& root) {
         width = root.width;
         height = root.height;
     });
-    SetWindowPos(window, nullptr, 0, 0, static_cast<int>(width * scale_), static_cast<int>(height * scale_),
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    pack::Rect work;
+    MONITORINFO monitor = {};
+    monitor.cbSize = sizeof monitor;
+    if (GetMonitorInfoW(MonitorFromRect(&around, MONITOR_DEFAULTTONEAREST), &monitor))
+        work = {monitor.rcWork.left, monitor.rcWork.top, monitor.rcWork.right - monitor.rcWork.left,
+                monitor.rcWork.bottom - monitor.rcWork.top};
+    const Placement placement = PlaceWindow(work, static_cast<int>(dpi), width, height,
+                                            {static_cast<int>(around.left), static_cast<int>(around.top)});
+    scale_ = placement.scale;
+    const pack::Rect& r = placement.window;
+    SetWindowPos(window, nullptr, r.left, r.top, r.width, r.height, SWP_NOZORDER | SWP_NOACTIVATE);
     for (auto& [name, edit] : edits_) edit.font.Reset();
     SyncEdits(false);
+    SyncWebViews();
+    InvalidateRect(window, nullptr, FALSE);
 }
 
 // ---- Input ----
@@ -635,7 +682,11 @@ void HostWindow::WriteDump() {
     if (HWND window = window_.load()) {
         RECT r;
         GetWindowRect(window, &r);
-        dump += "(screen) left=" + std::to_string(r.left) + " top=" + std::to_string(r.top) + "\n";
+        char scale[32];
+        std::snprintf(scale, sizeof scale, "%.4g", scale_);
+        dump += "(screen) left=" + std::to_string(r.left) + " top=" + std::to_string(r.top) +
+                " width=" + std::to_string(r.right - r.left) + " height=" + std::to_string(r.bottom - r.top) +
+                " scale=" + scale + "\n";
     }
     if (dump == lastDump_) return;
     lastDump_ = dump;

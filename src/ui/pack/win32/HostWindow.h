@@ -34,6 +34,9 @@ public:
     // Runs the message loop until the window is destroyed.
     void RunMessageLoop();
     HWND handle() const { return window_; }
+    // Device pixels per layout pixel: the monitor's DPI / 96, or less when
+    // the window would not fit its work area.
+    double scale() const { return scale_; }
     // Testing mode: the pack's state is written to `path` whenever it changes.
     void SetDumpPath(const Text& path) { dumpPath_ = path; }
 
@@ -53,6 +56,15 @@ private:
     static LRESULT CALLBACK EditProcedure(HWND edit, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
     void Paint();
+    // Draws what changed in the model, copies it to the screen at once (not
+    // at the next WM_PAINT, which input overtakes), and updates the edit
+    // boxes, the web views and the dump.
+    void ShowModel();
+    // Brings the frame up to date; the part that changed.
+    void Render(RECT& changed);
+    void Show(HDC dc, const RECT& part);
+    // Scales and places the window for `dpi` on the monitor nearest `around`.
+    void Fit(UINT dpi, const RECT& around);
     // Client pixels to the pack's coordinates.
     Point Unscaled(LPARAM lParam) const;
     void OnMouseMove(Point p);
@@ -64,7 +76,6 @@ private:
     void SyncFocus();
     void RunPostedTasks();
     void WriteDump();
-    void ApplyDpi(UINT dpi);
     // The edit box's font, and the height of its line in device pixels.
     platform::win32::UniqueFont EditFont(const Component& c, int& lineHeight);
     void PostOnce(std::atomic<bool>& pending, UINT message);

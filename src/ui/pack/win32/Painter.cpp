@@ -3,6 +3,8 @@
 #include <shlwapi.h>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 
 #include "platform/CodePage.h"
 #include "platform/win32/Handle.h"
@@ -199,14 +201,37 @@ void Painter::DrawPicture(Graphics& g, const PictureRef& picture, const RectF& r
 
 // ---- The tree ----
 
-void Painter::Paint(Graphics& g, const Component& root, const PointerState& pointer) {
-    ++paints_;
+namespace {
+
+void Prepare(Graphics& g) {
     g.SetSmoothingMode(SmoothingModeAntiAlias);
     g.SetTextRenderingHint(TextRenderingHintAntiAliasGridFit);
     g.SetInterpolationMode(InterpolationModeHighQualityBicubic);
     g.SetPixelOffsetMode(PixelOffsetModeHalf);
+}
+
+}  // namespace
+
+void Painter::Paint(Graphics& g, const Component& root, const PointerState& pointer) {
+    ++paints_;
+    PaintTree(g, root, pointer);
+    ForgetUnusedLayers(nullptr);
+}
+
+void Painter::PaintTree(Graphics& g, const Component& root, const PointerState& pointer) {
+    Prepare(g);
     for (auto it = root.children.rbegin(); it != root.children.rend(); ++it)
         if (ShownIn(**it, &root)) PaintComponent(g, **it, (*it)->left, (*it)->top, pointer);
+}
+
+void Painter::ForgetUnusedLayers(const Component* kept) {
+    // The layers inside a panel that was not drawn again stay with it.
+    const std::function<void(const Component&)> keep = [&](const Component& c) {
+        auto found = layers_.find(&c);
+        if (found != layers_.end()) found->second.lastPaint = paints_;
+        for (const Component* child : c.children) keep(*child);
+    };
+    if (kept) keep(*kept);
     // Layers of components that were not drawn this time (hidden, another
     // page, removed) go.
     for (auto it = layers_.begin(); it != layers_.end();)
@@ -214,6 +239,7 @@ void Painter::Paint(Graphics& g, const Component& root, const PointerState& poin
 }
 
 void Painter::PaintComponent(Graphics& g, const Component& c, int x, int y, const PointerState& pointer) {
+    if (&c == skipped_) return;
     if (&c != layerBeingDrawn_ && WorthALayer(c) && DrawLayer(g, c, x, y, pointer)) return;
     const RectF r(static_cast<REAL>(x), static_cast<REAL>(y), static_cast<REAL>(c.width), static_cast<REAL>(c.height));
     const bool hovered = pointer.hovered == c.name && !c.disabled;
@@ -322,13 +348,10 @@ bool Painter::WorthALayer(const Component& c) {
     return container && !c.children.empty() && c.width * c.height >= 40000;
 }
 
-bool Painter::DrawLayer(Graphics& g, const Component& c, int x, int y, const PointerState& pointer) {
-    Matrix transform;
-    g.GetTransform(&transform);
-    REAL m[6];
-    transform.GetElements(m);
-    const int deviceW = static_cast<int>(c.width * m[0] + 0.5f), deviceH = static_cast<int>(c.height * m[3] + 0.5f);
-    if (deviceW <= 0 || deviceH <= 0 || m[1] != 0 || m[2] != 0) return false;
+Painter::Layer* Painter::ReadyLayer(const Component& c, REAL scaleX, REAL scaleY, const PointerState& pointer,
+                                    bool* redrawn) {
+    const int deviceW = static_cast<int>(c.width * scaleX + 0.5f), deviceH = static_cast<int>(c.height * scaleY + 0.5f);
+    if (deviceW <= 0 || deviceH <= 0) return nullptr;
     // The revision covers everything drawn inside `c`, but not where `c`
     // stands: a layer is drawn once and then only moved.
     LayerKey key;
@@ -339,29 +362,41 @@ bool Painter::DrawLayer(Graphics& g, const Component& c, int x, int y, const Poi
 
     Layer& layer = layers_[&c];
     layer.lastPaint = paints_;
-    if (!layer.bitmap || !(layer.key == key)) {
-        layer.bitmap = std::make_unique<Bitmap>(deviceW, deviceH, PixelFormat32bppPARGB);
-        if (layer.bitmap->GetLastStatus() != Ok) {
-            layer.bitmap.reset();
-            return false;
-        }
-        layer.key = std::move(key);
-        Graphics lg(layer.bitmap.get());
-        lg.SetSmoothingMode(g.GetSmoothingMode());
-        lg.SetTextRenderingHint(g.GetTextRenderingHint());
-        lg.SetInterpolationMode(g.GetInterpolationMode());
-        lg.SetPixelOffsetMode(g.GetPixelOffsetMode());
-        lg.ScaleTransform(m[0], m[3]);
+    if (layer.drawn && layer.key == key) return &layer;
+    if (!layer.pixels.Resize(deviceW, deviceH)) {
+        layers_.erase(&c);
+        return nullptr;
+    }
+    layer.pixels.Clear();
+    layer.key = std::move(key);
+    {
+        Graphics lg(layer.pixels.Canvas());
+        Prepare(lg);
+        lg.ScaleTransform(scaleX, scaleY);
+        const Component* outer = layerBeingDrawn_;
         layerBeingDrawn_ = &c;
         PaintComponent(lg, c, 0, 0, pointer);
-        layerBeingDrawn_ = nullptr;
+        layerBeingDrawn_ = outer;
     }
+    layer.drawn = true;
+    if (redrawn) *redrawn = true;
+    return &layer;
+}
+
+bool Painter::DrawLayer(Graphics& g, const Component& c, int x, int y, const PointerState& pointer) {
+    Matrix transform;
+    g.GetTransform(&transform);
+    REAL m[6];
+    transform.GetElements(m);
+    if (m[1] != 0 || m[2] != 0) return false;
+    Layer* layer = ReadyLayer(c, m[0], m[3], pointer);
+    if (!layer) return false;
     const InterpolationMode mode = g.GetInterpolationMode();
     g.SetInterpolationMode(InterpolationModeNearestNeighbor);
     g.DrawImage(
-        layer.bitmap.get(),
+        layer->pixels.Canvas(),
         RectF(static_cast<REAL>(x), static_cast<REAL>(y), static_cast<REAL>(c.width), static_cast<REAL>(c.height)), 0,
-        0, static_cast<REAL>(deviceW), static_cast<REAL>(deviceH), UnitPixel);
+        0, static_cast<REAL>(layer->pixels.width()), static_cast<REAL>(layer->pixels.height()), UnitPixel);
     g.SetInterpolationMode(mode);
     return true;
 }

@@ -3,7 +3,9 @@
 // nothing shows them any more. The costliest components (icon lists, large
 // panels with children) are kept as layers: drawn again only when their
 // revision or the pointer over them changes, so a panel that slides is only
-// moved.
+// moved. The window's frames are composed with GDI block transfers: the
+// floating panel's layer blended over a kept drawing of everything else, and
+// only the part of the frame that changed copied again.
 #pragma once
 
 #include <windows.h>
@@ -18,6 +20,7 @@
 
 #include "ui/pack/Component.h"
 #include "ui/pack/Pointer.h"
+#include "ui/pack/win32/FrameBuffer.h"
 
 namespace pack::win32 {
 
@@ -36,6 +39,11 @@ public:
     void Paint(Gdiplus::Graphics& g, const Component& root, const PointerState& pointer);
     // `name`, then the families to try when it is not installed.
     static std::vector<std::wstring> FamilyChain(const Text& name);
+    // Brings `frame` (width × height device pixels, the tree drawn at
+    // `scale`) up to date; `changed` gets the part of it that changed, empty
+    // when nothing did. The frame must not be drawn on by anyone else.
+    void Compose(FrameBuffer& frame, int width, int height, double scale, const Component& root,
+                 const PointerState& pointer, RECT& changed);
     // The first installed family of the fallback chain for `name`.
     std::wstring FamilyFor(const Text& name);
 
@@ -53,6 +61,15 @@ private:
     // changed); false when it cannot have one.
     static bool WorthALayer(const Component& c);
     bool DrawLayer(Gdiplus::Graphics& g, const Component& c, int x, int y, const PointerState& pointer);
+    struct Layer;
+    // The layer of `c` at `scaleX` × `scaleY`, drawn again when its look
+    // changed (`redrawn` says so); null when it cannot have one.
+    Layer* ReadyLayer(const Component& c, Gdiplus::REAL scaleX, Gdiplus::REAL scaleY, const PointerState& pointer,
+                      bool* redrawn = nullptr);
+    void PaintTree(Gdiplus::Graphics& g, const Component& root, const PointerState& pointer);
+    // The whole tree into `frame`, drawn from scratch but for the kept layers.
+    void DrawFrame(FrameBuffer& frame, Gdiplus::REAL scale, const Component& root, const PointerState& pointer);
+    void ForgetUnusedLayers(const Component* kept);
     Gdiplus::Bitmap* Decoded(const PictureRef& picture);
     // `bitmap` (the decoded `picture`) at width × height device pixels.
     Gdiplus::Bitmap* Scaled(const PictureRef& picture, Gdiplus::Bitmap* bitmap, int width, int height);
@@ -80,11 +97,23 @@ private:
     };
     struct Layer {
         LayerKey key;
-        std::unique_ptr<Gdiplus::Bitmap> bitmap;
+        FrameBuffer pixels;
+        bool drawn = false;
         int lastPaint = 0;
     };
     std::unordered_map<const Component*, Layer> layers_;
     const Component* layerBeingDrawn_ = nullptr;
+    const Component* skipped_ = nullptr;  // not drawn: the floating panel, blended in later
+
+    // Composing: the panel that floats over the rest (the one that moved
+    // last), the kept drawing of everything else and what it was drawn from,
+    // and what the frame shows.
+    const Component* floating_ = nullptr;
+    std::unordered_map<const Component*, std::pair<int, int>> origins_;
+    FrameBuffer rest_;
+    std::uint64_t restKey_ = 0, frameKey_ = 0;  // frameKey_: of a frame drawn whole
+    bool composed_ = false;                     // the frame is the rest with the panel blended in
+    RECT floatingShown_ = {};                   // there, in device pixels
     int paints_ = 0;
     int decodes_ = 0;
 };
