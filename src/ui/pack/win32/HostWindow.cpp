@@ -76,6 +76,10 @@ bool HostWindow::Create(HINSTANCE instance, const std::function<void()>& onCreat
     windowClass.hInstance = instance;
     windowClass.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
     windowClass.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));
+    // The title bar's and taskbar's small icon from its own image, not shrunk from the large one.
+    windowClass.hIconSm =
+        static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                      GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
     windowClass.lpszClassName = kClassName;
     SetLastError(0);
     if (!RegisterClassExW(&windowClass)) {
