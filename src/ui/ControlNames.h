@@ -80,5 +80,13 @@ inline Text SearchBoxName() {
 inline Text ClearAllButtonName() {
     return Gbk("清除所有皮肤");
 }
+// What the clear-all did, shown beside its button for a while, and the timer
+// that hides it again.
+inline Text ClearedLabelName() {
+    return Gbk("清除提示标签");
+}
+inline Text ClearedTimerName() {
+    return Gbk("清除提示时钟");
+}
 
 }  // namespace ui
