@@ -93,18 +93,27 @@ void FinishSkinDownload(const Text& downloaded, bool complete) {
 }
 
 void ApplySelectedSkin() {
-    const int record = ui::SelectedHeroRecord();
     const Text button = ui::ApplyButtonName();
-    if (mainWindow.Disabled(button) || selectedSkin <= 0 || record < 1) return;
+    if (mainWindow.Disabled(button)) return;
     const std::shared_ptr<ProcessApply> current = CurrentApply();
     if (!current) return;
+    if (ui::ApplyOffersCancel()) {
+        ui::ApplyCancelAsked();
+        // No wait here: the end comes through the view like any other.
+        current->applier.Cancel(0);
+        return;
+    }
+    // Only a skin of the hero shown: its list holds one item per skin.
+    const int record = ui::SelectedHeroRecord();
+    const int skin = selectedSkin;
+    if (record < 1 || skin < 1 || skin > mainWindow.ListItemCount(ui::SkinListName())) return;
     mainWindow.SetDisabled(button, true);
     SkinChoice choice;
     choice.record = record;
-    choice.skin = selectedSkin;
+    choice.skin = skin;
     choice.gameDirectory = GameDirectory.Get();
     choice.apiHost = current->services.settings.apiHost;
-    current->applier.Start(choice);
+    if (!current->applier.Start(choice)) mainWindow.SetDisabled(button, false);
 }
 
 void ClearAllSkins() {

@@ -16,8 +16,9 @@ void CreateProcessApplierOnce();
 // Fills the window's links to the handlers below.
 void LinkApplyHandlers(ui::ProcessLinks& links);
 
-// The apply button: the chosen hero and skin, the game folder and the API
-// host of the settings, fixed at the click.
+// The apply button: the hero shown and its highlighted skin, the game folder
+// and the API host of the settings, fixed at the click; while the shown
+// hero's download runs, its cancel.
 void ApplySelectedSkin();
 // The clear-all button, in GameDirectory.
 void ClearAllSkins();

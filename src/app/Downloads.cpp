@@ -1,8 +1,7 @@
 #include "app/Downloads.h"
 
 #include "platform/Settings.h"
-#include "ui/ControlNames.h"
-#include "ui/WindowState.h"
+#include "ui/ApplyView.h"
 
 BackgroundDownload& ProcessDownloads() {
     static auto* downloads = new BackgroundDownload;
@@ -49,6 +48,5 @@ DownloadProgress ReadDownloadProgress() {
 
 void ShowDownloadProgress() {
     const DownloadProgress progress = ReadDownloadProgress();
-    mainWindow.SetPosition(ui::ProgressBarName(), progress.barPosition);
-    mainWindow.SetText(ui::StatusLabelName(), progress.line);
+    ui::ShowApplyProgress(progress.barPosition, progress.line);
 }

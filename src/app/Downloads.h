@@ -28,7 +28,8 @@ std::int64_t DownloadLengthLimit(const Text& fileName);
 bool WaitForDownloadToEnd(int timeoutMs);
 bool CancelDownload(int timeoutMs = 5000);
 DownloadProgress ReadDownloadProgress();
-// The timer tick of the skin panel: sets 进度条EX1 and 标签EX2.
+// The timer tick of the skin panel: the apply's progress in 进度条EX1 and
+// 标签EX2, shown while its hero is (ui::ShowApplyProgress).
 void ShowDownloadProgress();
 // Stops a running download and joins the downloader's threads (shutdown).
 void StopDownloads();

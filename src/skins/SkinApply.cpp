@@ -29,6 +29,9 @@ Text DownloadFailedText() {
 Text AppliedText(const Text& heroName) {
     return Gbk("应用：") + heroName + Gbk(" 成功!");
 }
+Text CancelledText() {
+    return Gbk("已取消");
+}
 
 namespace {
 
@@ -58,6 +61,12 @@ bool SkinApplier::Cancelled() {
 // Every end of an apply comes here; the observer hears of it before a new
 // apply can start.
 void SkinApplier::End(bool listed) {
+    bool userCancelled = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        userCancelled = userCancelled_;
+    }
+    if (userCancelled && !listed) observer_.Status(CancelledText());
     observer_.Ended(listed);
     std::lock_guard<std::mutex> lock(mutex_);
     --running_;
@@ -74,7 +83,18 @@ bool SkinApplier::Register(const SkinChoice& choice, const Text& archiveName, co
     return listed;
 }
 
+// A skin number the hero's record does not count is never applied: its
+// fields belong to other skins or to nothing. GoTo past the end lands on the
+// last record, which is another hero.
+bool SkinApplier::HasSkin(const SkinChoice& choice) {
+    if (choice.skin < 1 || choice.record < 1) return false;
+    return database_.Use([&choice](HeroCursor& c) {
+        return c.GoTo(choice.record) && c.CurrentRecordNumber() == choice.record && choice.skin <= c.ReadSkinCount();
+    });
+}
+
 bool SkinApplier::Start(const SkinChoice& choice) {
+    if (!HasSkin(choice)) return false;
     std::thread previous;
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -88,8 +108,24 @@ bool SkinApplier::Start(const SkinChoice& choice) {
     if (stopped_) return false;
     ++running_;
     cancelled_ = false;
+    userCancelled_ = false;
+    observer_.Started(choice.record);
     worker_ = std::thread([this, choice] { Work(choice); });
     return true;
+}
+
+void SkinApplier::Cancel(int timeoutMs) {
+    bool downloading = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (running_ == 0) return;
+        cancelled_ = true;
+        userCancelled_ = true;
+        downloading = downloading_;
+    }
+    // A download not started yet is refused by StartDownload, which finds the
+    // apply cancelled; one that starts after this check is stopped there.
+    if (downloading && services_.cancelDownload) services_.cancelDownload(timeoutMs);
 }
 
 void SkinApplier::Stop() {
@@ -221,9 +257,9 @@ void SkinApplier::FinishDownload(const Text& downloaded, bool complete) {
         End(false);
         return;
     }
-    observer_.DownloadEnded();
+    observer_.DownloadEnded(complete);
     if (Cancelled()) {
-        // Stopped by clear-all: the archive is neither kept nor listed.
+        // Stopped by clear-all or the user: the archive is neither kept nor listed.
         platform::RemoveFileIfPresent(downloaded);
         End(false);
         return;

@@ -3,7 +3,7 @@
 // marks the hero, resolves the skin's share link, and registers the archive
 // in the game's list, at once when a readable copy is already in the game's
 // Game folder, otherwise after downloading it (FinishDownload, on the
-// downloader's thread). Clear-all cancels a running apply.
+// downloader's thread). Clear-all cancels a running apply, as the user may.
 #pragma once
 
 #include <condition_variable>
@@ -32,6 +32,9 @@ struct SkinChoice {
 class ApplyObserver {
 public:
     virtual ~ApplyObserver() = default;
+    // An apply of the hero `record` starts; on the thread that called Start,
+    // before any other report of that apply.
+    virtual void Started(int /*record*/) {}
     // The hero's record now names `skin` as applied; `status` goes with it.
     virtual void Marked(int /*record*/, int /*skin*/, const Text& /*status*/) {}
     virtual void Status(const Text& /*text*/) {}
@@ -42,8 +45,8 @@ public:
     virtual void DownloadStarted() {}
     // The download was refused: no progress to follow.
     virtual void DownloadRefused() {}
-    // The download has ended: its progress goes back to nothing.
-    virtual void DownloadEnded() {}
+    // The download has ended; `complete` when every byte arrived.
+    virtual void DownloadEnded(bool /*complete*/) {}
     // The apply has ended; `listed` when its archive is now in the list.
     virtual void Ended(bool /*listed*/) {}
     // Every mark is cleared; `listed` when the list was restored. Called
@@ -72,8 +75,13 @@ public:
     SkinApplier& operator=(const SkinApplier&) = delete;
 
     // Starts an apply of `choice` on a worker of its own, after joining the
-    // previous apply's worker. False, starting nothing, once stopped.
+    // previous apply's worker. False, starting nothing, once stopped or when
+    // the hero has no skin of that number.
     bool Start(const SkinChoice& choice);
+    // The user's cancel: the running apply lists nothing, its download is
+    // stopped (its part file removed) and it ends with CancelledText.
+    // Nothing when no apply runs. Waits at most `timeoutMs` for the end.
+    void Cancel(int timeoutMs = 0);
     // The end of the download that an apply started: the archive is checked,
     // named and listed. Nothing when no apply waits for a download.
     void FinishDownload(const Text& downloaded, bool complete);
@@ -94,6 +102,7 @@ private:
     bool Register(const SkinChoice& choice, const Text& archiveName, const Text& share, const Text& heroName);
     void End(bool listed);
     bool Cancelled();
+    bool HasSkin(const SkinChoice& choice);
 
     HeroDatabase& database_;
     const Services& services_;
@@ -114,6 +123,7 @@ private:
     // Set by clear-all and Stop: the running apply leaves no mark, no
     // archive and no list line behind from then on.
     bool cancelled_ = false;
+    bool userCancelled_ = false;  // by Cancel: the end says so
     bool stopped_ = false;
     SkinChoice choice_;  // of the apply whose download runs
     Text heroName_;
@@ -132,3 +142,4 @@ Text ResolveFailedText();                // 获取下载地址失败 /(ㄒoㄒ)/
 Text ListWriteFailedText();              // 写入配置文件失败!
 Text DownloadFailedText();               // 下载皮肤失败!
 Text AppliedText(const Text& heroName);  // 应用：NAME 成功!
+Text CancelledText();                    // 已取消

@@ -2,6 +2,10 @@
 // closure posted to the window thread, which makes the whole visible change
 // there. Reports come from worker threads; nothing here touches a control
 // off the window thread.
+//
+// The status line 标签EX2, the progress bar 进度条EX1 and the cancel offer of
+// 按钮EX1 belong to the hero of the latest apply: they show on its panel
+// only, and again whenever that hero is shown.
 #pragma once
 
 #include <atomic>
@@ -12,21 +16,50 @@ namespace ui {
 
 class ApplyView : public ApplyObserver {
 public:
+    // Forgets what an earlier view showed of its apply.
+    ApplyView();
+
+    // The hero of the apply to come: its status line starts empty.
+    void Started(int record) override;
     // The badge on the skin of the panel (when it still shows the hero) and
     // on the hero's item of the grid, found by record, with the status.
     void Marked(int record, int skin, const Text& status) override;
     void Status(const Text& text) override;  // 标签EX2
-    // The progress timer 时钟1 starts; stops; stops with the bar at 0.
+    // The progress timer 时钟1 starts and the button offers the cancel; the
+    // timer stops; the timer stops with the bar at 100 after a complete
+    // download, else at 0.
     void DownloadStarted() override;
     void DownloadRefused() override;
-    void DownloadEnded() override;
-    void Ended(bool listed) override;    // the apply button enabled again
-    void Cleared(bool listed) override;  // the full hero list, without badges
+    void DownloadEnded(bool complete) override;
+    void Ended(bool listed) override;  // the apply button enabled again
+    // The full hero list, without badges; the status line emptied and the
+    // clear-all notice shown.
+    void Cleared(bool listed) override;
 
 private:
     // Counts the clear-alls; a mark posted before one is not shown after it.
     std::atomic<int> clears_{0};
 };
+
+// The rest runs on the window thread.
+
+// What the panel shows of the latest apply, for the hero `record` now shown:
+// its status, progress and cancel offer when it is that apply's hero,
+// nothing otherwise.
+void ShowApplyOf(int record);
+// The progress timer's reading of the running download.
+void ShowApplyProgress(int position, const Text& line);
+// True while 按钮EX1 offers to cancel the shown hero's download.
+bool ApplyOffersCancel();
+// The cancel was asked for: the button waits, disabled, for the apply's end.
+void ApplyCancelAsked();
+// The tick of the clear-all notice's timer: the notice goes.
+void ClearedNoticeTick();
+// The apply button's texts.
+Text ApplyButtonText();    // 应用皮肤
+Text CancelButtonText();   // 取消下载
+Text ClearedNoticeText();  // 已清除所有皮肤
+constexpr int kClearedNoticeMs = 5000;
 
 // The game folder in the directory box; on the window thread.
 void ShowGameDirectory(const Text& folder);

@@ -90,5 +90,13 @@ inline Text FilterButtonName(int field) {
                                          "辅助按钮", "打野按钮", "突进按钮", "男性按钮", "女性按钮"};
     return field >= 25 && field <= 34 ? Gbk(kNames[field - 25]) : Text();
 }
+// What the clear-all did, shown beside its button for a while, and the timer
+// that hides it again.
+inline Text ClearedLabelName() {
+    return Gbk("清除提示标签");
+}
+inline Text ClearedTimerName() {
+    return Gbk("清除提示时钟");
+}
 
 }  // namespace ui

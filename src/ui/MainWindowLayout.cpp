@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/CodePage.h"
+#include "ui/ApplyView.h"
 #include "ui/Colours.h"
 #include "ui/ControlNames.h"
 #include "ui/Handlers.h"
@@ -164,6 +165,11 @@ void HeroPage(pack::Pack& p, const Text& tab) {
     Component& clear = p.Add(bar, ui::ClearAllButtonName(), Kind::SuperButton, 720, 16, 120, 34);
     Picture(clear, "CLEAR_ALL");
     clear.events.click = [] { ui::RunLinked(&ui::ProcessLinks::clearAllSkins); };
+    // In the strip above the button, hidden until a clear-all.
+    Component& cleared = p.Add(bar, ui::ClearedLabelName(), Kind::Label, 720, 0, 120, 16);
+    Style(cleared, kGold, 12, false, 1);
+    cleared.visible = false;
+    p.Add("", ui::ClearedTimerName(), Kind::Timer, 0, 0, 0, 0).events.tick = [] { ui::ClearedNoticeTick(); };
     // Gold and bold while its list is shown (the full list is the first).
     Component& all = p.Add(bar, ui::AllHeroesButtonName(), Kind::SuperButton, 9, 16, 38, 32);
     all.text = Gbk(" 全部");

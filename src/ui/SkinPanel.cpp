@@ -6,6 +6,7 @@
 
 #include "catalog/HeroDatabase.h"
 #include "platform/CodePage.h"
+#include "ui/ApplyView.h"
 #include "ui/Handlers.h"
 #include "ui/HeroList.h"
 #include "ui/WindowState.h"
@@ -19,6 +20,15 @@ std::atomic<int> shownHeroRecord{0};
 constexpr int kSlideInStop = 180;
 constexpr int kSlideOutIdle = 160;
 constexpr int kSlideOutStop = 1030;
+
+// The skin a hero opens on: the one its record names as applied, when the
+// hero has it, else the first; 0 for a hero without skins.
+int OpeningSkin(HeroDatabase& database, int record, int skinCount) {
+    const std::int32_t applied =
+        database.Use([record](HeroCursor& c) { return c.GoTo(record) ? c.ReadInteger(HeroRecord::appliedSkin) : 0; });
+    if (applied >= 1 && applied <= skinCount) return applied;
+    return skinCount >= 1 ? 1 : 0;
+}
 
 }  // namespace
 
@@ -41,8 +51,13 @@ void ShowHeroSkins(int item) {
     mainWindow.SetTimerPeriod(ui::SlideInTimer(), ui::kSlidePeriodMs);
 
     const HeroSkins hero = database.ShowHeroSkins(record);
-    mainWindow.SetPicture(ui::PreviewName(), ui::ReadGamePicture(ui::LinkedGameDirectory(), hero.firstPreview));
+    const int skin = ui::OpeningSkin(database, record, hero.skinCount);
+    // The preview and the highlighted item are the skin the apply button
+    // applies: never a number chosen on another hero.
+    const Text preview = skin >= 1 ? database.PreviewSkin(record, skin) : hero.firstPreview;
+    mainWindow.SetPicture(ui::PreviewName(), ui::ReadGamePicture(ui::LinkedGameDirectory(), preview));
     selectedHeroItem = item;
+    selectedSkin = skin;
     ui::shownHeroRecord = record;
 
     const Text skins = ui::SkinListName();
@@ -55,7 +70,9 @@ void ShowHeroSkins(int item) {
         const int picture = skinImages->AddImage(ui::ReadGamePicture(ui::LinkedGameDirectory(), path));
         mainWindow.ListSetItemImage(skins, k, 1, skinImages->GetImage(picture));
     }
+    if (skin >= 1) mainWindow.ListSelectItem(skins, skin);
     mainWindow.ListRefresh(skins);
+    ui::ShowApplyOf(record);
 }
 
 void PreviewSkin(int item) {

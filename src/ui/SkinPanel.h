@@ -1,6 +1,7 @@
 // The skin panel: slides in from the right over the hero grid when a hero is
-// clicked, shows the hero's skins and the preview of the skin last clicked,
-// and slides out again from its tab.
+// clicked, shows the hero's skins with one highlighted and its preview (on
+// opening the hero's applied skin, else the first; then the skin last
+// clicked), and slides out again from its tab.
 #pragma once
 
 #include "base/Text.h"

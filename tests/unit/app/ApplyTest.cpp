@@ -3,6 +3,7 @@
 // pages, the outlink endpoint and the file server.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -47,6 +48,11 @@ struct SkinApplyTest : HeroBrowserTest {
         description.heroes = NumberedHeroes(129);
         for (Hero& hero : description.heroes) hero.skinCount = 5;
         for (int r : {3, 8}) description.heroes[static_cast<std::size_t>(r) - 1].applied = 2;
+        // Heroes that open on another skin than the last one chosen.
+        description.heroes[29].skinCount = 1;
+        description.heroes[30].applied = 3;
+        description.heroes[31].skinCount = 2;
+        description.heroes[31].applied = 4;
         Open(description);
         // Skin k of hero r shares "/s/r-k".
         TheHeroDatabase().Use([this](HeroCursor& c) {
@@ -126,9 +132,14 @@ struct SkinApplyTest : HeroBrowserTest {
         return 0;
     }
 
+    void OpenHero(int record) { host->ClickItem(List(), ItemOf(record)); }
+
     static Text ApplyButton() { return Gbk("按钮EX1"); }
     static Text Status() { return mainWindow.GetText(Gbk("标签EX2")); }
     static bool ButtonEnabled() { return !mainWindow.Disabled(ApplyButton()); }
+    static Text ButtonText() { return mainWindow.GetText(ApplyButton()); }
+    static int Progress() { return mainWindow.Position(Gbk("进度条EX1")); }
+    static bool IsProgressLine(const Text& text) { return text.rfind(Gbk("速度："), 0) == 0; }
     std::string List_() const { return game.Read("Game\\ClientZips.txt"); }
     std::string GameFile(const Text& name) const { return game.Read("Game\\" + name); }
     bool GameFileExists(const Text& name) const {
@@ -157,13 +168,120 @@ struct SkinApplyTest : HeroBrowserTest {
     }
 };
 
-TEST_F(SkinApplyTest, NothingBeforeASkinIsChosen) {
-    host->ClickItem(List(), ItemOf(5));
+TEST_F(SkinApplyTest, NothingWithoutAHeroOrWithASkinTheHeroDoesNotHave) {
+    host->Click(ApplyButton());
+    EXPECT_TRUE(WaitForAppliesToEnd(0));
+    EXPECT_TRUE(ButtonEnabled());
+
+    // A skin number left from another hero, past the shown hero's only skin.
+    OpenHero(30);
+    selectedSkin = 4;
     host->Click(ApplyButton());
     EXPECT_TRUE(WaitForAppliesToEnd(0));
     EXPECT_TRUE(ButtonEnabled());
     EXPECT_TRUE(server.Requests().empty());
-    EXPECT_EQ(Applied(5), 0);
+    EXPECT_EQ(Applied(30), 0);
+}
+
+// Opening a hero highlights its applied skin, else its first, whatever was
+// chosen on the hero before; the button applies the highlighted skin.
+TEST_F(SkinApplyTest, OpeningAHeroChoosesItsOwnSkin) {
+    const struct {
+        int record;
+        int opensOn;
+        const char* why;
+    } rows[] = {
+        {30, 1, "one skin only"},
+        {31, 3, "field 24 is 3"},
+        {32, 1, "field 24 names a skin past its two"},
+        {21, 1, "none applied"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.why);
+        const std::string name = "Open" + std::to_string(row.record) + ".zip";
+        Share(row.record, row.opensOn, name, ziptest::SkinArchive("Open"));
+        Choose(20, 4);
+        OpenHero(row.record);
+        EXPECT_EQ(mainWindow.ListSelectedItem(ui::SkinListName()), row.opensOn);
+        host->Click(ApplyButton());
+        WaitForTheEnd();
+        EXPECT_EQ(Status(), AppliedText(Gbk("英雄") + std::to_string(row.record)));
+        EXPECT_EQ(List_(), DefaultArchiveList() + "\r\n" + name);
+        EXPECT_EQ(Applied(row.record), row.opensOn);
+    }
+    EXPECT_EQ(Applied(20), 0);
+}
+
+// The status line and the progress belong to the apply's hero: another
+// hero's panel shows neither, the apply's hero shows them whenever it opens.
+TEST_F(SkinApplyTest, TheStatusLineAndProgressFollowTheAppliedHero) {
+    const Bytes archive = ziptest::SkinArchive("Vi");
+    // Some seconds of download, however the ranges are split.
+    const std::int64_t rate = std::max<std::int64_t>(static_cast<std::int64_t>(archive.size()) / 20, 200);
+    Share(25, 1, "Vi.zip", archive, {{"bytesPerSecond", rate}});
+    OpenHero(26);
+    ASSERT_TRUE(ApplyUntilItsDownloadStarts(25, 1));
+    host->RunPosted();
+    EXPECT_EQ(Status(), ResolvedText());
+    ASSERT_TRUE(host->Tick(Gbk("时钟1")));
+    EXPECT_TRUE(IsProgressLine(Status()));
+
+    OpenHero(26);
+    EXPECT_EQ(Status(), Text());
+    EXPECT_EQ(Progress(), 0);
+    EXPECT_EQ(ButtonText(), Gbk("应用皮肤"));
+    EXPECT_FALSE(ButtonEnabled());  // one apply at a time
+    ASSERT_TRUE(host->Tick(Gbk("时钟1")));
+    EXPECT_EQ(Status(), Text());
+    EXPECT_EQ(Progress(), 0);
+
+    OpenHero(25);
+    EXPECT_TRUE(IsProgressLine(Status()));
+    EXPECT_EQ(ButtonText(), Gbk("取消下载"));
+    EXPECT_TRUE(ButtonEnabled());
+
+    OpenHero(26);
+    WaitForTheEnd();
+    EXPECT_EQ(Status(), Text());
+    EXPECT_EQ(Progress(), 0);
+    EXPECT_TRUE(ButtonEnabled());
+    OpenHero(25);
+    EXPECT_EQ(Status(), AppliedText(Gbk("英雄25")));
+    EXPECT_EQ(Progress(), 100);
+    EXPECT_EQ(ButtonText(), Gbk("应用皮肤"));
+    EXPECT_EQ(List_(), DefaultArchiveList() + "\r\nVi.zip");
+}
+
+TEST_F(SkinApplyTest, TheApplyButtonCancelsTheDownload) {
+    const Bytes archive = ziptest::SkinArchive("Wukong");
+    Share(27, 2, "Wukong.zip", archive, {{"bytesPerSecond", 500}});
+    ASSERT_TRUE(ApplyUntilItsDownloadStarts(27, 2));
+    host->RunPosted();
+    EXPECT_EQ(ButtonText(), Gbk("取消下载"));
+    ASSERT_TRUE(ButtonEnabled());
+    // Some bytes in the part file first.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (ReadDownloadProgress().barPosition == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+
+    host->Click(ApplyButton());
+    EXPECT_FALSE(ButtonEnabled());
+    WaitForTheEnd();
+    EXPECT_TRUE(WaitForDownloadToEnd(120000));
+    EXPECT_EQ(Status(), Gbk("已取消"));
+    EXPECT_EQ(ButtonText(), Gbk("应用皮肤"));
+    EXPECT_TRUE(ButtonEnabled());
+    EXPECT_EQ(mainWindow.TimerPeriod(Gbk("时钟1")), 0);
+    EXPECT_EQ(List_(), DefaultArchiveList());
+    EXPECT_FALSE(GameFileExists("Wukong.zip"));
+    ExpectNoLeftovers();
+
+    // The button applies again.
+    Share(27, 2, "Wukong.zip", archive);
+    host->Click(ApplyButton());
+    WaitForTheEnd();
+    EXPECT_EQ(Status(), AppliedText(Gbk("英雄27")));
+    EXPECT_EQ(List_(), DefaultArchiveList() + "\r\nWukong.zip");
 }
 
 TEST_F(SkinApplyTest, AnArchiveSavedFromTheSameShareIsListedWithoutADownload) {
@@ -237,7 +355,7 @@ TEST_F(SkinApplyTest, AThenBListsOnlyBAndBadgesBoth) {
     EXPECT_TRUE(HeroBadge(4));
     EXPECT_TRUE(ButtonEnabled());
     EXPECT_EQ(mainWindow.TimerPeriod(Gbk("时钟1")), 0);
-    EXPECT_EQ(mainWindow.Position(Gbk("进度条EX1")), 0);
+    EXPECT_EQ(Progress(), 100);  // the download was complete
     ExpectNoLeftovers();
 }
 
@@ -257,7 +375,20 @@ TEST_F(SkinApplyTest, ClearAllRestoresTheDefaultListAndRemovesEveryMark) {
     ASSERT_EQ(List_(), DefaultArchiveList() + "\r\nJax.zip");
     ASSERT_TRUE(HeroBadge(3));
 
+    ASSERT_EQ(Status(), AppliedText(Gbk("英雄6")));
     ClearAll();
+    EXPECT_EQ(Status(), Text());
+    const Text notice = Gbk("清除提示标签"), timer = Gbk("清除提示时钟");
+    EXPECT_TRUE(mainWindow.Visible(notice));
+    EXPECT_EQ(mainWindow.GetText(notice), Gbk("已清除所有皮肤"));
+    EXPECT_EQ(mainWindow.TimerPeriod(timer), 5000);
+    ASSERT_TRUE(host->Tick(timer));
+    EXPECT_FALSE(mainWindow.Visible(notice));
+    EXPECT_FALSE(host->Tick(timer));
+    // Nor does the applied hero show its old result again.
+    OpenHero(6);
+    EXPECT_EQ(Status(), Text());
+
     EXPECT_EQ(List_().size(), 667u);
     EXPECT_EQ(List_(), DefaultArchiveList());
     for (int r = 1; r <= 129; ++r) EXPECT_EQ(Applied(r), 0) << r;
@@ -385,6 +516,8 @@ TEST_F(SkinApplyTest, TheApplyKeepsTheHeroAndSkinOfItsClick) {
     ASSERT_FALSE(ButtonEnabled());
     host->Click(ApplyButton());  // ignored: the button is disabled
     WaitForTheEnd();
+    EXPECT_EQ(Status(), Text());  // hero 15's panel
+    OpenHero(14);
     EXPECT_EQ(Status(), AppliedText(Gbk("英雄14")));
     EXPECT_EQ(List_(), DefaultArchiveList() + "\r\nPyke.zip");
     EXPECT_EQ(Applied(14), 2);

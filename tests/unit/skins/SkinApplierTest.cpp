@@ -29,6 +29,7 @@ std::string Str(const Bytes& bytes) {
 // Every report, in order, as a line.
 class RecordingObserver : public ApplyObserver {
 public:
+    void Started(int record) override { Note("started " + std::to_string(record)); }
     void Marked(int record, int skin, const Text& status) override {
         Note("marked " + std::to_string(record) + "-" + std::to_string(skin));
         NoteStatus(status);
@@ -36,7 +37,7 @@ public:
     void Status(const Text& text) override { NoteStatus(text); }
     void DownloadStarted() override { Note("download started"); }
     void DownloadRefused() override { Note("download refused"); }
-    void DownloadEnded() override { Note("download ended"); }
+    void DownloadEnded(bool complete) override { Note(complete ? "download complete" : "download ended"); }
     void Ended(bool listed) override { Note(listed ? "ended listed" : "ended"); }
     void Cleared(bool listed) override { Note(listed ? "cleared listed" : "cleared"); }
 
@@ -205,7 +206,8 @@ TEST_F(SkinApplierTest, ReportsComeInTheOrderTheWindowShowsThem) {
     resolved = {"http://files/Skin.zip", "Skin.zip"};
     served = ziptest::SkinArchive("Ashe");
     Apply();
-    const std::vector<std::string> reports = {"marked 1-2", "download started", "download ended", "ended listed"};
+    const std::vector<std::string> reports = {"started 1", "marked 1-2", "download started", "download complete",
+                                              "ended listed"};
     EXPECT_EQ(observer.Reports(), reports);
 }
 
@@ -213,7 +215,8 @@ TEST_F(SkinApplierTest, ARefusedDownloadStopsTheProgressAndSaysSo) {
     services.startDownload = [](const Text&, const Text&, const Text&) { return false; };
     resolved = {"http://files/Skin.zip", "Skin.zip"};
     Apply();
-    const std::vector<std::string> reports = {"marked 1-2", "download started", "download refused", "ended"};
+    const std::vector<std::string> reports = {"started 1", "marked 1-2", "download started", "download refused",
+                                              "ended"};
     EXPECT_EQ(observer.Reports(), reports);
     EXPECT_EQ(observer.Statuses().back(), DownloadFailedText());
 }
@@ -248,6 +251,33 @@ TEST_F(SkinApplierTest, ClearAllDuringTheDownloadListsNothingAndKeepsNothing) {
     EXPECT_FALSE(GameFileExists("Skin.zip"));
     EXPECT_TRUE(NoPartFiles());
     EXPECT_EQ(observer.Reports().back(), "ended");
+}
+
+TEST_F(SkinApplierTest, ASkinTheHeroDoesNotHaveIsNeverApplied) {
+    // Every hero of the kit has two skins; there is no record 4.
+    const struct {
+        int record, skin;
+        bool starts;
+    } rows[] = {{1, 0, false}, {1, -1, false}, {1, 3, false}, {1, 6, false}, {4, 1, false}, {1, 2, true}};
+    int resolves = 0;
+    tools.resolve = [&resolves](const Text&, const Text&) {
+        ++resolves;
+        return ShareLinkResult{};
+    };
+    applier = std::make_unique<SkinApplier>(database, services, observer, tools);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::to_string(row.record) + "-" + std::to_string(row.skin));
+        observer.Clear();
+        EXPECT_EQ(applier->Start(SkinChoice{row.record, row.skin, game.Path(), Text()}), row.starts);
+        ASSERT_TRUE(applier->WaitUntilIdle(60000));
+        EXPECT_EQ(observer.Reports().empty(), !row.starts);
+        EXPECT_EQ(resolves, row.starts ? 1 : 0);
+        EXPECT_EQ(database.Use([](HeroCursor& c) {
+            c.GoTo(1);
+            return c.ReadInteger(HeroRecord::appliedSkin);
+        }),
+                  row.starts ? row.skin : 0);
+    }
 }
 
 // Holds the apply worker in its thread's own clean-up (a thread-local's

@@ -103,7 +103,7 @@ TEST_F(SkinPanelTest, AHeroClickFillsThePanelWithItsSkins) {
     EXPECT_EQ(mainWindow.GetText(Gbk("标签EX1")), Gbk("英雄3"));
 }
 
-TEST_F(SkinPanelTest, SkinThreeShowsField16AndStaysSelectedAcrossHeroClicks) {
+TEST_F(SkinPanelTest, SkinThreeShowsField16AndAnotherHeroOpensOnItsOwnSkin) {
     host->ClickItem(List(), 2);
     host->ClickItem(ui::SkinListName(), 3);
     EXPECT_EQ(Preview(), B("preview 2-3"));
@@ -112,8 +112,38 @@ TEST_F(SkinPanelTest, SkinThreeShowsField16AndStaysSelectedAcrossHeroClicks) {
 
     host->ClickItem(List(), 1);
     EXPECT_EQ(Preview(), B("preview 1-1"));
-    EXPECT_EQ(selectedSkin.load(), 3);
+    EXPECT_EQ(selectedSkin.load(), 1);
+    EXPECT_EQ(mainWindow.ListSelectedItem(ui::SkinListName()), 1);
     EXPECT_EQ(selectedHeroItem.load(), 1);
+}
+
+// A hero opens on its applied skin (field 24) when it has that skin, else on
+// its first: highlighted, chosen, and the preview is that skin's.
+TEST_F(SkinPanelTest, AHeroOpensOnItsAppliedSkin) {
+    const struct {
+        int record;
+        std::int64_t applied;
+        int skinCount;  // -1: as built (hero 1 two skins, hero 2 four)
+        int opensOn;
+        const char* preview;
+    } rows[] = {
+        {2, 3, -1, 3, "preview 2-3"}, {2, 4, -1, 4, "preview 2-4"},  {2, 0, -1, 1, "preview 2-1"},
+        {2, 5, -1, 1, "preview 2-1"}, {2, -2, -1, 1, "preview 2-1"}, {1, 2, -1, 2, "preview 1-2"},
+        {1, 3, -1, 1, "preview 1-1"}, {1, 1, 0, 0, "preview 1-1"},  // no skins: nothing to choose
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::to_string(row.record) + " applied " + std::to_string(row.applied));
+        TheHeroDatabase().Use([&row](HeroCursor& c) {
+            c.GoTo(row.record);
+            c.WriteField(HeroRecord::appliedSkin, FieldValue::OfInteger(static_cast<std::int32_t>(row.applied)));
+            if (row.skinCount >= 0) c.WriteField(HeroRecord::skinCount, FieldValue::OfInteger(row.skinCount));
+        });
+        host->ClickItem(ui::SkinListName(), 2);  // a choice on the hero shown before
+        host->ClickItem(List(), row.record);
+        EXPECT_EQ(selectedSkin.load(), row.opensOn);
+        EXPECT_EQ(mainWindow.ListSelectedItem(ui::SkinListName()), row.opensOn);
+        EXPECT_EQ(Preview(), B(row.preview));
+    }
 }
 
 TEST_F(SkinPanelTest, APreviewAfterTheGridWasRebuiltStaysWithTheShownHero) {
