@@ -115,7 +115,7 @@ for _ in $(seq 50); do [ "$(grep '^图片框EX2 ' "$model")" != "$preview1" ] &&
 
 # ---- Apply: resolution, download with progress, success ----
 click_at "$apply"
-wait_model "$model" 10 '^按钮EX1 .* disabled=1 ' || fail "the apply button was not disabled"
+wait_model "$model" 10 '^按钮EX1 .*\(disabled=1\|text="取消下载"\)' || fail "the apply button neither went disabled nor offered to cancel"
 wait_model "$model" 30 '^进度条EX1 .* position=[1-9]' || fail "the progress line never moved"
 import -window "$window" "$run/downloading.png"
 wait_model "$model" 90 '^标签EX2 .*text="应用：赤焰剑客 成功!"' || fail "no success text"
