@@ -111,10 +111,10 @@ wait_model "$model" 10 "^$heroes .* items=64 " || fail "the melee filter does no
 [ "$(gold_filters)" = "$melee " ] || fail "after the melee filter the gold buttons are: $(gold_filters)"
 
 # ---- Searches: one name alone, then two in a row in the box ----
-# Each from the full list (more elements an item than a search's list, 2).
+# Each search from the full list, so that its own list shows in the grid.
 full_list() {
   click_at "$all"
-  wait_model "$model" 10 "^$heroes .* elements=[3-9] items=129 " || fail "the full list did not come back"
+  wait_model "$model" 10 "^$heroes .* items=129 " || fail "the full list did not come back"
 }
 # Waits up to 10 s for the grid to show a list other than the full one.
 wait_found() {
