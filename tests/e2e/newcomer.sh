@@ -12,15 +12,7 @@
 # Needs DEMO_TOOL and SERVER_TOOL besides what lib.sh needs.
 . "$(dirname "$0")/lib.sh"
 
-run="$E2E_OUT/newcomer"
-program="$run/program"
-game="$run/game"
-list="$game/Game/ClientZips.txt"
-rm -rf "$run" && mkdir -p "$run"
-start_demo_world
-cp "$SKINHELPER_EXE" "$program/"
-exe="$program/skinhelper.exe"
-model="$run/model.txt"
+start_demo_run newcomer
 
 # The controls, by their names in the layout.
 tabs=英雄框架选择夹 heroes=英雄图标框 skins=英雄小图图片列表框 apply=按钮EX1 status=标签EX2
