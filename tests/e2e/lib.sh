@@ -63,6 +63,19 @@ start_demo_world() {
   [ -x "${DEMO_TOOL:-}" ] || fail "no demo tool at '${DEMO_TOOL:-}': build the native preset first"
   hosts=$("$world" start "$run" "$program") || fail "the demo world was not made"
 }
+# A fresh run $1 in the demo world with the program copied in: sets $run,
+# $program, $game, $list (the game's archive list), $exe and $model.
+start_demo_run() {
+  run="$E2E_OUT/$1"
+  program="$run/program"
+  game="$run/game"
+  list="$game/Game/ClientZips.txt"
+  rm -rf "$run" && mkdir -p "$run"
+  start_demo_world
+  cp "$SKINHELPER_EXE" "$program/"
+  exe="$program/skinhelper.exe"
+  model="$run/model.txt"
+}
 leave_demo_world() {
   "$world" stop "$run"
   [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null
