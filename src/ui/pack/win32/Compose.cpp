@@ -97,9 +97,12 @@ void Painter::Compose(FrameBuffer& frame, int width, int height, double scale, c
     if (!frame.Resize(width, height)) return;
     ++paints_;
 
-    // The floating panel: the large panel that moved last, else the topmost
-    // one; never one inside another layer, whose drawing holds it.
+    // The floating panel: the large panel that moved last; else one waiting
+    // wholly outside the window, which is there to slide in, so that its
+    // layer and the rest without it are drawn before its first step; else the
+    // topmost one. Never one inside another layer, whose drawing holds it.
     const Component* topmost = nullptr;
+    const Component* outside = nullptr;
     bool floatingShown = false;
     std::unordered_map<const Component*, std::pair<int, int>> origins;
     ForEachPainted(root, 0, 0, [&](const Component& c, int x, int y) {
@@ -107,14 +110,21 @@ void Painter::Compose(FrameBuffer& frame, int width, int height, double scale, c
         if (c.kind != Kind::IconList) {
             origins[&c] = {x, y};
             auto before = origins_.find(&c);
-            if (before != origins_.end() && before->second != std::make_pair(x, y)) floating_ = &c;
+            if (before != origins_.end() && before->second != std::make_pair(x, y)) {
+                floating_ = &c;
+                floatingMoved_ = true;
+            }
             topmost = &c;
+            if (x >= root.width || y >= root.height || x + c.width <= 0 || y + c.height <= 0) outside = &c;
             floatingShown = floatingShown || &c == floating_;
         }
         return false;
     });
     origins_ = std::move(origins);
-    if (!floatingShown) floating_ = topmost;
+    if (!floatingShown || (!floatingMoved_ && outside)) {
+        floating_ = outside ? outside : topmost;
+        floatingMoved_ = false;
+    }
     const Component* panel = floating_;
 
     // Everything but the panel, with what it is drawn from. The panel's

@@ -109,6 +109,7 @@ private:
     // last), the kept drawing of everything else and what it was drawn from,
     // and what the frame shows.
     const Component* floating_ = nullptr;
+    bool floatingMoved_ = false;  // floating_ was chosen because it moved
     std::unordered_map<const Component*, std::pair<int, int>> origins_;
     FrameBuffer rest_;
     std::uint64_t restKey_ = 0, frameKey_ = 0;  // frameKey_: of a frame drawn whole
