@@ -111,16 +111,14 @@ Text HeroDatabase::PreviewSkin(int record, int skin) {
         [record, skin](HeroCursor& c) { return c.GoTo(record) ? c.ReadText(HeroRecord::SkinPreview(skin)) : Text(); });
 }
 
-AppliedSkin HeroDatabase::ApplySkin(int record, int skin) {
-    if (skin < 1 || skin > MaxSkinsPerHero) return AppliedSkin();
+SkinToApply HeroDatabase::ReadSkinToApply(int record, int skin) {
+    if (skin < 1 || skin > MaxSkinsPerHero) return SkinToApply();
     return Use([record, skin](HeroCursor& c) {
-        AppliedSkin applied;
-        c.GoToFirst();
-        if (!c.GoTo(record)) return applied;
-        applied.written = c.WriteField(HeroRecord::appliedSkin, FieldValue::OfInteger(skin));
-        applied.shareLink = c.ReadText(HeroRecord::SkinLink(skin));
-        applied.heroName = c.ReadText(HeroRecord::heroName);
-        return applied;
+        SkinToApply chosen;
+        if (!c.GoTo(record)) return chosen;
+        chosen.shareLink = c.ReadText(HeroRecord::SkinLink(skin));
+        chosen.heroName = c.ReadText(HeroRecord::heroName);
+        return chosen;
     });
 }
 
@@ -128,10 +126,28 @@ Text HeroDatabase::HeroName(int record) {
     return Use([record](HeroCursor& c) { return c.GoTo(record) ? c.ReadText(HeroRecord::heroName) : Text(); });
 }
 
-void HeroDatabase::ClearAllSkins() {
-    Use([](HeroCursor& c) {
+int HeroDatabase::FindHero(const Text& name) {
+    if (name.empty()) return 0;
+    return Use([&name](HeroCursor& c) {
         for (int i = 1; i <= HeroRecordCount; ++i)
-            if (c.GoTo(i)) c.WriteField(HeroRecord::appliedSkin, FieldValue::OfInteger(0));
+            if (c.GoTo(i) && c.CurrentRecordNumber() == i && c.ReadText(HeroRecord::heroName) == name) return i;
+        return 0;
+    });
+}
+
+void HeroDatabase::SetAppliedSkins(const std::function<int(const Text& heroName)>& skinOf) {
+    Use([&skinOf](HeroCursor& c) {
+        for (int i = 1; i <= HeroRecordCount; ++i) {
+            // Past the last record GoTo stays on the last: each record once.
+            if (!c.GoTo(i) || c.CurrentRecordNumber() != i) break;
+            const int wanted = skinOf(c.ReadText(HeroRecord::heroName));
+            const double now = c.ReadNumber(HeroRecord::appliedSkin);
+            // A value no skin has (negative, huge, not a number) is rewritten too.
+            const int current = IsAppliedSkinValue(now) && now < 100 ? static_cast<int>(std::floor(now + 1e-7))
+                                : now == 0                           ? 0
+                                                                     : -1;
+            if (current != wanted) c.WriteField(HeroRecord::appliedSkin, FieldValue::OfInteger(wanted));
+        }
     });
 }
 

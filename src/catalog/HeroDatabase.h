@@ -88,8 +88,8 @@ struct HeroSkins {
     std::vector<Text> thumbnails;  // one per skin
 };
 
-struct AppliedSkin {
-    bool written = false;  // appliedSkin now holds the skin number
+// What an apply of one skin needs from the hero's record.
+struct SkinToApply {
     Text shareLink;
     Text heroName;
 };
@@ -116,11 +116,14 @@ public:
     std::vector<HeroListEntry> SearchHeroes(const std::function<bool(const Text& name)>& matches);
     HeroSkins ShowHeroSkins(int record);
     Text PreviewSkin(int record, int skin);
-    // Marks `skin` (1 to MaxSkinsPerHero) as the hero's applied skin and reads
-    // what the rest of the apply needs, all from the hero's own record.
-    AppliedSkin ApplySkin(int record, int skin);
+    // The share link of `skin` (1 to MaxSkinsPerHero) and the hero's name.
+    SkinToApply ReadSkinToApply(int record, int skin);
     Text HeroName(int record);
-    void ClearAllSkins();
+    // The first record among the walked ones whose hero is named `name`; 0 when none.
+    int FindHero(const Text& name);
+    // Sets appliedSkin of every walked record to `skinOf`(its hero's name),
+    // writing only the records whose value differs.
+    void SetAppliedSkins(const std::function<int(const Text& heroName)>& skinOf);
     // Fields 35 to 58 of record 1, in order; empty when closed.
     std::vector<Text> LoadAdBlock();
 

@@ -1,9 +1,10 @@
-// skinhelper-cli clear: the clear-all button: every hero's applied mark back
-// to 0 and the game's archive list restored. The status is 0 when the list
+// skinhelper-cli clear: the clear-all button: the game's archive list
+// restored to its base and every hero's applied mark back to 0. The status is 0 when the list
 // was written.
 #include "catalog/HeroDatabase.h"
 #include "cli/Commands.h"
 #include "platform/CodePage.h"
+#include "skins/AppliedSkins.h"
 #include "skins/ArchiveList.h"
 #include "skins/SkinApply.h"
 
@@ -14,8 +15,9 @@ int RunClear(const CommandLine& line) {
         return 2;
     }
     if (!OpenCliCatalogue(line)) return 1;
-    TheHeroDatabase().ClearAllSkins();
-    if (!WriteArchiveListIn(game, Text())) {
+    const ListWrite written = WriteArchiveList(game, ClearListChange());
+    SetAppliedMarks(TheHeroDatabase(), written.state.skins);
+    if (!written.written) {
         PrintError(ListWriteFailedText() + "\n");
         return 1;
     }

@@ -1,5 +1,6 @@
 #include "skins/ArchiveList.h"
 
+#include <algorithm>
 #include <system_error>
 
 #include "platform/FileLock.h"
@@ -50,24 +51,58 @@ const char* const kDefaultArchives[] = {
 // before it reports that the list could not be written.
 constexpr int kLockWaitMs = 5000;
 
-Text LastLine(const Text& list) {
-    return list.substr(list.rfind("\r\n") + 2);
+bool SameName(const Text& a, const Text& b) {
+    return ToLowerAscii(a) == ToLowerAscii(b);
 }
 
-// The record as it should be once `archiveName` (empty for clear-all) is
-// listed: the archive's origin when a share is given and the file on disk has
-// the size the caller expects.
-void NoteArchive(ArchiveRecord& record, const Text& gameDirectory, const Text& archiveName, const Text& share,
-                 std::int64_t size) {
-    if (archiveName.empty()) return;
-    record.listed.insert(archiveName);
-    if (share.empty()) return;
+bool Names(const std::vector<Text>& names, const Text& name) {
+    for (const Text& other : names)
+        if (SameName(other, name)) return true;
+    return false;
+}
+
+// The list's lines, each with its line end (the last may have none).
+std::vector<Text> RawLines(const Text& list) {
+    std::vector<Text> lines;
+    std::size_t start = 0;
+    while (start < list.size()) {
+        const std::size_t end = list.find('\n', start);
+        const std::size_t next = end == Text::npos ? list.size() : end + 1;
+        lines.push_back(list.substr(start, next - start));
+        start = next;
+    }
+    return lines;
+}
+
+Text WithoutLineEnd(Text line) {
+    if (!line.empty() && line.back() == '\n') line.pop_back();
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line;
+}
+
+// Removes the lines of `hero` (of its archive `archive`, when given).
+void RemoveHero(std::vector<ListedSkin>& skins, const Text& hero, const Text& archive = Text()) {
+    skins.erase(std::remove_if(skins.begin(), skins.end(),
+                               [&](const ListedSkin& skin) {
+                                   return skin.hero == hero && (archive.empty() || skin.archive == archive);
+                               }),
+                skins.end());
+}
+
+// The record's note that `skin`'s archive was saved from its share, with the
+// size the file has on disk: only when that is the size the caller fetched
+// (skin.size, when given). skin.size becomes the size on disk.
+void NoteArchive(ArchiveRecord& record, const Text& gameDirectory, ListedSkin& skin) {
+    const std::int64_t onDisk = platform::RegularFileSize(gameDirectory + "\\Game\\" + skin.archive);
+    const std::int64_t expected = skin.size;
+    skin.size = std::max<std::int64_t>(0, onDisk);
+    if (skin.share.empty()) return;
     std::vector<RecordedArchive> others;
     for (const RecordedArchive& archive : record.archives)
-        if (ToLowerAscii(archive.name) != ToLowerAscii(archiveName)) others.push_back(archive);
+        if (!SameName(archive.name, skin.archive)) others.push_back(archive);
     record.archives = others;
-    const std::int64_t onDisk = platform::RegularFileSize(gameDirectory + "\\Game\\" + archiveName);
-    if (onDisk >= 0 && (size < 0 || size == onDisk)) record.archives.push_back({archiveName, onDisk, share});
+    if (onDisk >= 0 && (expected <= 0 || expected == onDisk))
+        record.archives.push_back({skin.archive, onDisk, skin.share});
 }
 
 }  // namespace
@@ -84,15 +119,16 @@ const Text& DefaultArchiveList() {
     return list;
 }
 
-Text ArchiveListContent(const Text& archiveName) {
-    return archiveName.empty() ? DefaultArchiveList() : DefaultArchiveList() + "\r\n" + archiveName;
-}
-
-bool IsToolArchiveList(const Text& content, const std::set<Text>& listed) {
-    const Text& base = DefaultArchiveList();
-    if (content == base) return true;
-    return content.size() > base.size() + 2 && content.compare(0, base.size() + 2, base + "\r\n") == 0 &&
-           listed.count(content.substr(base.size() + 2)) != 0;
+Text ComposeArchiveList(const Text& base, const std::vector<ListedSkin>& skins) {
+    Text list = base;
+    std::vector<Text> names = ArchiveListNames(base);
+    for (const ListedSkin& skin : skins) {
+        if (Names(names, skin.archive)) continue;
+        names.push_back(skin.archive);
+        if (!list.empty() && list.back() != '\n') list += "\r\n";
+        list += skin.archive;
+    }
+    return list;
 }
 
 bool IsListedFileName(const Text& name) {
@@ -141,64 +177,158 @@ Text ArchiveListLockPath(const Text& gameDirectory) {
     return gameDirectory + "\\Game\\ClientZips.txt.lock";
 }
 
-// The steps are ordered so that a cut anywhere leaves every file whole and
-// consistent: the game's list is kept before anything else changes; the
-// record then describes both the list on disk and the new one; the list is
-// replaced; and only then does the record forget the old line.
-bool WriteArchiveListIn(const Text& gameDirectory, const Text& archiveName, const Text& share, std::int64_t size) {
-    if (!archiveName.empty() && !IsListedFileName(archiveName)) return false;
-    platform::FileLock lock;
-    if (!lock.Acquire(ArchiveListLockPath(gameDirectory), kLockWaitMs)) return false;
+ArchiveListState ReconcileArchiveList(const ArchiveListFiles& files) {
+    const Text& known = files.hasBackup ? files.backup : DefaultArchiveList();
+    ArchiveListState state;
+    state.base = known;
+    if (!files.hasList || !IsTextArchiveList(files.list)) return state;
 
-    const Text listPath = ArchiveListPath(gameDirectory);
-    const Text backupPath = ArchiveListBackupPath(gameDirectory);
-    const Text recordPath = ArchiveRecordPath(gameDirectory);
-    ArchiveRecord record;
-    const bool hasRecord = ReadArchiveRecord(gameDirectory, record);
-    const Text recordBefore = hasRecord ? FormatArchiveRecord(record) : Text();
-    Text onDisk;
-    const platform::ReadResult listRead = platform::ReadFileUpTo(listPath, kTextListLimit, onDisk);
+    // The tool's lines, and the rest of the list as it stands.
+    const std::vector<Text> knownNames = ArchiveListNames(known);
+    const std::vector<Text> raw = RawLines(files.list);
+    std::vector<bool> taken(files.record.listed.size(), false);
+    Text rest;
+    bool removed = false;
+    for (std::size_t n = 0; n < raw.size(); ++n) {
+        const Text name = WithoutLineEnd(raw[n]);
+        bool tools = false;
+        if (files.hasRecord && !name.empty() && !Names(knownNames, name)) {
+            for (std::size_t i = 0; i < files.record.listed.size(); ++i) {
+                if (taken[i] || files.record.listed[i].archive != name) continue;
+                taken[i] = true;
+                tools = true;
+                state.skins.push_back(files.record.listed[i]);
+                state.lines.push_back(static_cast<int>(n) + 1);
+            }
+        }
+        if (tools) {
+            removed = true;
+        } else {
+            rest += raw[n];
+        }
+    }
+    // A line end that joined a removed last line is not the base's.
+    if (removed && files.list.back() != '\n') rest = WithoutLineEnd(rest);
+
+    if (ComposeArchiveList(known, state.skins) == files.list || rest == known) return state;
+    if (!IsTextArchiveList(rest)) return state;  // nothing but skins: the known base stands
+    state.base = rest;
+    state.newBase = true;
+    return state;
+}
+
+bool ReadArchiveListFiles(const Text& gameDirectory, ArchiveListFiles& files) {
+    files = ArchiveListFiles();
+    const platform::ReadResult listRead =
+        platform::ReadFileUpTo(ArchiveListPath(gameDirectory), kTextListLimit, files.list);
     // A list that cannot be read may be the game's: never write over it blind.
     if (listRead == platform::ReadResult::Failed) return false;
-    const bool listed = listRead == platform::ReadResult::Read;
-    const bool toolsOwn = listed && IsToolArchiveList(onDisk, record.listed);
-    // The list is the truth: the record keeps only the line the list holds.
-    record.listed.clear();
-    if (toolsOwn && onDisk != DefaultArchiveList()) record.listed.insert(LastLine(onDisk));
+    files.hasList = listRead == platform::ReadResult::Read;
+    if (!files.hasList) files.list.clear();
+    files.hasBackup = platform::ReadFileUpTo(ArchiveListBackupPath(gameDirectory), kTextListLimit, files.backup) ==
+                          platform::ReadResult::Read &&
+                      IsTextArchiveList(files.backup);
+    if (!files.hasBackup) files.backup.clear();
+    files.hasRecord = ReadArchiveRecord(gameDirectory, files.record);
+    return true;
+}
 
-    Text backup;
-    bool hasBackup = platform::ReadFileUpTo(backupPath, kTextListLimit, backup) == platform::ReadResult::Read &&
-                     IsTextArchiveList(backup);
-    if (listed && !toolsOwn && IsTextArchiveList(onDisk)) {
-        // The game's own list: it must survive our rewrite. Anything else
-        // there (a zip a share put in its place) is neither kept nor restored.
-        if (!hasBackup || backup != onDisk) {
-            if (!platform::ReplaceFileContent(backupPath, onDisk)) return false;
-        }
-        backup = onDisk;
-        hasBackup = true;
-    } else if (toolsOwn && onDisk == DefaultArchiveList()) {
-        // The game's list is the default again: an older backup is stale.
-        if (platform::PathExists(backupPath) && !platform::RemoveFileIfPresent(backupPath)) return false;
-        hasBackup = false;
+bool ReadArchiveListState(const Text& gameDirectory, ArchiveListState& state) {
+    ArchiveListFiles files;
+    if (!ReadArchiveListFiles(gameDirectory, files)) {
+        state = ArchiveListState();
+        return false;
+    }
+    state = ReconcileArchiveList(files);
+    return true;
+}
+
+ListChange ApplyListChange(const Text& hero, int skin, const Text& archive, const Text& share) {
+    ListChange change;
+    change.kind = ListChange::Kind::Apply;
+    change.skin.hero = hero;
+    change.skin.skin = skin;
+    change.skin.archive = archive;
+    change.skin.share = share;
+    return change;
+}
+
+ListChange RestoreListChange(const Text& hero) {
+    ListChange change;
+    change.kind = ListChange::Kind::Restore;
+    change.skin.hero = hero;
+    return change;
+}
+
+ListChange ClearListChange() {
+    return ListChange();
+}
+
+ListWrite WriteArchiveList(const Text& gameDirectory, const ListChange& change) {
+    ListWrite result;
+    const bool apply = change.kind == ListChange::Kind::Apply;
+    if (apply && (!IsListedFileName(change.skin.archive) || change.skin.hero.empty() || change.skin.skin < 1))
+        return result;
+    if (change.kind == ListChange::Kind::Restore && change.skin.hero.empty()) return result;
+    platform::FileLock lock;
+    if (!lock.Acquire(ArchiveListLockPath(gameDirectory), kLockWaitMs)) return result;
+
+    ArchiveListFiles files;
+    if (!ReadArchiveListFiles(gameDirectory, files)) return result;
+    const ArchiveListState found = ReconcileArchiveList(files);
+    result.state = found;
+    const Text backupPath = ArchiveListBackupPath(gameDirectory);
+    const Text recordPath = ArchiveRecordPath(gameDirectory);
+
+    // The game's own list must survive our rewrite before anything changes.
+    if (found.newBase && found.base == DefaultArchiveList()) {
+        if (platform::PathExists(backupPath) && !platform::RemoveFileIfPresent(backupPath)) return result;
+    } else if (found.newBase && (!files.hasBackup || files.backup != found.base)) {
+        if (!platform::ReplaceFileContent(backupPath, found.base)) return result;
     }
 
-    ArchiveRecord next = record;
-    NoteArchive(next, gameDirectory, archiveName, share, size);
-    if (FormatArchiveRecord(next) != recordBefore &&
-        !platform::ReplaceFileContent(recordPath, FormatArchiveRecord(next)))
-        return false;
+    // The lines afterwards, and the record of both lists meanwhile.
+    // Lines an older version noted belong to no hero: the next list drops them.
+    std::vector<ListedSkin> next;
+    for (const ListedSkin& skin : found.skins)
+        if (!skin.hero.empty()) next.push_back(skin);
+    ArchiveRecord record = files.record;
+    record.listed = found.skins;
+    if (change.kind == ListChange::Kind::Clear) next.clear();
+    if (change.kind != ListChange::Kind::Clear) RemoveHero(next, change.skin.hero);
+    if (apply) {
+        ListedSkin skin = change.skin;
+        NoteArchive(record, gameDirectory, skin);
+        next.push_back(skin);
+        // The hero's old line stays in the record until the list is written,
+        // unless it is this very line.
+        RemoveHero(record.listed, skin.hero, skin.archive);
+        record.listed.push_back(skin);
+    }
+    const Text recordBefore = files.hasRecord ? FormatArchiveRecord(files.record) : Text();
+    if (FormatArchiveRecord(record) != recordBefore &&
+        !platform::ReplaceFileContent(recordPath, FormatArchiveRecord(record)))
+        return result;
 
-    const Text content = !archiveName.empty() ? ArchiveListContent(archiveName)
-                         : hasBackup          ? backup
-                                              : DefaultArchiveList();
-    if (!platform::ReplaceFileContent(listPath, content)) return false;
+    const Text content = ComposeArchiveList(found.base, next);
+    if ((!files.hasList || content != files.list) &&
+        !platform::ReplaceFileContent(ArchiveListPath(gameDirectory), content))
+        return result;
 
-    ArchiveRecord after = next;
-    after.listed.clear();
-    if (!archiveName.empty()) after.listed.insert(archiveName);
-    // A failure here only leaves a line the next read drops.
-    if (FormatArchiveRecord(after) != FormatArchiveRecord(next))
+    ArchiveRecord after = record;
+    after.listed = next;
+    // A failure here only leaves lines the next read drops.
+    if (FormatArchiveRecord(after) != FormatArchiveRecord(record))
         platform::ReplaceFileContent(recordPath, FormatArchiveRecord(after));
-    return true;
+
+    ArchiveListFiles written;
+    written.hasList = true;
+    written.list = content;
+    written.hasBackup = found.base != DefaultArchiveList();
+    written.backup = written.hasBackup ? found.base : Text();
+    written.hasRecord = true;
+    written.record = after;
+    result.state = ReconcileArchiveList(written);
+    result.written = true;
+    return result;
 }

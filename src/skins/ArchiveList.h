@@ -1,26 +1,25 @@
 // The game's archive list, Game\ClientZips.txt: the game loads the archives it
-// names. The tool writes it in two forms only, the game's default list or the
-// default list plus one skin archive, and replaces it whole.
+// names. The tool writes it as a base list (the game's own, kept as the
+// backup, else the game's default list) followed by one line for each hero
+// that has a skin applied, in the order they were applied, and replaces it
+// whole. The record beside it says which lines are whose.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <set>
 #include <vector>
 
 #include "base/Text.h"
+#include "skins/ArchiveRecord.h"
 
 // The 34 archive names of the game's default list, CR LF between them and
 // none after the last: 667 bytes.
 const Text& DefaultArchiveList();
 
-// The list in the form for `archiveName`; the default list for an empty name.
-Text ArchiveListContent(const Text& archiveName);
-// Whether `content` is a list the tool wrote: the default list, or the
-// default list plus one line that the record says the tool added (`listed`).
-// A game update that adds one archive makes a list of the second shape too,
-// and it is the game's.
-bool IsToolArchiveList(const Text& content, const std::set<Text>& listed);
+// `base` followed by each skin's archive on a line of its own: CR LF between
+// lines (none added after a base that ends with a line end), none at the
+// end. An archive the base or an earlier line names is not listed again.
+Text ComposeArchiveList(const Text& base, const std::vector<ListedSkin>& skins);
 
 // A name that can stand on a line of the list and name a file in Game: not
 // empty, not "." or "..", no path separator, no ':', no control byte.
@@ -41,15 +40,62 @@ Text ArchiveListLockPath(const Text& gameDirectory);
 // that replaced the list with a zip must not become what clear-all restores.
 bool IsTextArchiveList(const Text& content);
 
-// Writes the list of `gameDirectory` for `archiveName`, or, for an empty name,
-// the list that clear-all restores: the backup when there is one, else the
-// default list. A list on disk that the record does not describe as the
-// tool's (without a record: anything but the default list) is the game's and
-// is first kept as the backup, when it is a text list. The record notes the
-// line and, when `share` is given, that the archive came from `share` with
-// `size` bytes (-1: its size on disk). Every file is written to a fresh
-// temporary file and moved over its target, under a lock in Game that other
-// processes honour too. False when the list could not be written (no Game
-// folder, a folder in the list's place, the lock held elsewhere for 5 s...).
-bool WriteArchiveListIn(const Text& gameDirectory, const Text& archiveName, const Text& share = Text(),
-                        std::int64_t size = -1);
+// The files beside the list as found. A list that is not a text list (a zip
+// a share put in its place) has no lines; a backup that is not one is none.
+struct ArchiveListFiles {
+    bool hasList = false;
+    Text list;
+    bool hasBackup = false;
+    Text backup;
+    bool hasRecord = false;
+    ArchiveRecord record;
+};
+
+// What the files say together, the list being the truth. A line is the
+// tool's when the record names it and the backup (or the default list) does
+// not; the rest of the list is the base. Without a record, the whole list is
+// the game's own and becomes the base.
+struct ArchiveListState {
+    Text base;  // what the skins' lines follow; what clear-all restores
+    // The base is a list the game wrote since the tool last did (a game
+    // update, or a list from before the record): the next write keeps it as
+    // the backup, or drops the backup when it is the default list again.
+    bool newBase = false;
+    std::vector<ListedSkin> skins;  // the record's lines that the list holds, in its order
+    std::vector<int> lines;         // each skin's 1-based line in the list
+};
+
+ArchiveListState ReconcileArchiveList(const ArchiveListFiles& files);
+// Reads the files of `gameDirectory`; false when the list is there but cannot
+// be read (then nothing may be written over it).
+bool ReadArchiveListFiles(const Text& gameDirectory, ArchiveListFiles& files);
+// Both in one; false as above.
+bool ReadArchiveListState(const Text& gameDirectory, ArchiveListState& state);
+
+// A change of the list: a hero's skin listed (its line replaces the hero's
+// earlier one and comes last), a hero's line removed, or every skin's line
+// removed, which restores the base.
+struct ListChange {
+    enum class Kind { Apply, Restore, Clear };
+    Kind kind = Kind::Clear;
+    ListedSkin skin;  // Apply: the new line (size: what was fetched, 0 for any); Restore: skin.hero
+};
+ListChange ApplyListChange(const Text& hero, int skin, const Text& archive, const Text& share);
+ListChange RestoreListChange(const Text& hero);
+ListChange ClearListChange();
+
+struct ListWrite {
+    bool written = false;    // the list is as the change asks (unchanged when it already was)
+    ArchiveListState state;  // afterwards when written, else as found
+};
+
+// Writes the list of `gameDirectory` with `change` made. An applied archive
+// is noted in the record as saved from its share, with its size on disk.
+// Every file is written to a fresh temporary file and moved over its target,
+// under a lock in Game that other processes honour too: the backup first
+// (when the base is new), then the record naming the lines of both the old
+// and the new list, then the list, then the record for the new list alone.
+// A cut between any two leaves files that reconcile to the state before or
+// after. Not written: no Game folder, a folder in the list's place, a list
+// that cannot be read, the lock held elsewhere for 5 s...
+ListWrite WriteArchiveList(const Text& gameDirectory, const ListChange& change);

@@ -1,6 +1,7 @@
 #include "skins/ArchiveRecord.h"
 
 #include <cstdio>
+#include <set>
 #include <system_error>
 
 #include "net/DownloadProtocol.h"
@@ -10,7 +11,8 @@
 
 namespace {
 
-const char kVersionLine[] = "skinhelper archive record 1";
+const char kVersionLine[] = "skinhelper archive record 2";
+const char kFirstVersionLine[] = "skinhelper archive record 1";
 // Far more than the entries of every skin ever saved: a larger file is not ours.
 constexpr std::size_t kRecordLimit = 1 << 20;
 
@@ -64,12 +66,44 @@ bool ParseSize(const Text& field, std::int64_t& size) {
     return true;
 }
 
-bool ParseLine(const std::vector<Text>& fields, ArchiveRecord& record) {
+// The tab-separated fields of a line, empty ones included.
+std::vector<Text> Fields(const Text& line) {
+    std::vector<Text> fields(1);
+    for (const char c : line) {
+        if (c == '\t') {
+            fields.emplace_back();
+        } else {
+            fields.back() += c;
+        }
+    }
+    return fields;
+}
+
+bool ParseSkinNumber(const Text& field, int& skin) {
+    std::int64_t value = 0;
+    if (!ParseSize(field, value) || value > 99) return false;
+    skin = static_cast<int>(value);
+    return true;
+}
+
+bool ParseLine(const std::vector<Text>& fields, bool firstVersion, ArchiveRecord& record) {
     std::vector<Text> values(fields.size());
     for (std::size_t i = 1; i < fields.size(); ++i)
         if (!Unescape(fields[i], values[i])) return false;
-    if (fields[0] == "listed" && fields.size() == 2 && IsListedFileName(values[1])) {
-        record.listed.insert(values[1]);
+    // The first version noted the one line it added, without its hero.
+    if (firstVersion && fields[0] == "listed" && fields.size() == 2 && IsListedFileName(values[1])) {
+        ListedSkin line;
+        line.archive = values[1];
+        record.listed.push_back(line);
+        return true;
+    }
+    ListedSkin line;
+    if (!firstVersion && fields[0] == "skin" && fields.size() == 6 && ParseSkinNumber(fields[1], line.skin) &&
+        ParseSize(fields[2], line.size) && values[3].empty() == (line.skin == 0) && IsListedFileName(values[4])) {
+        line.hero = values[3];
+        line.archive = values[4];
+        line.share = values[5];
+        record.listed.push_back(line);
         return true;
     }
     RecordedArchive archive;
@@ -98,18 +132,14 @@ void AddNames(std::set<Text>& names, const Text& list) {
 // Names that no share may take, lower-cased: what the game loads or keeps.
 // The list's own files (the record, the lock, the temporaries) all begin
 // with the list's name and are told apart by IsProtectedName.
-std::set<Text> ProtectedNames(const Text& gameDirectory, const ArchiveRecord& record, bool hasRecord) {
+std::set<Text> ProtectedNames(const Text& gameDirectory) {
     std::set<Text> names;
     AddNames(names, DefaultArchiveList());
-    Text list;
-    if (platform::ReadFileUpTo(ArchiveListPath(gameDirectory), kTextListLimit, list) == platform::ReadResult::Read &&
-        !IsToolArchiveList(list, hasRecord ? record.listed : std::set<Text>()) && IsTextArchiveList(list))
-        AddNames(names, list);
-    Text backup;
-    if (platform::ReadFileUpTo(ArchiveListBackupPath(gameDirectory), kTextListLimit, backup) ==
-            platform::ReadResult::Read &&
-        IsTextArchiveList(backup))
-        AddNames(names, backup);
+    ArchiveListFiles files;
+    if (ReadArchiveListFiles(gameDirectory, files)) {
+        AddNames(names, files.backup);
+        AddNames(names, ReconcileArchiveList(files).base);
+    }
     return names;
 }
 
@@ -135,7 +165,10 @@ Text ArchiveRecordPath(const Text& gameDirectory) {
 
 Text FormatArchiveRecord(const ArchiveRecord& record) {
     Text text = Text(kVersionLine) + "\r\n";
-    for (const Text& line : record.listed) text += "listed\t" + Escape(line) + "\r\n";
+    for (const ListedSkin& line : record.listed) {
+        text += "skin\t" + std::to_string(line.skin) + "\t" + std::to_string(line.size) + "\t" + Escape(line.hero) +
+                "\t" + Escape(line.archive) + "\t" + Escape(line.share) + "\r\n";
+    }
     for (const RecordedArchive& archive : record.archives)
         text += "archive\t" + std::to_string(archive.size) + "\t" + Escape(archive.name) + "\t" +
                 Escape(archive.share) + "\r\n";
@@ -145,10 +178,11 @@ Text FormatArchiveRecord(const ArchiveRecord& record) {
 bool ParseArchiveRecord(const Text& content, ArchiveRecord& record) {
     record = ArchiveRecord();
     std::vector<Text> lines = SplitText(content, "\r\n");
-    if (lines.empty() || lines[0] != kVersionLine) return false;
+    if (lines.empty() || (lines[0] != kVersionLine && lines[0] != kFirstVersionLine)) return false;
+    const bool firstVersion = lines[0] == kFirstVersionLine;
     if (lines.back().empty()) lines.pop_back();
     for (std::size_t i = 1; i < lines.size(); ++i) {
-        if (!ParseLine(SplitText(lines[i], "\t"), record)) {
+        if (!ParseLine(Fields(lines[i]), firstVersion, record)) {
             record = ArchiveRecord();
             return false;
         }
@@ -180,8 +214,8 @@ bool RecordOwnsArchive(const Text& gameDirectory, const Text& archiveName, const
 Text ArchiveSaveName(const Text& gameDirectory, const Text& archiveName, const Text& share) {
     if (!IsListedFileName(archiveName)) return Text();
     ArchiveRecord record;
-    const bool hasRecord = ReadArchiveRecord(gameDirectory, record);
-    const std::set<Text> protectedNames = ProtectedNames(gameDirectory, record, hasRecord);
+    ReadArchiveRecord(gameDirectory, record);
+    const std::set<Text> protectedNames = ProtectedNames(gameDirectory);
     for (int n = 0; n <= 99; ++n) {
         const Text name = n == 0 ? archiveName : CounterName(archiveName, n);
         if (IsProtectedName(protectedNames, name)) continue;

@@ -1,13 +1,12 @@
 // The tool's record beside the archive list, Game\ClientZips.txt.skinhelper:
-// which lines of the list the tool added, and for each archive it saved into
-// Game the share it came from and its size. The list is the truth: the record
+// which lines of the list the tool added and whose skin each one is, and for
+// each archive it saved into Game the share it came from and its size. The list is the truth: the record
 // is reconciled with it on every read, and a file the record does not own is
 // never reused nor replaced, so two shares that name their file alike never
 // share an archive and a share never overwrites what the game needs.
 #pragma once
 
 #include <cstdint>
-#include <set>
 #include <vector>
 
 #include "base/Text.h"
@@ -19,8 +18,18 @@ struct RecordedArchive {
     Text share;  // the share link's address, or the file id
 };
 
+// One line the tool added to the list: a hero's applied skin. Heroes are
+// named by field 1, since a refreshed catalogue may number them otherwise.
+struct ListedSkin {
+    Text hero;     // empty for a line noted by an older version, which kept no hero
+    int skin = 0;  // 0 with no hero
+    Text archive;  // the line
+    Text share;
+    std::int64_t size = 0;
+};
+
 struct ArchiveRecord {
-    std::set<Text> listed;  // lines the tool added to the list
+    std::vector<ListedSkin> listed;  // in the order of their lines
     std::vector<RecordedArchive> archives;
 };
 
@@ -28,6 +37,7 @@ Text ArchiveRecordPath(const Text& gameDirectory);
 
 // The record's file format (version line, one line per entry); Parse fails on
 // anything it does not understand, and an unreadable record counts as none.
+// Parse also reads the previous version, whose lines name no hero.
 Text FormatArchiveRecord(const ArchiveRecord& record);
 bool ParseArchiveRecord(const Text& content, ArchiveRecord& record);
 

@@ -6,6 +6,7 @@
 #include "catalog/HeroDatabase.h"
 #include "platform/CodePage.h"
 #include "platform/Paths.h"
+#include "skins/AppliedSkins.h"
 #include "skins/ArchiveList.h"
 #include "skins/ArchiveName.h"
 #include "skins/ArchiveRecord.h"
@@ -32,6 +33,9 @@ Text AppliedText(const Text& heroName) {
 Text CancelledText() {
     return Gbk("已取消");
 }
+Text RestoredText(const Text& heroName) {
+    return Gbk("已还原：") + heroName;
+}
 
 namespace {
 
@@ -41,10 +45,7 @@ Text ArchivePath(const Text& gameDirectory, const Text& archiveName) {
 
 }  // namespace
 
-ApplyTools::ApplyTools()
-    : writeList([](const Text& gameDirectory, const Text& archiveName, const Text& share) {
-          return WriteArchiveListIn(gameDirectory, archiveName, share);
-      }) {}
+ApplyTools::ApplyTools() : writeList(&WriteArchiveList) {}
 
 SkinApplier::SkinApplier(HeroDatabase& database, const Services& services, ApplyObserver& observer, ApplyTools tools)
     : database_(database), services_(services), observer_(observer), tools_(std::move(tools)) {}
@@ -78,9 +79,24 @@ void SkinApplier::End(bool listed) {
 bool SkinApplier::Register(const SkinChoice& choice, const Text& archiveName, const Text& share, const Text& heroName) {
     std::lock_guard<std::mutex> commit(commit_);
     if (Cancelled()) return false;
-    const bool listed = tools_.writeList(choice.gameDirectory, archiveName, share);
-    observer_.Status(listed ? AppliedText(heroName) : ListWriteFailedText());
-    return listed;
+    const ListChange change = ApplyListChange(heroName, choice.skin, archiveName, share);
+    const ListWrite written = tools_.writeList(choice.gameDirectory, change);
+    Mark(written);
+    if (!written.written) {
+        observer_.Status(ListWriteFailedText());
+        return false;
+    }
+    // The game loads the later of two archives that hold one file: said,
+    // not prevented.
+    Text status = AppliedText(heroName);
+    for (const ArchiveOverlap& overlap : FindArchiveOverlaps(choice.gameDirectory, change.skin, written.state.skins))
+        status += " " + OverlapText(overlap);
+    observer_.Marked(choice.record, choice.skin, status);
+    return true;
+}
+
+void SkinApplier::Mark(const ListWrite& written) {
+    SetAppliedMarks(database_, written.state.skins);
 }
 
 // A skin number the hero's record does not count is never applied: its
@@ -146,22 +162,17 @@ bool SkinApplier::WaitUntilIdle(int timeoutMs) {
     return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return running_ == 0; });
 }
 
-// The worker: mark, resolve, register a readable archive already in place
-// or start its download.
+// The worker: resolve, register a readable archive already in place or
+// start its download.
 void SkinApplier::Work(const SkinChoice& choice) {
-    AppliedSkin applied;
-    {
-        // A clear-all that came first leaves nothing to mark. The catalogue's
-        // lock is held for the record's reads and writes only, never across
-        // the requests below.
-        std::lock_guard<std::mutex> commit(commit_);
-        if (Cancelled()) {
-            End(false);
-            return;
-        }
-        applied = database_.ApplySkin(choice.record, choice.skin);
-        observer_.Marked(choice.record, choice.skin, ResolvingText());
+    // The catalogue's lock is held for the record's reads only, never across
+    // the requests below.
+    const SkinToApply applied = database_.ReadSkinToApply(choice.record, choice.skin);
+    if (Cancelled()) {
+        End(false);
+        return;
     }
+    observer_.Status(ResolvingText());
 
     const ShareLinkResult resolved = tools_.resolve(applied.shareLink, choice.apiHost);
     // A name Windows would read as another file, the catalogue's name, a game
@@ -292,12 +303,31 @@ bool SkinApplier::ClearAll(const Text& gameDirectory) {
             if (running_ > 0) cancelled_ = true;
             downloading = downloading_;
         }
-        database_.ClearAllSkins();
-        listed = tools_.writeList(gameDirectory, Text(), Text());
+        const ListWrite written = tools_.writeList(gameDirectory, ClearListChange());
+        Mark(written);
+        listed = written.written;
         observer_.Cleared(listed);
     }
     // Outside the lock: the cancel waits for the download's end, which takes
     // it; the end finds the apply cancelled and lists nothing.
     if (downloading && services_.cancelDownload) services_.cancelDownload(5000);
     return listed;
+}
+
+bool SkinApplier::Restore(const Text& gameDirectory, int record) {
+    std::lock_guard<std::mutex> commit(commit_);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (running_ > 0) return false;
+    }
+    const Text heroName = database_.HeroName(record);
+    if (heroName.empty()) return false;
+    const ListWrite written = tools_.writeList(gameDirectory, RestoreListChange(heroName));
+    Mark(written);
+    if (!written.written) {
+        observer_.Status(ListWriteFailedText());
+        return false;
+    }
+    observer_.Restored(record, RestoredText(heroName));
+    return true;
 }

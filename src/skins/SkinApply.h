@@ -1,9 +1,11 @@
-// Applying a skin and clearing all skins, as a use case that reports what it
-// does through an observer. An apply runs on a worker thread of its own: it
-// marks the hero, resolves the skin's share link, and registers the archive
+// Applying a skin, undoing one hero and clearing all skins, as a use case
+// that reports what it does through an observer. An apply runs on a worker
+// thread of its own: it resolves the skin's share link and lists the archive
 // in the game's list, at once when a readable copy is already in the game's
 // Game folder, otherwise after downloading it (FinishDownload, on the
-// downloader's thread). Clear-all cancels a running apply, as the user may.
+// downloader's thread). The hero is marked applied once the list that names
+// it is written; the marks always follow the list. Clear-all cancels a
+// running apply, as the user may.
 #pragma once
 
 #include <condition_variable>
@@ -13,6 +15,7 @@
 
 #include "base/Text.h"
 #include "net/Services.h"
+#include "skins/ArchiveList.h"
 #include "skins/ShareLink.h"
 
 class HeroDatabase;
@@ -35,8 +38,11 @@ public:
     // An apply of the hero `record` starts; on the thread that called Start,
     // before any other report of that apply.
     virtual void Started(int /*record*/) {}
-    // The hero's record now names `skin` as applied; `status` goes with it.
+    // The list now names `skin` of the hero, and its record says so;
+    // `status` goes with it.
     virtual void Marked(int /*record*/, int /*skin*/, const Text& /*status*/) {}
+    // The list no longer names a skin of the hero, and its record says so.
+    virtual void Restored(int /*record*/, const Text& /*status*/) {}
     virtual void Status(const Text& /*text*/) {}
     // The archive's name (empty while the share named none, or a refused
     // one) and the address it comes from.
@@ -58,8 +64,8 @@ public:
 // replace them.
 struct ApplyTools {
     std::function<ShareLinkResult(const Text& shareLink, const Text& apiHost)> resolve = &ResolveShareLink;
-    // WriteArchiveListIn.
-    std::function<bool(const Text& gameDirectory, const Text& archiveName, const Text& share)> writeList;
+    // WriteArchiveList.
+    std::function<ListWrite(const Text& gameDirectory, const ListChange& change)> writeList;
     ApplyTools();
 };
 
@@ -85,10 +91,16 @@ public:
     // The end of the download that an apply started: the archive is checked,
     // named and listed. Nothing when no apply waits for a download.
     void FinishDownload(const Text& downloaded, bool complete);
-    // Every hero's mark back to 0 and the list of `gameDirectory` restored;
-    // a running apply is cancelled (it lists nothing) and its download
+    // The list of `gameDirectory` restored to its base and every hero's mark
+    // back to 0 (when the list cannot be written, the marks stay with the
+    // list); a running apply is cancelled (it lists nothing) and its download
     // stopped. True when the list was written.
     bool ClearAll(const Text& gameDirectory);
+    // The hero's line removed from the list of `gameDirectory` (its archive
+    // stays in Game) and its mark back to 0; only the marks follow the list
+    // when it names no skin of the hero. False, changing nothing, while an
+    // apply runs or when the list could not be written.
+    bool Restore(const Text& gameDirectory, int record);
     // Shutdown: the running apply is cancelled (it lists nothing, and a
     // download's end registers nothing), its worker joined, and no apply
     // starts any more.
@@ -100,6 +112,8 @@ private:
     void Work(const SkinChoice& choice);
     void StartDownload();
     bool Register(const SkinChoice& choice, const Text& archiveName, const Text& share, const Text& heroName);
+    // The marks of the heroes as `written` says the list stands.
+    void Mark(const ListWrite& written);
     void End(bool listed);
     bool Cancelled();
     bool HasSkin(const SkinChoice& choice);
@@ -136,10 +150,11 @@ private:
 };
 
 // The status texts an apply shows.
-Text ResolvingText();                    // 正在为您获取下载地址...
-Text ResolvedText();                     // 已获取到下载地址
-Text ResolveFailedText();                // 获取下载地址失败 /(ㄒoㄒ)/~~
-Text ListWriteFailedText();              // 写入配置文件失败!
-Text DownloadFailedText();               // 下载皮肤失败!
-Text AppliedText(const Text& heroName);  // 应用：NAME 成功!
-Text CancelledText();                    // 已取消
+Text ResolvingText();                     // 正在为您获取下载地址...
+Text ResolvedText();                      // 已获取到下载地址
+Text ResolveFailedText();                 // 获取下载地址失败 /(ㄒoㄒ)/~~
+Text ListWriteFailedText();               // 写入配置文件失败!
+Text DownloadFailedText();                // 下载皮肤失败!
+Text AppliedText(const Text& heroName);   // 应用：NAME 成功!
+Text CancelledText();                     // 已取消
+Text RestoredText(const Text& heroName);  // 已还原：NAME

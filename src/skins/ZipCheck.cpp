@@ -164,7 +164,8 @@ bool ReadEndRecord(Source& source, Directory& directory) {
 
 // Walks the central directory by its size, not by the end record's 16-bit
 // count, which a directory of 65,536 entries wraps to 0.
-ZipVerdict ReadDirectory(Source& source, const Directory& directory, std::vector<Entry>& entries) {
+ZipVerdict ReadDirectory(Source& source, const Directory& directory, std::vector<Entry>& entries,
+                         std::vector<Text>* names = nullptr) {
     std::uint64_t declared = 0;
     std::uint64_t pos = directory.offset;
     const std::uint64_t end = directory.offset + directory.size;
@@ -175,6 +176,11 @@ ZipVerdict ReadDirectory(Source& source, const Directory& directory, std::vector
             return ZipVerdict::NotAZip;
         const std::uint64_t headerSize = kCentralSize + U16(h + 28) + U16(h + 30) + U16(h + 32);
         if (end - pos < headerSize) return ZipVerdict::NotAZip;
+        if (names) {
+            Text name(U16(h + 28), '\0');
+            if (!name.empty() && !source.Read(pos + kCentralSize, &name[0], name.size())) return ZipVerdict::NotAZip;
+            names->push_back(name);
+        }
         pos += headerSize;
         const Entry entry{U16(h + 10), U32(h + 16), U32(h + 20), U32(h + 24), U32(h + 42)};
         if (entry.size == 0xFFFFFFFF || entry.packedSize == 0xFFFFFFFF || entry.localOffset == 0xFFFFFFFF)
@@ -225,6 +231,20 @@ ZipVerdict CheckZipFile(const Text& path) {
     if (!platform::IsRegularFile(path)) return ZipVerdict::NotAZip;
     FileSource source(path);
     return source.Open() ? Check(source) : ZipVerdict::NotAZip;
+}
+
+bool ReadZipEntryNames(const Text& path, std::vector<Text>& names) {
+    names.clear();
+    if (!platform::IsRegularFile(path)) return false;
+    FileSource source(path);
+    Directory directory;
+    std::vector<Entry> entries;
+    if (!source.Open() || !ReadEndRecord(source, directory) ||
+        ReadDirectory(source, directory, entries, &names) != ZipVerdict::Readable) {
+        names.clear();
+        return false;
+    }
+    return true;
 }
 
 ZipVerdict CheckZip(const std::uint8_t* data, std::size_t size) {

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "base/Text.h"
 
@@ -33,6 +34,11 @@ enum class ZipVerdict {
 ZipVerdict CheckZipFile(const Text& path);
 // The same for an archive in memory.
 ZipVerdict CheckZip(const std::uint8_t* data, std::size_t size);
+
+// The entry names of the archive at `path`, from its central directory, as
+// stored; false when the directory does not read (see NotAZip, Unsupported,
+// TooManyEntries, TooLarge).
+bool ReadZipEntryNames(const Text& path, std::vector<Text>& names);
 
 inline bool IsReadableZipFile(const Text& path) {
     return CheckZipFile(path) == ZipVerdict::Readable;

@@ -42,7 +42,7 @@ TEST(Win32ArchiveList, AListHeldOpenForAMomentIsReplacedOnceItIsLetGo) {
         platform::SleepMs(200);
         CloseHandle(held);
     });
-    EXPECT_TRUE(WriteArchiveListIn(game.Path(), Gbk("皮肤.zip")));
+    EXPECT_TRUE(WriteArchiveList(game.Path(), ApplyListChange("H", 1, Gbk("皮肤.zip"), "")).written);
     release.join();
     EXPECT_EQ(game.Read("Game\\ClientZips.txt"), DefaultArchiveList() + "\r\n" + Gbk("皮肤.zip"));
     EXPECT_EQ(TemporaryFiles(game), 0);
@@ -52,14 +52,14 @@ TEST(Win32ArchiveList, AListHeldOpenForGoodFailsAndStaysAsItWas) {
     TempFolder game;
     std::filesystem::create_directories(platform::NativePath(game.File("Game")));
     game.Write("Game\\ClientZips.txt", ArchiveListContent("Old.zip"));
-    ASSERT_TRUE(WriteArchiveListIn(game.Path(), "Old.zip"));
+    ASSERT_TRUE(WriteArchiveList(game.Path(), ApplyListChange("H", 1, "Old.zip", "")).written);
     const HANDLE held = HoldOpen(ArchiveListPath(game.Path()));
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
-    EXPECT_FALSE(WriteArchiveListIn(game.Path(), "New.zip"));
+    EXPECT_FALSE(WriteArchiveList(game.Path(), ApplyListChange("H", 1, "New.zip", "")).written);
     CloseHandle(held);
     EXPECT_EQ(game.Read("Game\\ClientZips.txt"), ArchiveListContent("Old.zip"));
     EXPECT_EQ(TemporaryFiles(game), 0);
-    EXPECT_TRUE(WriteArchiveListIn(game.Path(), "New.zip"));
+    EXPECT_TRUE(WriteArchiveList(game.Path(), ApplyListChange("H", 1, "New.zip", "")).written);
 }
 
 TEST(Win32ArchiveList, TwoHandlesOfTheLockFileExcludeEachOther) {

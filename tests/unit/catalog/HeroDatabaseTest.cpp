@@ -42,8 +42,12 @@ TEST_F(HeroDatabaseTest, WalksStopAtTheirFixedCounts) {
     EXPECT_TRUE(db.SearchHeroes([](const Text& name) { return name == Gbk("英雄150-1"); }).empty());
     for (const auto& entry : db.BuildCategoryList(HeroRecord::firstCategoryFlag)) EXPECT_LE(entry.recordNumber, 129);
 
-    for (int r : {1, 129, 130, 200}) db.Use([r](HeroCursor& c) { c.GoTo(r); c.WriteField(24, FieldValue::OfInteger(4)); });
-    db.ClearAllSkins();
+    for (int r : {1, 129, 130, 200})
+        db.Use([r](HeroCursor& c) {
+            c.GoTo(r);
+            c.WriteField(24, FieldValue::OfInteger(4));
+        });
+    db.SetAppliedSkins([](const Text&) { return 0; });
     db.Use([](HeroCursor& c) {
         for (int r : {1, 129}) {
             c.GoTo(r);
@@ -125,17 +129,23 @@ TEST_F(HeroDatabaseTest, SkinCountIsReadAsAnIntegerAndLimitedToFive) {
     }
 }
 
-TEST_F(HeroDatabaseTest, ApplyWritesAndReadsTheHerosOwnRecord) {
+TEST_F(HeroDatabaseTest, ApplyReadsTheHerosOwnRecordAndMarksFollowNames) {
     HeroFixture fixture;
     fixture.appliedKind = FieldKind::Float;
     ASSERT_TRUE(Open(HeroCatalogue(fixture)));
     db.Use([](HeroCursor& c) { c.GoTo(50); });  // wherever another use left the cursor
-    const AppliedSkin applied = db.ApplySkin(7, 3);
-    EXPECT_TRUE(applied.written);
+    const SkinToApply applied = db.ReadSkinToApply(7, 3);
     EXPECT_EQ(applied.shareLink, Gbk("英雄7-6"));
     EXPECT_EQ(applied.heroName, Gbk("英雄7-1"));
     EXPECT_EQ(db.PreviewSkin(7, 3), Gbk("英雄7-16"));
     EXPECT_EQ(db.HeroName(7), Gbk("英雄7-1"));
+    EXPECT_EQ(db.FindHero(Gbk("英雄7-1")), 7);
+    EXPECT_EQ(db.FindHero(Gbk("英雄7")), 0);
+    db.Use([](HeroCursor& c) {
+        c.GoTo(9);
+        c.WriteField(24, FieldValue::OfDouble(1e30));  // no skin's number: rewritten
+    });
+    db.SetAppliedSkins([](const Text& name) { return name == Gbk("英雄7-1") ? 3 : 0; });
     db.Use([](HeroCursor& c) {
         c.GoTo(7);
         EXPECT_EQ(c.ReadField(24).kind, ValueKind::Float);
@@ -144,10 +154,11 @@ TEST_F(HeroDatabaseTest, ApplyWritesAndReadsTheHerosOwnRecord) {
         EXPECT_EQ(c.ReadNumber(24), 0.0);
     });
     EXPECT_TRUE(db.BuildFullHeroList()[6].applied);
+    EXPECT_FALSE(db.BuildFullHeroList()[8].applied);
     // No sixth skin: its fields would be another skin's thumbnail and appliedSkin.
-    EXPECT_FALSE(db.ApplySkin(7, 6).written);
+    EXPECT_EQ(db.ReadSkinToApply(7, 6).shareLink, "");
     EXPECT_EQ(db.PreviewSkin(7, 6), "");
-    db.ClearAllSkins();
+    db.SetAppliedSkins([](const Text&) { return 0; });
     for (const auto& entry : db.BuildFullHeroList()) EXPECT_FALSE(entry.applied) << entry.recordNumber;
 }
 
@@ -169,16 +180,18 @@ TEST_F(HeroDatabaseTest, AClosedCatalogueGivesNothingAndWritesNothing) {
     EXPECT_TRUE(db.BuildCategoryList(25).empty());
     EXPECT_TRUE(db.SearchHeroes([](const Text&) { return true; }).empty());
     EXPECT_EQ(db.ShowHeroSkins(1).skinCount, 0);
-    EXPECT_FALSE(db.ApplySkin(1, 1).written);
+    EXPECT_EQ(db.ReadSkinToApply(1, 1).heroName, "");
     EXPECT_TRUE(db.LoadAdBlock().empty());
-    db.ClearAllSkins();
+    db.SetAppliedSkins([](const Text&) { return 1; });
     EXPECT_EQ(db.HeroName(1), "");
+    EXPECT_EQ(db.FindHero(""), 0);
 }
 
 // Fields of unexpected kinds read as empty texts and zeros.
 TEST_F(HeroDatabaseTest, FieldsOfAnotherKindReadAsEmpty) {
     CatalogueDescription d;
-    d.fields = {Field("name", FieldKind::Integer), Field("icon", FieldKind::Logical), Field("count", FieldKind::Text, -1, 4)};
+    d.fields = {Field("name", FieldKind::Integer), Field("icon", FieldKind::Logical),
+                Field("count", FieldKind::Text, -1, 4)};
     d.records = {{FieldValue::OfInteger(5), FieldValue::OfLogical(true), FieldValue::OfText("3")}};
     ASSERT_TRUE(Open(d));
     const auto list = db.BuildFullHeroList();
@@ -186,7 +199,7 @@ TEST_F(HeroDatabaseTest, FieldsOfAnotherKindReadAsEmpty) {
     EXPECT_EQ(list[0].name, "");
     EXPECT_FALSE(list[0].applied);  // field 24 does not exist
     EXPECT_EQ(db.ShowHeroSkins(1).skinCount, 0);
-    EXPECT_FALSE(db.ApplySkin(1, 2).written);
+    EXPECT_EQ(db.ReadSkinToApply(1, 2).shareLink, "");
 }
 
 // The apply worker and the window thread share the cursor: each use must
@@ -196,9 +209,11 @@ TEST_F(HeroDatabaseTest, UsesOnTwoThreadsKeepToTheirOwnRecords) {
     std::thread worker([this] {
         for (int i = 0; i < 200; ++i) {
             const int record = 2 + i % 100;
-            const AppliedSkin applied = db.ApplySkin(record, 1 + i % 5);
+            const SkinToApply applied = db.ReadSkinToApply(record, 1 + i % 5);
             EXPECT_EQ(applied.heroName, Gbk("英雄") + std::to_string(record) + "-1");
             EXPECT_EQ(applied.shareLink, Gbk("英雄") + std::to_string(record) + "-" + std::to_string(4 + i % 5));
+            const Text name = applied.heroName;
+            if (i % 20 == 0) db.SetAppliedSkins([&name](const Text& hero) { return hero == name ? 2 : 0; });
         }
     });
     for (int i = 0; i < 20; ++i) {
@@ -210,7 +225,9 @@ TEST_F(HeroDatabaseTest, UsesOnTwoThreadsKeepToTheirOwnRecords) {
     worker.join();
     db.Use([](HeroCursor& c) {
         c.GoTo(1);
-        EXPECT_EQ(c.ReadInteger(24), 0);  // record 1 was never applied
+        EXPECT_EQ(c.ReadInteger(24), 0);  // record 1 was never marked
+        c.GoTo(2 + 180 % 100);
+        EXPECT_EQ(c.ReadInteger(24), 2);  // the last one marked
     });
 }
 

@@ -28,7 +28,12 @@ struct ArchiveListTest : ::testing::Test {
     bool Exists(const Text& relative) const {
         return std::filesystem::exists(platform::NativePath(game.File(relative)));
     }
-    bool Write(const Text& name = Text()) const { return WriteArchiveListIn(game.Path(), name); }
+    // One hero's skin, or clear-all for no name.
+    bool Write(const Text& name = Text()) const { return WriteIn(game.Path(), name); }
+    static bool WriteIn(const Text& folder, const Text& name) {
+        return WriteArchiveList(folder, name.empty() ? ClearListChange() : ApplyListChange("H", 1, name, "share"))
+            .written;
+    }
 };
 
 TEST_F(ArchiveListTest, DefaultListIsThe34GameArchives) {
@@ -42,7 +47,7 @@ TEST_F(ArchiveListTest, DefaultListIsThe34GameArchives) {
 
 TEST_F(ArchiveListTest, WritesTheTwoFormsWhole) {
     // Longer than either form, and no list the game could have written: it is not kept.
-    game.Write("Game\\ClientZips.txt", ArchiveListContent(std::string(70000, 'x')));
+    game.Write("Game\\ClientZips.txt", DefaultArchiveList() + "\r\n" + std::string(70000, 'x'));
     ASSERT_TRUE(Write("Skin A.zip"));
     EXPECT_EQ(List(), DefaultArchiveList() + "\r\nSkin A.zip");
     EXPECT_EQ(Lines(List()), 35);
@@ -69,18 +74,76 @@ TEST_F(ArchiveListTest, AnotherWritersTemporaryFileIsNeverTouched) {
     EXPECT_EQ(files, 2);
 }
 
-TEST_F(ArchiveListTest, ToolFormsAreTold) {
-    const std::set<Text> listed{"x.zip"};
-    EXPECT_TRUE(IsToolArchiveList(DefaultArchiveList(), {}));
-    EXPECT_TRUE(IsToolArchiveList(ArchiveListContent("x.zip"), listed));
-    // The same shape with a line the tool did not add is a game update.
-    EXPECT_FALSE(IsToolArchiveList(ArchiveListContent("x.zip"), {}));
-    EXPECT_FALSE(IsToolArchiveList(ArchiveListContent("y.zip"), listed));
-    EXPECT_FALSE(IsToolArchiveList(DefaultArchiveList() + "\r\n", listed));
-    EXPECT_FALSE(IsToolArchiveList(DefaultArchiveList() + "\r\nx.zip\r\n", listed));
-    EXPECT_FALSE(IsToolArchiveList(DefaultArchiveList() + "\r\na.zip\r\nx.zip", listed));
-    EXPECT_FALSE(IsToolArchiveList(DefaultArchiveList().substr(1), listed));
-    EXPECT_FALSE(IsToolArchiveList("", listed));
+TEST(ArchiveListText, SkinLinesFollowTheBase) {
+    const auto skins = [](std::vector<const char*> archives) {
+        std::vector<ListedSkin> lines;
+        for (const char* archive : archives) lines.push_back({"hero", 1, archive, "", 0});
+        return lines;
+    };
+    const struct {
+        std::string base;
+        std::vector<const char*> archives;
+        std::string list;
+    } cases[] = {
+        {"A.zip", {}, "A.zip"},
+        {"A.zip\r\n", {}, "A.zip\r\n"},  // the game's own bytes, as they were
+        {"A.zip", {"x.zip", "y.zip"}, "A.zip\r\nx.zip\r\ny.zip"},
+        {"A.zip\r\n", {"x.zip"}, "A.zip\r\nx.zip"},  // no empty line
+        {"A.zip\n", {"x.zip"}, "A.zip\nx.zip"},
+        {"A.zip\r\nB.zip", {"b.ZIP", "x.zip", "X.zip"}, "A.zip\r\nB.zip\r\nx.zip"},  // never listed twice
+    };
+    for (const auto& c : cases) EXPECT_EQ(ComposeArchiveList(c.base, skins(c.archives)), c.list) << c.list;
+}
+
+// The list is the truth: the record's lines are the tool's where the list
+// still holds them, the rest of the list is the base.
+TEST(ArchiveListText, TheRecordIsReconciledWithTheList) {
+    const std::string d = DefaultArchiveList();
+    ArchiveListFiles files;
+    files.hasList = files.hasRecord = true;
+    files.record.listed = {{"A", 1, "a.zip", "s", 1}, {"B", 2, "b.zip", "s", 1}, {"C", 3, "c.zip", "s", 1}};
+
+    files.list = d + "\r\nc.zip\r\na.zip";  // b's line is gone
+    ArchiveListState state = ReconcileArchiveList(files);
+    EXPECT_EQ(state.base, d);
+    EXPECT_FALSE(state.newBase);
+    ASSERT_EQ(state.skins.size(), 2u);
+    EXPECT_EQ(state.skins[0].hero, "C");
+    EXPECT_EQ(state.skins[1].hero, "A");
+    EXPECT_EQ(state.lines, (std::vector<int>{35, 36}));
+
+    // A game update rewrote the list: its lines are the base, ours that it kept stay ours.
+    files.list = "New.zip\r\nb.zip\r\nMore.zip";
+    state = ReconcileArchiveList(files);
+    EXPECT_EQ(state.base, "New.zip\r\nMore.zip");
+    EXPECT_TRUE(state.newBase);
+    ASSERT_EQ(state.skins.size(), 1u);
+    EXPECT_EQ(state.lines, (std::vector<int>{2}));
+
+    // Without a record every line is the game's.
+    files.hasRecord = false;
+    files.list = d + "\r\na.zip";
+    state = ReconcileArchiveList(files);
+    EXPECT_EQ(state.base, files.list);
+    EXPECT_TRUE(state.newBase);
+    EXPECT_TRUE(state.skins.empty());
+
+    // A line the kept game list names is the game's, whatever the record says.
+    files.hasRecord = true;
+    files.hasBackup = true;
+    files.backup = "New.zip\r\na.zip";
+    files.list = "New.zip\r\na.zip\r\nb.zip";
+    state = ReconcileArchiveList(files);
+    EXPECT_EQ(state.base, files.backup);
+    EXPECT_FALSE(state.newBase);
+    ASSERT_EQ(state.skins.size(), 1u);
+    EXPECT_EQ(state.skins[0].hero, "B");
+
+    // No list, or none that is text: the known base and no lines.
+    files.list = std::string("PK\x03\x04", 4);
+    state = ReconcileArchiveList(files);
+    EXPECT_EQ(state.base, files.backup);
+    EXPECT_TRUE(state.skins.empty());
 }
 
 TEST(ArchiveListText, WhatMayBeKeptAsTheBackup) {
@@ -115,9 +178,10 @@ TEST_F(ArchiveListTest, TheGamesOwnListIsKeptAndRestoredByClearAll) {
     const std::string updated = DefaultArchiveList() + "\r\nNewHero.zip\r\nNewHero1.zip";
     game.Write("Game\\ClientZips.txt", updated);
     ASSERT_TRUE(Write("A.zip"));
-    EXPECT_EQ(List(), DefaultArchiveList() + "\r\nA.zip");
+    EXPECT_EQ(List(), updated + "\r\nA.zip");
     EXPECT_EQ(game.Read("Game\\ClientZips.txt.bak"), updated);
-    ASSERT_TRUE(Write("B.zip"));  // our own form on disk: the backup stays as it is
+    ASSERT_TRUE(Write("B.zip"));  // our own list on disk: the backup stays as it is
+    EXPECT_EQ(List(), updated + "\r\nB.zip");
     EXPECT_EQ(game.Read("Game\\ClientZips.txt.bak"), updated);
     ASSERT_TRUE(Write());
     EXPECT_EQ(List(), updated);
@@ -126,6 +190,7 @@ TEST_F(ArchiveListTest, TheGamesOwnListIsKeptAndRestoredByClearAll) {
     const std::string later = "Only.zip";
     game.Write("Game\\ClientZips.txt", later);
     ASSERT_TRUE(Write("C.zip"));
+    EXPECT_EQ(List(), later + "\r\nC.zip");
     EXPECT_EQ(game.Read("Game\\ClientZips.txt.bak"), later);
     ASSERT_TRUE(Write());
     EXPECT_EQ(List(), later);
@@ -148,8 +213,8 @@ TEST_F(ArchiveListTest, NoBackupOfTheToolsOwnLists) {
 
 TEST_F(ArchiveListTest, ListsThatCannotBeWritten) {
     TempFolder noGame;  // no Game folder
-    EXPECT_FALSE(WriteArchiveListIn(noGame.Path(), "A.zip"));
-    EXPECT_FALSE(WriteArchiveListIn(noGame.Path(), Text()));
+    EXPECT_FALSE(WriteIn(noGame.Path(), "A.zip"));
+    EXPECT_FALSE(WriteIn(noGame.Path(), Text()));
     EXPECT_FALSE(std::filesystem::exists(platform::NativePath(noGame.File("Game"))));
 
     std::filesystem::create_directories(platform::NativePath(game.File("Game\\ClientZips.txt")));
@@ -182,7 +247,8 @@ std::string Zip() {
 TEST_F(ArchiveListTest, HostileAndForeignListsNeverBecomeTheBackup) {
     const std::string d = DefaultArchiveList();
     const std::string game1 = d + "\r\nNewHero.zip";  // a game update that adds one archive
-    const std::string ours = "skinhelper archive record 1\r\nlisted\tOld.zip\r\n";
+    const std::string ours = "skinhelper archive record 2\r\nskin\t1\t0\tH\tOld.zip\t\r\n";  // the writer's hero
+    const std::string older = "skinhelper archive record 1\r\nlisted\tOld.zip\r\n";
     const Hostile cases[] = {
         {"a zip in the list's place", Zip(), kNone, kNone, kNone, d},
         {"a zip in the list's place, the game's list kept", Zip(), game1, kNone, game1, game1},
@@ -192,12 +258,13 @@ TEST_F(ArchiveListTest, HostileAndForeignListsNeverBecomeTheBackup) {
         {"the game added one archive, a record of ours", game1, kNone, ours, game1, game1},
         {"an earlier version's list, no record", d + "\r\nOld.zip", kNone, kNone, d + "\r\nOld.zip", d + "\r\nOld.zip"},
         {"our own list", d + "\r\nOld.zip", kNone, ours, kNone, d},
+        {"our own list, an older record", d + "\r\nOld.zip", kNone, older, kNone, d},
         {"a list over 64 KiB", d + "\r\n" + std::string(70000, 'a'), kNone, kNone, kNone, d},
         {"a list naming a path", d + "\r\n..\\..\\evil.zip", kNone, kNone, kNone, d},
         {"a list naming a stream", d + "\r\nClientZips.txt:x", kNone, kNone, kNone, d},
         {"an empty list", "", kNone, kNone, kNone, d},
         {"a damaged record", game1, kNone, "skinhelper archive record 1\r\nlisted\t", game1, game1},
-        {"a record of a later version", d + "\r\nOld.zip", kNone, "skinhelper archive record 2\r\nlisted\tOld.zip\r\n",
+        {"a record of a later version", d + "\r\nOld.zip", kNone, "skinhelper archive record 3\r\nlisted\tOld.zip\r\n",
          d + "\r\nOld.zip", d + "\r\nOld.zip"},
     };
     for (const Hostile& c : cases) {
@@ -212,25 +279,27 @@ TEST_F(ArchiveListTest, HostileAndForeignListsNeverBecomeTheBackup) {
         put("Game\\ClientZips.txt", c.list);
         put("Game\\ClientZips.txt.bak", c.backup);
         put("Game\\ClientZips.txt.skinhelper", c.record);
-        ASSERT_TRUE(WriteArchiveListIn(folder.Path(), "Skin.zip")) << c.what;
-        EXPECT_EQ(read("Game\\ClientZips.txt"), d + "\r\nSkin.zip") << c.what;
+        const std::string base = c.backupAfter != kNone && IsTextArchiveList(c.backupAfter) ? c.backupAfter : d;
+        ASSERT_TRUE(WriteIn(folder.Path(), "Skin.zip")) << c.what;
+        EXPECT_EQ(read("Game\\ClientZips.txt"), base + "\r\nSkin.zip") << c.what;
         EXPECT_EQ(read("Game\\ClientZips.txt.bak"), c.backupAfter) << c.what;
-        ASSERT_TRUE(WriteArchiveListIn(folder.Path(), "Other.zip")) << c.what;
+        ASSERT_TRUE(WriteIn(folder.Path(), "Other.zip")) << c.what;
+        EXPECT_EQ(read("Game\\ClientZips.txt"), base + "\r\nOther.zip") << c.what;
         EXPECT_EQ(read("Game\\ClientZips.txt.bak"), c.backupAfter) << c.what;
-        ASSERT_TRUE(WriteArchiveListIn(folder.Path(), Text())) << c.what;
+        ASSERT_TRUE(WriteIn(folder.Path(), Text())) << c.what;
         EXPECT_EQ(read("Game\\ClientZips.txt"), c.restored) << c.what;
         EXPECT_EQ(read("Game\\ClientZips.txt.bak"), c.backupAfter) << c.what;
         // Clear-all again changes nothing.
-        ASSERT_TRUE(WriteArchiveListIn(folder.Path(), Text())) << c.what;
+        ASSERT_TRUE(WriteIn(folder.Path(), Text())) << c.what;
         EXPECT_EQ(read("Game\\ClientZips.txt"), c.restored) << c.what;
     }
 }
 
 TEST_F(ArchiveListTest, NamesThatAreNoPlainFileNameAreNeverListed) {
-    game.Write("Game\\ClientZips.txt", ArchiveListContent("Old.zip"));
+    game.Write("Game\\ClientZips.txt", DefaultArchiveList() + "\r\nOld.zip");
     for (const char* name : {"a\r\nb.zip", "..\\x.zip", "sub/x.zip", "x.zip:stream", ".."}) {
         EXPECT_FALSE(Write(name)) << name;
-        EXPECT_EQ(List(), ArchiveListContent("Old.zip")) << name;
+        EXPECT_EQ(List(), DefaultArchiveList() + "\r\nOld.zip") << name;
     }
 }
 
@@ -245,12 +314,12 @@ TEST_F(ArchiveListTest, TheListWaitsForAnotherWriterAndFailsAfterFiveSeconds) {
     });
     EXPECT_TRUE(Write("New.zip"));
     release.join();
-    EXPECT_EQ(List(), ArchiveListContent("New.zip"));
+    EXPECT_EQ(List(), DefaultArchiveList() + "\r\nNew.zip");
 
     // One that keeps it: nothing changes and the write reports its failure.
     ASSERT_TRUE(other.Acquire(ArchiveListLockPath(game.Path()), 0));
     EXPECT_FALSE(Write());
-    EXPECT_EQ(List(), ArchiveListContent("New.zip"));
+    EXPECT_EQ(List(), DefaultArchiveList() + "\r\nNew.zip");
     other.Release();
     EXPECT_TRUE(Write());
     EXPECT_EQ(List(), DefaultArchiveList());

@@ -16,8 +16,17 @@ struct ArchiveRecordTest : ::testing::Test {
     TempFolder game;
     void SetUp() override { std::filesystem::create_directories(platform::NativePath(game.File("Game"))); }
     void PutArchive(const Text& name, std::size_t size) const { game.Write("Game\\" + name, std::string(size, 'z')); }
-    bool Write(const Text& name, const Text& share, std::int64_t size = -1) const {
-        return WriteArchiveListIn(game.Path(), name, share, size);
+    // One hero's skin, or clear-all for no name.
+    bool Write(const Text& name, const Text& share, std::int64_t size = 0) const {
+        if (name.empty()) return WriteArchiveList(game.Path(), ClearListChange()).written;
+        ListChange change = ApplyListChange("H", 1, name, share);
+        change.skin.size = size;
+        return WriteArchiveList(game.Path(), change).written;
+    }
+    std::vector<Text> Listed() const {
+        std::vector<Text> names;
+        for (const ListedSkin& line : Read().listed) names.push_back(line.archive);
+        return names;
     }
     ArchiveRecord Read() const {
         ArchiveRecord record;
@@ -28,26 +37,45 @@ struct ArchiveRecordTest : ::testing::Test {
 
 TEST(ArchiveRecordFormat, WritesAndReadsBackEveryByteOfAShare) {
     ArchiveRecord record;
-    record.listed = {Gbk("皮肤 A.zip")};
+    record.listed = {{Gbk("英雄\t甲"), 3, Gbk("皮肤 A.zip"), "http://share.example/s/a?x=1%20\t\r\nb", 1234},
+                     {"", 0, "Old.zip", "", 0}};
     record.archives = {{Gbk("皮肤 A.zip"), 1234, "http://share.example/s/a?x=1%20\t\r\nb"}, {"B.zip", 0, "file-id-7"}};
     const Text text = FormatArchiveRecord(record);
-    EXPECT_EQ(text.substr(0, 29), "skinhelper archive record 1\r\n");
-    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 4);  // nothing in a share breaks a line
+    EXPECT_EQ(text.substr(0, 29), "skinhelper archive record 2\r\n");
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 5);  // nothing in a share breaks a line
     ArchiveRecord back;
     ASSERT_TRUE(ParseArchiveRecord(text, back));
-    EXPECT_EQ(back.listed, record.listed);
+    ASSERT_EQ(back.listed.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(back.listed[i].hero, record.listed[i].hero);
+        EXPECT_EQ(back.listed[i].skin, record.listed[i].skin);
+        EXPECT_EQ(back.listed[i].archive, record.listed[i].archive);
+        EXPECT_EQ(back.listed[i].share, record.listed[i].share);
+        EXPECT_EQ(back.listed[i].size, record.listed[i].size);
+    }
+
     ASSERT_EQ(back.archives.size(), 2u);
     EXPECT_EQ(back.archives[0].name, record.archives[0].name);
     EXPECT_EQ(back.archives[0].size, 1234);
     EXPECT_EQ(back.archives[0].share, record.archives[0].share);
     EXPECT_EQ(back.archives[1].share, "file-id-7");
+
+    // The previous version's line names its archive only.
+    ASSERT_TRUE(ParseArchiveRecord("skinhelper archive record 1\r\nlisted\tOld.zip\r\n", back));
+    ASSERT_EQ(back.listed.size(), 1u);
+    EXPECT_EQ(back.listed[0].archive, "Old.zip");
+    EXPECT_EQ(back.listed[0].hero, "");
 }
 
 TEST(ArchiveRecordFormat, AnythingElseIsNoRecord) {
     for (const char* text :
-         {"", "skinhelper archive record 2\r\n", "skinhelper archive record 1\r\nlisted\ta\\b.zip\r\n",
-          "skinhelper archive record 1\r\nlisted\t\r\n", "skinhelper archive record 1\r\nowned\tx\r\n",
-          "skinhelper archive record 1\r\narchive\t-1\tA.zip\ts\r\n",
+         {"", "skinhelper archive record 3\r\n", "skinhelper archive record 1\r\nlisted\ta\\b.zip\r\n",
+          "skinhelper archive record 2\r\nlisted\tA.zip\r\n",
+          "skinhelper archive record 2\r\nskin\t1\t0\t\tA.zip\ts\r\n",
+          "skinhelper archive record 2\r\nskin\t0\t0\tH\tA.zip\ts\r\n",
+          "skinhelper archive record 2\r\nskin\t1\t0\tH\tsub/A.zip\ts\r\n",
+          "skinhelper archive record 2\r\nskin\tx\t0\tH\tA.zip\ts\r\n", "skinhelper archive record 1\r\nlisted\t\r\n",
+          "skinhelper archive record 1\r\nowned\tx\r\n", "skinhelper archive record 1\r\narchive\t-1\tA.zip\ts\r\n",
           "skinhelper archive record 1\r\narchive\t12\tA.zip\t\r\n",
           "skinhelper archive record 1\r\narchive\t12\tA.zip\ts%0\r\n",
           "skinhelper archive record 1\r\narchive\t12\tA.zip\ts%00\r\n",
@@ -66,7 +94,7 @@ TEST_F(ArchiveRecordTest, AnArchiveIsOwnedForTheShareItCameFromWhileItKeepsItsSi
     EXPECT_FALSE(RecordOwnsArchive(game.Path(), "Skin.zip", "share-b"));
     EXPECT_FALSE(RecordOwnsArchive(game.Path(), "Skin.zip", ""));
     EXPECT_FALSE(RecordOwnsArchive(game.Path(), "Other.zip", "share-a"));
-    EXPECT_EQ(Read().listed, std::set<Text>{"Skin.zip"});
+    EXPECT_EQ(Listed(), std::vector<Text>{"Skin.zip"});
 
     // Clear-all drops the line but not the archive: a later apply reuses it.
     ASSERT_TRUE(Write(Text(), Text()));
@@ -141,10 +169,11 @@ TEST_F(ArchiveRecordTest, ANewArchiveNeverTakesTheNameOfAFileTheToolDoesNotOwn) 
 
 TEST_F(ArchiveRecordTest, ARecordedLineWhoseListIsGoneIsDropped) {
     // A cut between the record and the list leaves a line the list lacks.
-    game.Write("Game\\ClientZips.txt", ArchiveListContent("A.zip"));
-    game.Write("Game\\ClientZips.txt.skinhelper", "skinhelper archive record 1\r\nlisted\tA.zip\r\nlisted\tB.zip\r\n");
+    game.Write("Game\\ClientZips.txt", DefaultArchiveList() + "\r\nA.zip");
+    game.Write("Game\\ClientZips.txt.skinhelper",
+               "skinhelper archive record 2\r\nskin\t1\t0\tA\tA.zip\t\r\nskin\t1\t0\tB\tB.zip\t\r\n");
     ASSERT_TRUE(Write("C.zip", Text()));
-    EXPECT_EQ(Read().listed, std::set<Text>{"C.zip"});
+    EXPECT_EQ(Listed(), (std::vector<Text>{"A.zip", "C.zip"}));
     EXPECT_FALSE(std::filesystem::exists(platform::NativePath(game.File("Game\\ClientZips.txt.bak"))));
 }
 

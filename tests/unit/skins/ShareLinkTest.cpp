@@ -115,7 +115,11 @@ TEST_F(ShareLinkTest, TheEuroSignIsOneByteAndKeepsItsClosingQuote) {
     EXPECT_EQ(result.archiveName, "abc\x80");
     const Bytes sent = server.Requests().at(1).body;
     const Text body(sent.begin(), sent.end());
-    EXPECT_NE(body.find(R"("pack_name":"abc)" "\x80" R"(","pdir_key":"p")"), Text::npos) << body;
+    EXPECT_NE(body.find(R"("pack_name":"abc)"
+                        "\x80"
+                        R"(","pdir_key":"p")"),
+              Text::npos)
+        << body;
     EXPECT_NE(body.find(R"("file_id":"f")"), Text::npos) << body;
 }
 
@@ -147,8 +151,9 @@ TEST_F(ShareLinkTest, NoApiHostMakesNoSecondRequest) {
 
 TEST_F(ShareLinkTest, NamesThatAreNoPlainFileAreRefused) {
     Reply(R"({"download_url": "http://dl/x"})");
-    const char* names[] = {"..\\..\\evil.zip", "../evil.zip", "a/b.zip", "C:evil.zip", "x.zip\r\nSystem.zip",
-                           "nul.zip", "ClientZips.txt.", "Aatrox.zip ", "CLIENT~1.TXT", "€/x.zip", "€\\x.zip"};
+    const char* names[] = {"..\\..\\evil.zip",    "../evil.zip", "a/b.zip",         "C:evil.zip",
+                           "x.zip\r\nSystem.zip", "nul.zip",     "ClientZips.txt.", "Aatrox.zip ",
+                           "CLIENT~1.TXT",        "€/x.zip",     "€\\x.zip"};
     int n = 0;
     for (const char* name : names) {
         const Text path = "/s/bad" + std::to_string(++n);

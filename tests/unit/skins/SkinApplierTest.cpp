@@ -94,9 +94,9 @@ struct SkinApplierTest : ::testing::Test {
         ASSERT_TRUE(WriteCatalogueFile(program.File("sj.edb"), BuildHeroCatalogue(description, "205179")));
         ASSERT_TRUE(database.Open(program.File("sj.edb"), "205179"));
         tools.resolve = [this](const Text&, const Text&) { return resolved; };
-        tools.writeList = [this](const Text& directory, const Text& name, const Text& share) {
-            listWrites.push_back(name);
-            return WriteArchiveListIn(directory, name, share);
+        tools.writeList = [this](const Text& directory, const ListChange& change) {
+            listWrites.push_back(change.skin.archive);
+            return WriteArchiveList(directory, change);
         };
         // As the downloader does: the bytes in a part file, then the end.
         services.startDownload = [this](const Text&, const Text& directory, const Text& name) {
@@ -157,8 +157,8 @@ TEST_F(SkinApplierTest, OutcomesByNameLocalCopyAndDownload) {
                 if (local != Local::None) {
                     game.Write("Game\\" + Text(name), Str(local == Local::Readable ? zip : cut));
                     if (plain) {
-                        ASSERT_TRUE(WriteArchiveListIn(game.Path(), name, Share()));
-                        ASSERT_TRUE(WriteArchiveListIn(game.Path(), Text()));
+                        ASSERT_TRUE(WriteArchiveList(game.Path(), ApplyListChange("H", 1, name, Share())).written);
+                        ASSERT_TRUE(WriteArchiveList(game.Path(), ClearListChange()).written);
                     }
                 }
                 const std::string before = GameFileExists(name) ? GameFile(name) : "";
@@ -192,11 +192,12 @@ TEST_F(SkinApplierTest, OutcomesByNameLocalCopyAndDownload) {
                     EXPECT_FALSE(GameFileExists(name));
                 else
                     EXPECT_EQ(GameFile(name), before);
+                // The mark follows the list.
                 EXPECT_EQ(database.Use([](HeroCursor& c) {
                     c.GoTo(1);
                     return c.ReadInteger(HeroRecord::appliedSkin);
                 }),
-                          2);
+                          listed ? 2 : 0);
             }
         }
     }
@@ -206,7 +207,7 @@ TEST_F(SkinApplierTest, ReportsComeInTheOrderTheWindowShowsThem) {
     resolved = {"http://files/Skin.zip", "Skin.zip"};
     served = ziptest::SkinArchive("Ashe");
     Apply();
-    const std::vector<std::string> reports = {"started 1", "marked 1-2", "download started", "download complete",
+    const std::vector<std::string> reports = {"started 1", "download started", "download complete", "marked 1-2",
                                               "ended listed"};
     EXPECT_EQ(observer.Reports(), reports);
 }
@@ -215,8 +216,7 @@ TEST_F(SkinApplierTest, ARefusedDownloadStopsTheProgressAndSaysSo) {
     services.startDownload = [](const Text&, const Text&, const Text&) { return false; };
     resolved = {"http://files/Skin.zip", "Skin.zip"};
     Apply();
-    const std::vector<std::string> reports = {"started 1", "marked 1-2", "download started", "download refused",
-                                              "ended"};
+    const std::vector<std::string> reports = {"started 1", "download started", "download refused", "ended"};
     EXPECT_EQ(observer.Reports(), reports);
     EXPECT_EQ(observer.Statuses().back(), DownloadFailedText());
 }
@@ -272,11 +272,12 @@ TEST_F(SkinApplierTest, ASkinTheHeroDoesNotHaveIsNeverApplied) {
         ASSERT_TRUE(applier->WaitUntilIdle(60000));
         EXPECT_EQ(observer.Reports().empty(), !row.starts);
         EXPECT_EQ(resolves, row.starts ? 1 : 0);
+        // Nothing is listed, so nothing is marked.
         EXPECT_EQ(database.Use([](HeroCursor& c) {
             c.GoTo(1);
             return c.ReadInteger(HeroRecord::appliedSkin);
         }),
-                  row.starts ? row.skin : 0);
+                  0);
     }
 }
 

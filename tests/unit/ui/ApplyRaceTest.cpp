@@ -30,7 +30,7 @@ TEST_F(ApplyRaceTest, TheBadgeLandsOnTheAppliedSkinWhileThePanelIsRebuilt) {
     const Text share = "http://share/Hero" + std::to_string(kRecord);
     const Bytes archive = ziptest::SkinArchive("Race");
     PutGameFile("\\Game\\Skin.zip", std::string(archive.begin(), archive.end()));
-    ASSERT_TRUE(WriteArchiveListIn(game.Path(), "Skin.zip", share));
+    ASSERT_TRUE(WriteArchiveList(game.Path(), ApplyListChange("H", 1, "Skin.zip", share)).written);
 
     ui::ApplyView view;
     Services services;
