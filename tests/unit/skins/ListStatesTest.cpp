@@ -305,9 +305,7 @@ TEST(EntryPathKey, FoldsCaseAndSlashesOfSingleBytesOnly) {
         {"DATA\\Characters\\Ahri.DDS", "data/characters/ahri.dds"},
         {"data/characters/ahri.dds", "data/characters/ahri.dds"},
         {"\x9C\x5C/A", "\x9C\x5C/a"},  // 淺: its second byte is no separator
-        {"\x81\x41B",
-         "\x81\x41"
-         "b"},  // nor a letter
+        {"\x81\x41/B", "\x81\x41/b"},  // nor a letter
         {"", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(EntryPathKey(c.path), c.key) << c.path;
