@@ -1,7 +1,8 @@
 // skinhelper-cli apply: the apply button's steps for one hero and skin, with
 // the status texts the skin panel would show on standard output and the
 // progress line on standard error. The status is 0 only when the skin's
-// archive is listed in the game's archive list.
+// archive is listed in the game's archive list. Also the catalogue opening and
+// the hero lookup that the commands on a game folder share.
 #include <atomic>
 #include <cctype>
 
@@ -10,6 +11,7 @@
 #include "net/BackgroundDownload.h"
 #include "platform/CodePage.h"
 #include "platform/IniFile.h"
+#include "skins/AppliedSkins.h"
 #include "skins/SkinApply.h"
 
 namespace {
@@ -24,22 +26,25 @@ bool IsNumber(const Text& text) {
     return true;
 }
 
-// The record of a hero given by number or by its exact name; 0 when none.
-int FindHero(HeroDatabase& database, const Text& hero) {
+}  // namespace
+
+int FindCliHero(HeroDatabase& database, const Text& hero) {
     for (const HeroListEntry& entry : database.BuildFullHeroList())
         if (IsNumber(hero) ? entry.recordNumber == TextToInteger(hero) : entry.name == hero) return entry.recordNumber;
     return 0;
 }
 
-}  // namespace
-
-// Opens the process's catalogue for a command that works on the game folder.
 bool OpenCliCatalogue(const CommandLine& line) {
     const Text path = line.Option("catalogue", platform::ProgramDirectory() + "\\sj.edb");
     HeroDatabase& database = TheHeroDatabase();
-    if (database.Open(path, CliSettings().cataloguePassword)) return true;
-    PrintError("skinhelper-cli: " + path + ": " + DescribeCatalogueError(database.LastError()) + "\n");
-    return false;
+    if (!database.Open(path, CliSettings().cataloguePassword)) {
+        PrintError("skinhelper-cli: " + path + ": " + DescribeCatalogueError(database.LastError()) + "\n");
+        return false;
+    }
+    // A list that cannot be read leaves the marks as the catalogue has them.
+    const Text game = line.Option("game");
+    if (!game.empty()) SyncAppliedMarks(database, game);
+    return true;
 }
 
 namespace {
@@ -63,7 +68,7 @@ int RunApply(const CommandLine& line) {
     }
     if (!OpenCliCatalogue(line)) return 1;
     HeroDatabase& database = TheHeroDatabase();
-    const int record = FindHero(database, line.positionals[1]);
+    const int record = FindCliHero(database, line.positionals[1]);
     const int skin = static_cast<int>(TextToInteger(line.positionals[2]));
     // The skins the panel would offer for the hero.
     const int skins = record > 0 ? database.ShowHeroSkins(record).skinCount : 0;

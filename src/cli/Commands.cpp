@@ -5,36 +5,65 @@
 
 const std::vector<CliCommand>& AllCommands() {
     static const std::vector<CliCommand> commands = {
-        {"extract", "FILE START END [--from N] [--ignore-case] [--utf8]",
+        {"extract",
+         "FILE START END [--from N] [--ignore-case] [--utf8]",
          "print the text of FILE between the markers START and END (\"#引号\" stands for a double quote)",
-         {"from"}, RunExtract},
-        {"catalogue", "dump|heroes FILE | make DESCRIPTION.json OUT [--password P]",
+         {"from"},
+         RunExtract},
+        {"catalogue",
+         "dump|heroes FILE | make DESCRIPTION.json OUT [--password P]",
          "print a catalogue file as JSON (its fields, or its heroes by meaning), or make one from JSON; "
          "without --password a plain file has none and an enciphered one the settings' catalogue password",
-         {"password"}, RunCatalogue},
-        {"resolve", "LINK", "print the direct download address and the file name of a share link as JSON",
-         {}, RunResolve},
-        {"heroes", "--game DIR [--catalogue FILE] [--category 近战|…|女性] [--search TEXT]",
+         {"password"},
+         RunCatalogue},
+        {"resolve",
+         "LINK",
+         "print the direct download address and the file name of a share link as JSON",
+         {},
+         RunResolve},
+        {"heroes",
+         "--game DIR [--catalogue FILE] [--category 近战|…|女性] [--search TEXT]",
          "print the items of the hero grid as JSON: the full list, a category or a search, as the hero page "
          "builds them; the catalogue defaults to sj.edb beside the program",
-         {"game", "catalogue", "category", "search"}, RunHeroes},
-        {"download", "URL DIR NAME [--connections N]",
+         {"game", "catalogue", "category", "search"},
+         RunHeroes},
+        {"download",
+         "URL DIR NAME [--connections N]",
          "download URL into DIR\\NAME over N parallel connections (5 by default), with a progress bar on "
          "standard error; the file gets its name only when complete, and the status is 0 only then",
-         {"connections"}, RunDownload},
-        {"apply", "--game DIR [--catalogue FILE] HERO SKIN",
-         "apply skin SKIN of HERO (a name or a record number) as the apply button does: mark, resolve, download "
-         "when absent (progress on standard error), list; prints the status texts, and the status is 0 only "
+         {"connections"},
+         RunDownload},
+        {"apply",
+         "--game DIR [--catalogue FILE] HERO SKIN",
+         "apply skin SKIN of HERO (a name or a record number) as the apply button does: resolve, download "
+         "when absent (progress on standard error), list, mark; prints the status texts, and the status is 0 only "
          "when the skin is listed",
-         {"game", "catalogue"}, RunApply},
-        {"clear", "--game DIR [--catalogue FILE]",
+         {"game", "catalogue"},
+         RunApply},
+        {"clear",
+         "--game DIR [--catalogue FILE]",
          "clear all skins as the clear-all button does: every applied mark to 0 and the game's archive list "
          "restored; the status is 0 when the list was written",
-         {"game", "catalogue"}, RunClear},
-        {"check", "[--dir DIR]",
+         {"game", "catalogue"},
+         RunClear},
+        {"applied",
+         "--game DIR [--catalogue FILE]",
+         "print the skins the game's archive list holds as JSON, as the list and its record say together: "
+         "for each line the tool added its hero's record (0 for none), hero, skin, archive and line number",
+         {"game", "catalogue"},
+         RunApplied},
+        {"restore",
+         "--game DIR [--catalogue FILE] HERO",
+         "undo one hero (a name or a record number) as the restore button does: its line removed from the "
+         "game's archive list (the archive stays) and its mark to 0; the status is 0 when the list was written",
+         {"game", "catalogue"},
+         RunRestore},
+        {"check",
+         "[--dir DIR]",
          "run the start-up's remote configuration check and catalogue refresh with DIR (default: beside the "
          "program) as the program's directory, wait for a catalogue download, and print the decisions as JSON",
-         {"dir"}, RunCheck},
+         {"dir"},
+         RunCheck},
     };
     return commands;
 }
@@ -45,7 +74,9 @@ Settings cliSettings;
 
 const char* const kGlobalValueOptions[3] = {"maker-host", "api-host", "password"};
 
-const Settings& CliSettings() { return cliSettings; }
+const Settings& CliSettings() {
+    return cliSettings;
+}
 
 void ApplyCliSettings(const CommandLine& line) {
     cliSettings = LoadSettings();
@@ -57,5 +88,9 @@ void ApplyCliSettings(const CommandLine& line) {
         HttpTimeouts{cliSettings.connectTimeoutMs, cliSettings.requestTimeoutMs, cliSettings.requestDeadlineMs});
 }
 
-void PrintOut(const Text& text) { platform::WriteText(stdout, text); }
-void PrintError(const Text& text) { platform::WriteText(stderr, text); }
+void PrintOut(const Text& text) {
+    platform::WriteText(stdout, text);
+}
+void PrintError(const Text& text) {
+    platform::WriteText(stderr, text);
+}

@@ -8,6 +8,8 @@
 #include "cli/CommandLine.h"
 #include "platform/Settings.h"
 
+class HeroDatabase;
+
 struct CliCommand {
     const char* name;
     const char* synopsis;  // arguments and options, shown in the usage
@@ -37,6 +39,13 @@ int RunDownload(const CommandLine& line);
 int RunApply(const CommandLine& line);
 int RunClear(const CommandLine& line);
 int RunCheck(const CommandLine& line);
+int RunApplied(const CommandLine& line);
+int RunRestore(const CommandLine& line);
 // Opens the process's hero catalogue (--catalogue FILE, or sj.edb beside the
-// program); says why on standard error when it does not open.
+// program); says why on standard error when it does not open. With --game
+// DIR the applied marks are set from that game's list, as the window sets
+// them when it opens the catalogue.
 bool OpenCliCatalogue(const CommandLine& line);
+// The record of a hero given by record number or by its exact name, as the
+// commands take a hero; 0 when none.
+int FindCliHero(HeroDatabase& database, const Text& hero);

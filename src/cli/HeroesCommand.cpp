@@ -5,7 +5,6 @@
 #include "catalog/HeroDatabase.h"
 #include "cli/Commands.h"
 #include "platform/CodePage.h"
-#include "platform/IniFile.h"
 
 using json = nlohmann::ordered_json;
 
@@ -46,12 +45,9 @@ int RunHeroes(const CommandLine& line) {
         PrintError(Gbk(kUsage));
         return 2;
     }
-    const Text path = line.Option("catalogue", platform::ProgramDirectory() + "\\sj.edb");
-    HeroDatabase database;
-    if (!database.Open(path, CliSettings().cataloguePassword)) {
-        PrintError("skinhelper-cli: " + path + ": " + DescribeCatalogueError(database.LastError()) + "\n");
-        return 1;
-    }
+    // The badges follow the game's list, as on the hero page.
+    if (!OpenCliCatalogue(line)) return 1;
+    HeroDatabase& database = TheHeroDatabase();
 
     json items;
     // An empty search or the box's hint searches nothing: the page keeps its grid.

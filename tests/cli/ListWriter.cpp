@@ -3,22 +3,41 @@
 //   skinhelper-listwriter GAME apply NAME [SHARE [ROUNDS [HERO]]]
 //   skinhelper-listwriter GAME restore HERO
 //   skinhelper-listwriter GAME clear [ROUNDS]
+//   skinhelper-listwriter GAME state
 // An apply lists NAME as the skin of HERO ("H" when not given). The status
-// is 0 when every write succeeded, 1 at the first that failed.
+// is 0 when every write succeeded, 1 at the first that failed. `state` prints
+// what the list and its record say together, as every reader reconciles
+// them: the base's size, then one line per skin (list line, hero, skin,
+// archive); status 1 when the list cannot be read.
 #include <cstdio>
 #include <cstdlib>
 
 #include "skins/ArchiveList.h"
+
+namespace {
+
+int PrintState(const Text& game) {
+    ArchiveListState state;
+    if (!ReadArchiveListState(game, state)) return 1;
+    std::printf("base: %zu bytes\n", state.base.size());
+    for (std::size_t i = 0; i < state.skins.size(); ++i)
+        std::printf("%d\t%s\t%d\t%s\n", state.lines[i], state.skins[i].hero.c_str(), state.skins[i].skin,
+                    state.skins[i].archive.c_str());
+    return 0;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     const Text command = argc >= 3 ? argv[2] : "";
     const bool apply = command == "apply" && argc >= 4 && argc <= 7;
     const bool restore = command == "restore" && argc == 4;
     const bool clear = command == "clear" && argc >= 3 && argc <= 4;
+    if (command == "state" && argc == 3) return PrintState(argv[1]);
     if (!apply && !restore && !clear) {
         std::fprintf(stderr,
                      "usage: skinhelper-listwriter GAME apply NAME [SHARE [ROUNDS [HERO]]] | GAME restore HERO | "
-                     "GAME clear [ROUNDS]\n");
+                     "GAME clear [ROUNDS] | GAME state\n");
         return 2;
     }
     const Text game = argv[1];

@@ -1,12 +1,14 @@
 #!/bin/bash
-# The apply and clear commands against the loopback server on PORT:
-#   apply-check.sh PORT DIR SERVED SETUP CLI... -- ARGUMENTS...
+# The commands on a game folder against the loopback server on PORT:
+#   apply-check.sh PORT DIR SERVED SETUP CLI... -- ARGUMENTS... [-- ARGUMENTS...]...
 # makes DIR with a catalogue (sj.edb) whose hero 安妮 has five skins shared at
-# /s/skin, routes the share page, the outlink endpoint and the file /f/skin.zip
-# (the bytes of SERVED), and lays out DIR/game as SETUP says: "default" (the
+# /s/skin (archive 皮肤A.zip) and 阿木木 one at /s/skin2 (archive 皮肤B.zip),
+# routes the share pages, the outlink endpoint and the file /f/skin.zip (the
+# bytes of SERVED), and lays out DIR/game as SETUP says: "default" (the
 # default list), "present" (the default list and skin.zip already there as
-# 皮肤A.zip), "nogame" (no Game folder). Then it runs CLI ARGUMENTS, with @DIR@
-# standing for DIR, and reports what the game folder holds.
+# 皮肤A.zip), "nogame" (no Game folder). Then it runs CLI ARGUMENTS for each
+# command in turn, with @DIR@ standing for DIR and the server as API host, and
+# reports each one's status and the list after it, then the archive.
 set -eu
 port=$1 dir=$2 served=$3 setup=$4
 shift 4
@@ -29,6 +31,7 @@ post_route() {
 rm -rf "$dir"
 mkdir -p "$dir/game"
 link="http://127.0.0.1:$port/s/skin"
+link2="http://127.0.0.1:$port/s/skin2"
 texts=""
 for f in $(seq 9 23); do texts="$texts, {\"name\": \"F$f\", \"kind\": 10, \"width\": 1}"; done
 cat >"$dir/heroes.json" <<JSON
@@ -37,7 +40,7 @@ cat >"$dir/heroes.json" <<JSON
             {"name": "F4", "kind": 10, "width": 64}, {"name": "F5", "kind": 10, "width": 64},
             {"name": "F6", "kind": 10, "width": 64}, {"name": "F7", "kind": 10, "width": 64},
             {"name": "F8", "kind": 10, "width": 64}$texts, {"name": "已应用", "kind": 3}],
- "records": [["阿木木", "Amumu", 1, "$link", null, null, null, null$(printf ', null%.0s' $(seq 9 23)), 2],
+ "records": [["阿木木", "Amumu", 1, "$link2", null, null, null, null$(printf ', null%.0s' $(seq 9 23)), 2],
              ["安妮", "Annie", 5, "$link", "$link", "$link", "$link", "$link"$(printf ', null%.0s' $(seq 9 23)), 0]]}
 JSON
 "${cli[@]}" catalogue make "$dir/heroes.json" "$dir/sj.edb" --password 205179 >/dev/null
@@ -49,7 +52,11 @@ case $setup in
     nogame) ;;
 esac
 
-post_route '{"path": "/s/skin", "contentType": "text/html; charset=utf-8", "body": "<script>window.APPID = 30013;var d={\"pdir_key\":\"pd\",\"share_key\":\"sk\",\"share_name\":\"皮肤A.zip\",\"file_id\":\"f1\"};</script>"}'
+share_page() {  # share_page PATH ARCHIVE FILE-ID
+    post_route "{\"path\": \"$1\", \"contentType\": \"text/html; charset=utf-8\", \"body\": \"<script>window.APPID = 30013;var d={\\\"pdir_key\\\":\\\"pd\\\",\\\"share_key\\\":\\\"sk\\\",\\\"share_name\\\":\\\"$2\\\",\\\"file_id\\\":\\\"$3\\\"};</script>\"}"
+}
+share_page /s/skin 皮肤A.zip f1
+share_page /s/skin2 皮肤B.zip f2
 post_route "{\"path\": \"/newcgi/outlink.fcg\", \"method\": \"POST\", \"body\": \"X_POST({\\\"download_url\\\": \\\"http://127.0.0.1:$port/f/skin.zip\\\"})\"}"
 serve() {
     post_route "{\"path\": \"/f/skin.zip\", \"ranges\": true, \"bodyHex\": \"$(od -An -v -tx1 "$1" | tr -d ' \n')\"}"
@@ -60,17 +67,31 @@ if [ "$setup" = present ]; then
 fi
 serve "$served"
 
-args=()
-for a in "$@"; do args+=("${a//@DIR@/$dir}"); done
-status=0
-"${cli[@]}" "${args[@]}" || status=$?
-echo "[status $status]"
 list="$dir/game/Game/ClientZips.txt"
-if [ ! -f "$list" ]; then echo "list: none"
-elif [ "$(cat "$list")" = "$default_list" ] && [ "$(wc -c <"$list")" -eq 667 ]; then echo "list: default"
-# The list holds code page 936.
-elif [ "$(iconv -f GBK -t UTF-8 "$list")" = "$default_list"$'\r\n皮肤A.zip' ]; then echo "list: default + 皮肤A.zip"
-else echo "list: other"; fi
+# The list's form: "none", "default", "default + NAME + NAME..." (the names
+# the tool added after the 667 bytes of the default list) or "other".
+list_form() {
+    local text rest
+    if [ ! -f "$list" ]; then echo none; return; fi
+    # The list holds code page 936.
+    text=$(iconv -f GBK -t UTF-8 "$list" 2>/dev/null) || { echo other; return; }
+    printf '%s' "$text" | iconv -f UTF-8 -t GBK | cmp -s - "$list" || { echo other; return; }
+    if [ "$text" = "$default_list" ]; then echo default; return; fi
+    rest=${text#"$default_list"$'\r\n'}
+    if [ "$rest" = "$text" ] || [ -z "$rest" ]; then echo other; return; fi
+    echo "default + ${rest//$'\r\n'/ + }"
+}
+
+status=0
+while [ $# -gt 0 ]; do
+    args=()
+    while [ $# -gt 0 ] && [ "$1" != "--" ]; do args+=("${1//@DIR@/$dir}"); shift; done
+    [ $# -gt 0 ] && shift
+    status=0
+    "${cli[@]}" "${args[@]}" --api-host "127.0.0.1:$port" || status=$?
+    echo "[status $status]"
+    echo "list: $(list_form)"
+done
 if [ ! -e "$dir/game/Game/皮肤A.zip" ]; then echo "archive: none"
 elif cmp -s "$dir/game/Game/皮肤A.zip" "$here/skin.zip"; then echo "archive: skin.zip"
 else echo "archive: other"; fi

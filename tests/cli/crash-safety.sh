@@ -5,7 +5,7 @@
 # N = 1, 2, ... until a run is not cut. After every cut the files must still
 # be whole, and a second, uncut run must finish the job.
 #   crash-safety.sh skins PORT DIR CLI...     apply (archive present), apply
-#                                             (downloaded) and clear, against
+#                                             (downloaded), restore and clear, against
 #                                             the loopback server on PORT,
 #                                             laid out by apply-check.sh
 #   crash-safety.sh refresh PORT DIR OLD NEW CLI...
@@ -85,15 +85,15 @@ skins_whole() {
   local game="$run/game/Game" name file json
   [ -f "$game/ClientZips.txt" ] || { echo "no list" >&2; return 1; }
   list=$(list_text "$game/ClientZips.txt" 2>/dev/null) || { echo "the list is not code page 936" >&2; return 1; }
-  if [ "$list" != "$default_text" ] && [ "$list" != "$game_text" ]; then
-    # The tool's form: the default list, then the archives it added, each
+  if [ "$list" != "$game_text" ]; then
+    # The tool's form: the game's list, then the archives it added, each
     # one whole: a list never names half an archive.
-    [ "${list:0:${#default_text}+2}" = "$default_text"$'\r\n' ] || { echo "the list is no known form" >&2; return 1; }
+    [ "${list:0:${#game_text}+2}" = "$game_text"$'\r\n' ] || { echo "the list is no known form" >&2; return 1; }
     while IFS= read -r name; do
       name=${name%$'\r'}
       case $name in '' | */* | *\\*) echo "the list names \"$name\"" >&2; return 1 ;; esac
       cmp -s "$game/$name" "$here/skin.zip" || { echo "the list names a missing or half archive" >&2; return 1; }
-    done <<<"${list:${#default_text}+2}"
+    done <<<"${list:${#game_text}+2}"
   fi
   if [ -e "$game/ClientZips.txt.bak" ] && ! cmp -s "$game/ClientZips.txt.bak" "$game_list"; then
     echo "the backup is not the game's list" >&2
@@ -118,22 +118,26 @@ skins_whole() {
   [[ $summary == '[2,["阿木木","安妮"],'* ]] || { echo "sj.edb lost records: $json" >&2; return 1; }
 }
 
-# After an apply: the default list and one whole archive; the game's list
-# kept as the backup; 安妮 marked with skin 3 beside 阿木木's earlier mark.
-applied() {
+# listed NAME... MARKS: the game's list followed by the archives NAME..., the
+# game's list kept as the backup, and the catalogue's marks MARKS (阿木木's,
+# 安妮's).
+listed() {
+  local expected=$game_text
+  while [ $# -gt 1 ]; do expected+=$'\r\n'$1; shift; done
   skins_whole || return 1
-  [ "${list:0:${#default_text}+2}" = "$default_text"$'\r\n' ] && [[ ${list:${#default_text}+2} != *$'\n'* ]] ||
-    { echo "the list does not name the skin alone" >&2; return 1; }
+  [ "$list" = "$expected" ] || { echo "the list does not name the skins expected" >&2; return 1; }
   cmp -s "$run/game/Game/ClientZips.txt.bak" "$game_list" || { echo "the game's list was not kept" >&2; return 1; }
-  [ "$summary" = '[2,["阿木木","安妮"],[2,3]]' ] || { echo "the marks are $summary" >&2; return 1; }
+  [ "$summary" = "[2,[\"阿木木\",\"安妮\"],$1]" ] || { echo "the marks are $summary" >&2; return 1; }
 }
 
+# After an apply: 安妮's archive listed and marked with skin 3; 阿木木's
+# mark of the catalogue, which no line names, is 0 once the catalogue opens.
+applied() { listed 皮肤A.zip '[0,3]'; }
+# Both heroes applied, then 安妮 restored: 阿木木's line alone.
+restored() { listed 皮肤B.zip '[1,0]'; }
+
 # After clear: the game's own list back, every mark 0.
-cleared() {
-  skins_whole || return 1
-  [ "$list" = "$game_text" ] || { echo "the game's list is not back" >&2; return 1; }
-  [ "$summary" = '[2,["阿木木","安妮"],[0,0]]' ] || { echo "the marks are $summary" >&2; return 1; }
-}
+cleared() { listed '[0,0]'; }
 
 skins() {
   local seed="$dir/seed"
@@ -146,7 +150,6 @@ skins() {
   # skin after the 667 bytes of the default list.
   head -c 667 "$seed/game/Game/ClientZips.txt" >"$default_list"
   rm "$seed/game/Game/ClientZips.txt"
-  default_text=$(list_text "$default_list")
   # The game's own list after an update of the game, which the tool keeps as
   # its backup: two lines more than the default (one more is what tools
   # without a record of their own lists took for theirs). The game's
@@ -172,6 +175,15 @@ skins() {
   applied || fail "the apply before clear left the wrong state"
   command=(clear --game @DIR@/game --catalogue @DIR@/sj.edb)
   cut_through "clear" skins_whole cleared
+
+  # Restore one of two heroes: 安妮's line listed first, 阿木木's after it.
+  start="$dir/start-restore" && cp -a "$seed" "$start"
+  run=$start && command=("${apply[@]}") && run_command || fail "the apply of 安妮 before restore failed"
+  command=(apply --game @DIR@/game --catalogue @DIR@/sj.edb 阿木木 1 --api-host "127.0.0.1:$port")
+  run_command || fail "the apply of 阿木木 before restore failed"
+  listed 皮肤A.zip 皮肤B.zip '[1,3]' || fail "the applies before restore left the wrong state"
+  command=(restore --game @DIR@/game --catalogue @DIR@/sj.edb 安妮)
+  cut_through "restore" skins_whole restored
 }
 
 # ---- the catalogue refresh -------------------------------------------------

@@ -44,6 +44,11 @@ run apply --game "$game" --catalogue "$catalogue" 2 2 --api-host "$host"
 run apply --game "$game" --catalogue "$catalogue" 赤焰剑客 9 --api-host "$host"
 run apply --game "$game" --catalogue "$catalogue" 无名 1 --api-host "$host"
 echo "list: $(tr '\r\n' '|#' <"$game/Game/ClientZips.txt" | tail -c 60)"
+run applied --game "$game" --catalogue "$catalogue"
+run restore --game "$game" --catalogue "$catalogue" 赤焰剑客
+run restore --game "$game" --catalogue "$catalogue" 无名
+run applied --game "$game" --catalogue "$catalogue"
+echo "list: $(tr '\r\n' '|#' <"$game/Game/ClientZips.txt" | tail -c 60)"
 run clear --game "$game" --catalogue "$catalogue"
 echo "list: $(tr '\r\n' '|#' <"$game/Game/ClientZips.txt" | tail -c 60)"
 run check --dir "$work/program" --maker-host "$host" --api-host "$host"

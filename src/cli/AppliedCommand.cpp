@@ -1,0 +1,37 @@
+// skinhelper-cli applied: the skins the game's archive list holds, as the list
+// and its record say once reconciled, the list being the truth.
+#include <nlohmann/json.hpp>
+
+#include "catalog/HeroDatabase.h"
+#include "cli/Commands.h"
+#include "platform/CodePage.h"
+#include "skins/ArchiveList.h"
+
+using json = nlohmann::ordered_json;
+
+int RunApplied(const CommandLine& line) {
+    const Text game = line.Option("game");
+    if (line.positionals.size() != 1 || game.empty()) {
+        PrintError("usage: skinhelper-cli applied --game DIR [--catalogue FILE]\n");
+        return 2;
+    }
+    if (!OpenCliCatalogue(line)) return 1;
+    ArchiveListState state;
+    if (!ReadArchiveListState(game, state)) {
+        PrintError("skinhelper-cli: " + ArchiveListPath(game) + " cannot be read\n");
+        return 1;
+    }
+    HeroDatabase& database = TheHeroDatabase();
+    json skins = json::array();
+    for (std::size_t i = 0; i < state.skins.size(); ++i) {
+        const ListedSkin& skin = state.skins[i];
+        skins.push_back({{"record", database.FindHero(skin.hero)},
+                         {"hero", platform::Cp936ToUtf8(skin.hero)},
+                         {"skin", skin.skin},
+                         {"archive", platform::Cp936ToUtf8(skin.archive)},
+                         {"line", state.lines[i]}});
+    }
+    // Texts that are not valid code page 936 come out as replacement characters.
+    PrintOut(platform::Utf8ToCp936(skins.dump(-1, ' ', false, json::error_handler_t::replace)) + "\n");
+    return 0;
+}
