@@ -94,7 +94,7 @@ TEST_F(SkinPanelTest, AHeroClickFillsThePanelWithItsSkins) {
     EXPECT_EQ(Thumbnails(),
               (std::vector<Bytes>{B("thumbnail 2-1"), B("thumbnail 2-2"), B("thumbnail 2-3"), B("thumbnail 2-4")}));
     EXPECT_EQ(skinImages->Count(), 4);
-    ASSERT_EQ(mainWindow.ListElementCount(ui::SkinListName()), 1);
+    ASSERT_EQ(mainWindow.ListElementCount(ui::SkinListName()), 2);  // the thumbnail and the badge
 
     // A hero without pictures on disk still gets its items, drawing nothing.
     host->ClickItem(List(), 3);
@@ -118,7 +118,8 @@ TEST_F(SkinPanelTest, SkinThreeShowsField16AndAnotherHeroOpensOnItsOwnSkin) {
 }
 
 // A hero opens on its applied skin (field 24) when it has that skin, else on
-// its first: highlighted, chosen, and the preview is that skin's.
+// its first: highlighted, chosen, and the preview is that skin's. The applied
+// skin alone carries the badge; the restore button is offered for any mark.
 TEST_F(SkinPanelTest, AHeroOpensOnItsAppliedSkin) {
     const struct {
         int record;
@@ -143,6 +144,10 @@ TEST_F(SkinPanelTest, AHeroOpensOnItsAppliedSkin) {
         EXPECT_EQ(selectedSkin.load(), row.opensOn);
         EXPECT_EQ(mainWindow.ListSelectedItem(ui::SkinListName()), row.opensOn);
         EXPECT_EQ(Preview(), B(row.preview));
+        const Text skins = ui::SkinListName();
+        for (int k = 1; k <= mainWindow.ListItemCount(skins); ++k)
+            EXPECT_EQ(mainWindow.ListGetItemImage(skins, k, 2) != nullptr, k == row.applied) << k;
+        EXPECT_EQ(mainWindow.Visible(ui::RestoreButtonName()), row.applied >= 1);
     }
 }
 
