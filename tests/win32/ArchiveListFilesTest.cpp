@@ -51,13 +51,13 @@ TEST(Win32ArchiveList, AListHeldOpenForAMomentIsReplacedOnceItIsLetGo) {
 TEST(Win32ArchiveList, AListHeldOpenForGoodFailsAndStaysAsItWas) {
     TempFolder game;
     std::filesystem::create_directories(platform::NativePath(game.File("Game")));
-    game.Write("Game\\ClientZips.txt", ArchiveListContent("Old.zip"));
+    game.Write("Game\\ClientZips.txt", DefaultArchiveList() + "\r\nOld.zip");
     ASSERT_TRUE(WriteArchiveList(game.Path(), ApplyListChange("H", 1, "Old.zip", "")).written);
     const HANDLE held = HoldOpen(ArchiveListPath(game.Path()));
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     EXPECT_FALSE(WriteArchiveList(game.Path(), ApplyListChange("H", 1, "New.zip", "")).written);
     CloseHandle(held);
-    EXPECT_EQ(game.Read("Game\\ClientZips.txt"), ArchiveListContent("Old.zip"));
+    EXPECT_EQ(game.Read("Game\\ClientZips.txt"), DefaultArchiveList() + "\r\nOld.zip");
     EXPECT_EQ(TemporaryFiles(game), 0);
     EXPECT_TRUE(WriteArchiveList(game.Path(), ApplyListChange("H", 1, "New.zip", "")).written);
 }
