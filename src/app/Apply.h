@@ -1,5 +1,6 @@
 // The process's applier and the window's handlers that need the process's
-// state: the apply button, clear-all, the game folder and the progress tick.
+// state: the apply and restore buttons, clear-all, the game folder and the
+// progress tick.
 #pragma once
 
 #include "net/Services.h"

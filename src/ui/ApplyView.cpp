@@ -210,6 +210,10 @@ void ShowApplyRunning(bool running) {
     ShowRestoreButton();
 }
 
+bool ApplyRuns() {
+    return Line().running;
+}
+
 void ShowRestoreOf(int record) {
     StartLine(record);
     ShowApplyOf(record);

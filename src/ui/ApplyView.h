@@ -61,6 +61,8 @@ void ShowApplyOf(int record);
 // The apply button started an apply (`running`), or the start was refused:
 // no restore meanwhile.
 void ShowApplyRunning(bool running);
+// From the apply button's click until the apply's end has been shown.
+bool ApplyRuns();
 // A restore of the hero `record` is asked for: the status line is its own.
 void ShowRestoreOf(int record);
 // The shown hero's applied skin (its field 24, when the hero has that skin)

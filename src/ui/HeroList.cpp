@@ -14,6 +14,7 @@
 #include "platform/RegularFile.h"
 #include "skins/AppliedSkins.h"
 #include "ui/AppliedBadge.h"
+#include "ui/ApplyView.h"
 #include "ui/Colours.h"
 #include "ui/Handlers.h"
 #include "ui/SkinPanel.h"
@@ -144,8 +145,10 @@ void BuildFullHeroList() {
     if (!database.IsOpen()) return ui::ShowNoCatalogue();
     // The badges say what the game's list holds now: a game update or another
     // copy of the tool may have changed it since the marks were last set.
+    // Not while an apply runs: its write sets the marks, and a read of the
+    // list from before it must not undo them.
     const Text gameDirectory = ui::LinkedGameDirectory();
-    if (!gameDirectory.empty()) SyncAppliedMarks(database, gameDirectory);
+    if (!gameDirectory.empty() && !ui::ApplyRuns()) SyncAppliedMarks(database, gameDirectory);
     ui::StartList(true);
     ui::MarkShownList(0);
     badgeImages->Clear();

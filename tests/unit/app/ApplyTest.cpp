@@ -776,5 +776,25 @@ TEST_F(SkinApplyTest, ClearAllWhileTheLinkResolvesLeavesNoMarkAndNoLine) {
     EXPECT_EQ(Applied(19), 1);
 }
 
+// A catalogue comes with marks of its own (a fresh one from the server, one
+// copied from elsewhere): once it opens, they are the game's list's.
+TEST_F(HeroBrowserTest, TheMarksFollowTheGamesListOnceTheCatalogueOpens) {
+    std::vector<Hero> heroes = NumberedHeroes(129);
+    heroes[4].applied = 2;
+    Open(heroes);
+    PutGameFile("\\Game\\ClientZips.txt", DefaultArchiveList());
+    ASSERT_TRUE(WriteArchiveList(game.Path(), ApplyListChange(Gbk("英雄7"), 3, "S.zip", "http://s")).written);
+    WindowStartUpObserver(Services()).CatalogueOpened();
+    host->RunPosted();
+    const auto applied = [](int record) {
+        return TheHeroDatabase().Use([record](HeroCursor& c) {
+            c.GoTo(record);
+            return c.ReadInteger(HeroRecord::appliedSkin);
+        });
+    };
+    EXPECT_EQ(applied(5), 0);
+    EXPECT_EQ(applied(7), 3);
+}
+
 }  // namespace
 }  // namespace herotest
