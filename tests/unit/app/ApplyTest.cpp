@@ -160,12 +160,6 @@ struct SkinApplyTest : HeroBrowserTest {
     bool GameFileExists(const Text& name) const {
         return std::filesystem::exists(platform::NativePath(game.File("Game\\" + name)));
     }
-    static int Applied(int record) {
-        return TheHeroDatabase().Use([record](HeroCursor& c) {
-            c.GoTo(record);
-            return c.ReadInteger(HeroRecord::appliedSkin);
-        });
-    }
     static bool HeroBadge(int record) { return !ItemPicture(ItemOf(record), 4).empty(); }
     static bool SkinBadge(int skin) { return mainWindow.ListGetItemImage(ui::SkinListName(), skin, 2) != nullptr; }
     // The shown hero's skins that carry the badge.
@@ -212,7 +206,7 @@ TEST_F(SkinApplyTest, NothingWithoutAHeroOrWithASkinTheHeroDoesNotHave) {
     EXPECT_TRUE(WaitForAppliesToEnd(0));
     EXPECT_TRUE(ButtonEnabled());
     EXPECT_TRUE(server.Requests().empty());
-    EXPECT_EQ(Applied(30), 0);
+    EXPECT_EQ(AppliedSkin(30), 0);
 }
 
 // Opening a hero highlights and badges its applied skin, else highlights its
@@ -243,11 +237,11 @@ TEST_F(SkinApplyTest, OpeningAHeroChoosesItsOwnSkin) {
         WaitForTheEnd();
         EXPECT_EQ(Status(), AppliedText(Gbk("英雄") + std::to_string(row.record)));
         EXPECT_EQ(LastLine(), name);
-        EXPECT_EQ(Applied(row.record), row.opensOn);
+        EXPECT_EQ(AppliedSkin(row.record), row.opensOn);
         EXPECT_EQ(SkinBadges(), std::vector<int>{row.opensOn});
     }
-    EXPECT_EQ(Applied(20), 0);
-    EXPECT_EQ(Applied(3), 0);
+    EXPECT_EQ(AppliedSkin(20), 0);
+    EXPECT_EQ(AppliedSkin(3), 0);
     EXPECT_FALSE(HeroBadge(3));
 }
 
@@ -337,7 +331,7 @@ TEST_F(SkinApplyTest, AnArchiveSavedFromTheSameShareIsListedWithoutADownload) {
     EXPECT_EQ(List_(), DefaultArchiveList() + "\r\nAhri_Fox.zip");
     EXPECT_EQ(Status(), AppliedText(Gbk("英雄2")));
     EXPECT_TRUE(ButtonEnabled());
-    EXPECT_EQ(Applied(2), 3);
+    EXPECT_EQ(AppliedSkin(2), 3);
     EXPECT_TRUE(HeroBadge(2));
     EXPECT_TRUE(SkinBadge(3));
     EXPECT_EQ(server.Requests().size(), before + 2);  // the share page and the outlink request only
@@ -388,8 +382,8 @@ TEST_F(SkinApplyTest, AThenBListsBothAndBadgesBothThenAnotherSkinOfAReplacesItsL
     EXPECT_EQ(Status(), AppliedText(Gbk("英雄4")));
     EXPECT_EQ(List_(), DefaultArchiveList() + "\r\nAnnie_Red.zip\r\n" + Gbk("布兰德 冰.zip"));
     EXPECT_EQ(GameFile(Gbk("布兰德 冰.zip")), Str(b));
-    EXPECT_EQ(Applied(1), 2);
-    EXPECT_EQ(Applied(4), 3);
+    EXPECT_EQ(AppliedSkin(1), 2);
+    EXPECT_EQ(AppliedSkin(4), 3);
     EXPECT_TRUE(HeroBadge(1));
     EXPECT_TRUE(HeroBadge(4));
     EXPECT_EQ(SkinBadges(), std::vector<int>{3});
@@ -408,7 +402,7 @@ TEST_F(SkinApplyTest, AThenBListsBothAndBadgesBothThenAnotherSkinOfAReplacesItsL
     WaitForTheEnd();
     EXPECT_EQ(List_(), DefaultArchiveList() + "\r\n" + Gbk("布兰德 冰.zip") + "\r\nAnnie_Frost.zip");
     EXPECT_EQ(SkinBadges(), std::vector<int>{5});
-    EXPECT_EQ(Applied(1), 5);
+    EXPECT_EQ(AppliedSkin(1), 5);
     EXPECT_TRUE(HeroBadge(1));
     EXPECT_TRUE(HeroBadge(4));
     EXPECT_EQ(GameFile("Annie_Red.zip"), Str(a));  // archives stay in Game
@@ -437,7 +431,7 @@ TEST_F(SkinApplyTest, AFailedApplyLeavesTheEarlierSkinListedAndBadged) {
         ChooseAndApply(9, c.skin);
         EXPECT_EQ(Status(), c.status);
         EXPECT_EQ(List_(), listed);
-        EXPECT_EQ(Applied(9), 1);
+        EXPECT_EQ(AppliedSkin(9), 1);
         EXPECT_TRUE(HeroBadge(9));
         EXPECT_EQ(SkinBadges(), std::vector<int>{1});
         EXPECT_EQ(RestoreOffer(), Offer::Enabled);
@@ -464,7 +458,7 @@ TEST_F(SkinApplyTest, TheRestoreButtonUndoesOneHero) {
     EXPECT_EQ(RestoreOffer(), Offer::Disabled);
     host->Click(RestoreButton());
     host->RunPosted();
-    EXPECT_EQ(Applied(1), 2);
+    EXPECT_EQ(AppliedSkin(1), 2);
     WaitForTheEnd();
     EXPECT_EQ(RestoreOffer(), Offer::Enabled);
     OpenHero(4);
@@ -475,7 +469,7 @@ TEST_F(SkinApplyTest, TheRestoreButtonUndoesOneHero) {
     host->RunPosted();
     EXPECT_EQ(List_(), DefaultArchiveList() + "\r\nAnnie_Red.zip");
     EXPECT_EQ(Status(), RestoredText(Gbk("英雄4")));
-    EXPECT_EQ(Applied(4), 0);
+    EXPECT_EQ(AppliedSkin(4), 0);
     EXPECT_FALSE(HeroBadge(4));
     EXPECT_TRUE(SkinBadges().empty());
     EXPECT_EQ(RestoreOffer(), Offer::Hidden);
@@ -495,7 +489,7 @@ TEST_F(SkinApplyTest, TheRestoreButtonUndoesOneHero) {
     host->Click(RestoreButton());
     host->RunPosted();
     EXPECT_EQ(List_(), DefaultArchiveList());
-    EXPECT_EQ(Applied(1), 0);
+    EXPECT_EQ(AppliedSkin(1), 0);
     EXPECT_FALSE(HeroBadge(1));
     EXPECT_EQ(Status(), RestoredText(Gbk("英雄1")));
 }
@@ -536,7 +530,7 @@ TEST_F(SkinApplyTest, ClearAllRestoresTheDefaultListAndRemovesEveryMark) {
 
     EXPECT_EQ(List_().size(), 667u);
     EXPECT_EQ(List_(), DefaultArchiveList());
-    for (int r = 1; r <= 129; ++r) EXPECT_EQ(Applied(r), 0) << r;
+    for (int r = 1; r <= 129; ++r) EXPECT_EQ(AppliedSkin(r), 0) << r;
     ASSERT_EQ(Items(), 129);
     for (int i = 1; i <= Items(); ++i) EXPECT_TRUE(ItemPicture(i, 4).empty()) << i;
     EXPECT_EQ(GameFile("Jax.zip"), Str(archive));  // archives stay in place
@@ -550,7 +544,7 @@ TEST_F(SkinApplyTest, UnwritableListShowsTheWriteFailureAndEnablesTheButton) {
     ChooseAndApply(7, 1);
     EXPECT_EQ(Status(), ListWriteFailedText());
     EXPECT_TRUE(ButtonEnabled());
-    EXPECT_EQ(Applied(7), 0);
+    EXPECT_EQ(AppliedSkin(7), 0);
     EXPECT_FALSE(HeroBadge(7));
     EXPECT_TRUE(SkinBadges().empty());
 
@@ -607,7 +601,7 @@ TEST_F(SkinApplyTest, FailedResolutionEndsTheApplyVisibly) {
     ChooseAndApply(12, 2);
     EXPECT_EQ(Status(), ResolveFailedText());
     EXPECT_TRUE(ButtonEnabled());
-    EXPECT_EQ(Applied(12), 0);
+    EXPECT_EQ(AppliedSkin(12), 0);
     EXPECT_FALSE(HeroBadge(12));
     EXPECT_EQ(List_(), DefaultArchiveList());
 
@@ -666,8 +660,8 @@ TEST_F(SkinApplyTest, TheApplyKeepsTheHeroAndSkinOfItsClick) {
     OpenHero(14);
     EXPECT_EQ(Status(), AppliedText(Gbk("英雄14")));
     EXPECT_EQ(List_(), DefaultArchiveList() + "\r\nPyke.zip");
-    EXPECT_EQ(Applied(14), 2);
-    EXPECT_EQ(Applied(15), 0);
+    EXPECT_EQ(AppliedSkin(14), 2);
+    EXPECT_EQ(AppliedSkin(15), 0);
 }
 
 TEST_F(SkinApplyTest, TheCatalogueStaysUsableWhileTheShareLinkResolves) {
@@ -747,7 +741,7 @@ TEST_F(SkinApplyTest, ClearAllDuringTheDownloadStopsItAndListsNothing) {
     WaitForTheEnd();
     EXPECT_TRUE(WaitForDownloadToEnd(120000));
     EXPECT_EQ(List_(), DefaultArchiveList());
-    for (int r = 1; r <= 129; ++r) EXPECT_EQ(Applied(r), 0) << r;
+    for (int r = 1; r <= 129; ++r) EXPECT_EQ(AppliedSkin(r), 0) << r;
     EXPECT_FALSE(GameFileExists("Sona.zip"));
     EXPECT_NE(Status(), AppliedText(Gbk("英雄18")));
     EXPECT_TRUE(ButtonEnabled());
@@ -765,7 +759,7 @@ TEST_F(SkinApplyTest, ClearAllWhileTheLinkResolvesLeavesNoMarkAndNoLine) {
     ClearAll();
     WaitForTheEnd();
     EXPECT_EQ(List_(), DefaultArchiveList());
-    EXPECT_EQ(Applied(19), 0);
+    EXPECT_EQ(AppliedSkin(19), 0);
     EXPECT_EQ(FileRequests(), 0);
     EXPECT_FALSE(GameFileExists("Taric.zip"));
     EXPECT_TRUE(ButtonEnabled());
@@ -773,7 +767,7 @@ TEST_F(SkinApplyTest, ClearAllWhileTheLinkResolvesLeavesNoMarkAndNoLine) {
     // The next apply is not cancelled by the last one's clear-all.
     ChooseAndApply(19, 1);
     EXPECT_EQ(List_(), DefaultArchiveList() + "\r\nTaric.zip");
-    EXPECT_EQ(Applied(19), 1);
+    EXPECT_EQ(AppliedSkin(19), 1);
 }
 
 // A catalogue comes with marks of its own (a fresh one from the server, one
@@ -786,14 +780,8 @@ TEST_F(HeroBrowserTest, TheMarksFollowTheGamesListOnceTheCatalogueOpens) {
     ASSERT_TRUE(WriteArchiveList(game.Path(), ApplyListChange(Gbk("英雄7"), 3, "S.zip", "http://s")).written);
     WindowStartUpObserver(Services()).CatalogueOpened();
     host->RunPosted();
-    const auto applied = [](int record) {
-        return TheHeroDatabase().Use([record](HeroCursor& c) {
-            c.GoTo(record);
-            return c.ReadInteger(HeroRecord::appliedSkin);
-        });
-    };
-    EXPECT_EQ(applied(5), 0);
-    EXPECT_EQ(applied(7), 3);
+    EXPECT_EQ(AppliedSkin(5), 0);
+    EXPECT_EQ(AppliedSkin(7), 3);
 }
 
 }  // namespace

@@ -121,21 +121,15 @@ TEST_F(HeroListTest, TheFullListBadgesTheHeroesTheGamesListHolds) {
     for (int i = 1; i <= Items(); ++i)
         if (!ItemPicture(i, 4).empty()) badged.push_back(i);
     EXPECT_EQ(badged, (std::vector<int>{7, 9}));
-    const auto applied = [](int record) {
-        return TheHeroDatabase().Use([record](HeroCursor& c) {
-            c.GoTo(record);
-            return c.ReadInteger(HeroRecord::appliedSkin);
-        });
-    };
-    EXPECT_EQ(applied(5), 0);
-    EXPECT_EQ(applied(7), 1);
-    EXPECT_EQ(applied(9), 3);
+    EXPECT_EQ(AppliedSkin(5), 0);
+    EXPECT_EQ(AppliedSkin(7), 1);
+    EXPECT_EQ(AppliedSkin(9), 3);
 
     // The game put its own list back: no skin is listed any more.
     PutGameFile("\\Game\\ClientZips.txt", DefaultArchiveList());
     host->Click(Gbk("英雄类型按钮"));
     for (int i = 1; i <= Items(); ++i) EXPECT_TRUE(ItemPicture(i, 4).empty()) << i;
-    EXPECT_EQ(applied(7), 0);
+    EXPECT_EQ(AppliedSkin(7), 0);
 }
 
 TEST_F(HeroListTest, WalksTake129StepsWhateverTheRecordCount) {
