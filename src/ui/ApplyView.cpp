@@ -129,9 +129,8 @@ void ApplyView::Marked(int record, int skin, const Text& status) {
         if (clears == clears_.load()) {
             // The panel may show another hero by now: its skins are not marked then.
             if (SelectedHeroRecord() == record) {
-                ShowSkinBadge(skin);
                 mainWindow.ListSelectItem(SkinListName(), skin);
-                mainWindow.ListRefresh(SkinListName());
+                ShowSkinBadge(skin);
             }
             ShowGridBadge(record, true);
         }
@@ -144,9 +143,9 @@ void ApplyView::Restored(int record, const Text& status) {
     mainWindow.Post([record, status] {
         ShowGridBadge(record, false);
         if (SelectedHeroRecord() == record) ShowSkinBadge(0);
-        if (Line().record != record) StartLine(record);
-        SetStatus(status);
-        ShowRestoreButton();
+        StartLine(record);
+        Line().status = status;
+        ShowApplyOf(SelectedHeroRecord());
     });
 }
 
@@ -216,7 +215,7 @@ bool ApplyRuns() {
 
 void ShowRestoreOf(int record) {
     StartLine(record);
-    ShowApplyOf(record);
+    ShowApplyOf(SelectedHeroRecord());
 }
 
 void ShowAppliedSkinBadge() {

@@ -494,6 +494,27 @@ TEST_F(SkinApplyTest, TheRestoreButtonUndoesOneHero) {
     EXPECT_EQ(Status(), RestoredText(Gbk("英雄1")));
 }
 
+// A restore that cannot write the list says so on the restored hero's
+// panel, though the latest apply was another hero's.
+TEST_F(SkinApplyTest, ARestoreThatCannotWriteTheListSaysSoOnItsHero) {
+    Share(1, 2, "Annie_Red.zip", ziptest::SkinArchive("Annie"));
+    ChooseAndApply(1, 2);
+    Share(4, 3, "Brand.zip", ziptest::SkinArchive("Brand"));
+    ChooseAndApply(4, 3);
+    OpenHero(1);
+    ASSERT_EQ(RestoreOffer(), Offer::Enabled);
+    std::filesystem::remove(platform::NativePath(game.File("Game\\ClientZips.txt")));
+    std::filesystem::create_directories(platform::NativePath(game.File("Game\\ClientZips.txt")));
+    host->Click(RestoreButton());
+    host->RunPosted();
+    EXPECT_EQ(Status(), ListWriteFailedText());
+    EXPECT_TRUE(HeroBadge(1));
+    OpenHero(4);
+    EXPECT_EQ(Status(), Text());
+    OpenHero(1);
+    EXPECT_EQ(Status(), ListWriteFailedText());
+}
+
 TEST_F(SkinApplyTest, OnlyTheExactCatalogueNameGoesToTheCatalogueStep) {
     for (const char* name : {"SJ.EDB", "sj.edb.zip"}) {
         Share(5, 1, name, ziptest::SkinArchive("Zed"));
