@@ -108,12 +108,27 @@ void ApplySelectedSkin() {
     const int skin = selectedSkin;
     if (record < 1 || skin < 1 || skin > mainWindow.ListItemCount(ui::SkinListName())) return;
     mainWindow.SetDisabled(button, true);
+    ui::ShowApplyRunning(true);
     SkinChoice choice;
     choice.record = record;
     choice.skin = skin;
     choice.gameDirectory = GameDirectory.Get();
     choice.apiHost = current->services.settings.apiHost;
-    if (!current->applier.Start(choice)) mainWindow.SetDisabled(button, false);
+    if (current->applier.Start(choice)) return;
+    mainWindow.SetDisabled(button, false);
+    ui::ShowApplyRunning(false);
+}
+
+void RestoreShownHero() {
+    const Text button = ui::RestoreButtonName();
+    if (mainWindow.Disabled(button) || !mainWindow.Visible(button)) return;
+    const std::shared_ptr<ProcessApply> current = CurrentApply();
+    const int record = ui::SelectedHeroRecord();
+    // The applier refuses while an apply runs, saying nothing: the line of
+    // that apply stays its hero's then.
+    if (!current || record < 1 || !current->applier.WaitUntilIdle(0)) return;
+    ui::ShowRestoreOf(record);
+    current->applier.Restore(GameDirectory.Get(), record);
 }
 
 void ClearAllSkins() {
@@ -137,6 +152,7 @@ void LinkApplyHandlers(ui::ProcessLinks& links) {
     links.discoverGameDirectory = &DiscoverGameDirectory;
     links.chooseGameDirectory = &ChooseGameDirectory;
     links.applySkin = &ApplySelectedSkin;
+    links.restoreHero = &RestoreShownHero;
     links.clearAllSkins = &ClearAllSkins;
     links.progressTick = &ShowDownloadProgress;
 }

@@ -1,5 +1,6 @@
 // The process's applier and the window's handlers that need the process's
-// state: the apply button, clear-all, the game folder and the progress tick.
+// state: the apply and restore buttons, clear-all, the game folder and the
+// progress tick.
 #pragma once
 
 #include "net/Services.h"
@@ -20,6 +21,9 @@ void LinkApplyHandlers(ui::ProcessLinks& links);
 // and the API host of the settings, fixed at the click; while the shown
 // hero's download runs, its cancel.
 void ApplySelectedSkin();
+// The restore button: the shown hero's skin taken out of the list of
+// GameDirectory; nothing while an apply runs.
+void RestoreShownHero();
 // The clear-all button, in GameDirectory.
 void ClearAllSkins();
 // GameDirectory from the registry, or from the folder browser, shown in the

@@ -2,9 +2,11 @@
 
 #include "app/Downloads.h"
 #include "app/Globals.h"
+#include "catalog/HeroDatabase.h"
 #include "platform/Browser.h"
 #include "platform/CodePage.h"
 #include "platform/Dialogs.h"
+#include "skins/AppliedSkins.h"
 #include "ui/AdSlots.h"
 #include "ui/HeroList.h"
 #include "ui/MainWindow.h"
@@ -39,7 +41,11 @@ void WindowStartUpObserver::DownloadingCatalogue(const Text& fileName) {
     currentArchiveName.Set(fileName);
 }
 
+// A catalogue fresh from the server carries the marks of whoever made it:
+// they are set from the game's list before any list of heroes is built.
 void WindowStartUpObserver::CatalogueOpened() {
+    const Text gameDirectory = GameDirectory.Get();
+    if (!gameDirectory.empty()) SyncAppliedMarks(TheHeroDatabase(), gameDirectory);
     OnHeroCatalogueOpened();
 }
 

@@ -12,17 +12,27 @@ namespace {
 
 constexpr int kProgressPeriodMs = 1000;
 
-// What the panel shows of the latest apply; the window thread's alone.
+// What the panel shows of the latest apply or restore; the window thread's
+// alone.
 struct ApplyLine {
     int record = 0;  // its hero; 0 before any apply
     Text status;
     int position = 0;
     bool cancelOffered = false;  // its download runs: 按钮EX1 cancels it
+    bool running = false;        // from the apply button's click to the apply's end
 };
 
 ApplyLine& Line() {
     static auto* line = new ApplyLine;
     return *line;
+}
+
+// The line given to the hero `record`, empty.
+void StartLine(int record) {
+    const bool running = Line().running;
+    Line() = ApplyLine();
+    Line().record = record;
+    Line().running = running;
 }
 
 bool LineShown() {
@@ -49,23 +59,33 @@ void ShowButton() {
     if (Line().cancelOffered) mainWindow.SetDisabled(button, !offer);
 }
 
-// The skin list and the grid may have been rebuilt since the apply began (a
-// hero click, a search): the hero is found by record when the closure runs.
-void ShowMark(int record, int skin) {
-    // The panel may show another hero by now: its skins are not marked then.
-    if (SelectedHeroRecord() == record) {
-        const Text skins = SkinListName();
-        if (mainWindow.ListElementCount(skins) < 2) mainWindow.ListAddElement(skins, PictureElement(33, 3, 40, 20, 0));
-        mainWindow.ListSetItemImage(skins, skin, 2, BadgeImage());
-        mainWindow.ListSelectItem(skins, skin);
-    }
+// The hero's item of the grid, found by record: the skin list and the grid
+// may have been rebuilt since the apply began (a hero click, a search).
+void ShowGridBadge(int record, bool shown) {
     const Text heroes = HeroListName();
     for (int item = 1; item <= mainWindow.ListItemCount(heroes); ++item) {
         if (TextToInteger(mainWindow.ListGetItemText(heroes, item, 3)) != record) continue;
-        ShowHeroBadge(item);
+        ShowHeroBadge(item, shown);
         break;
     }
-    mainWindow.ListRefresh(SkinListName());
+}
+
+// The badge on skin `skin` of the panel and on none of its other skins; 0:
+// on none.
+void ShowSkinBadge(int skin) {
+    const Text skins = SkinListName();
+    for (int k = 1; k <= mainWindow.ListItemCount(skins); ++k)
+        mainWindow.ListSetItemImage(skins, k, 2, k == skin ? BadgeImage() : nullptr, false);
+    mainWindow.ListRefresh(skins);
+}
+
+// Shown for a hero whose mark names a skin, whether or not the hero has that
+// skin: the list holds its line either way. No restore while an apply runs.
+void ShowRestoreButton() {
+    const bool applied = AppliedSkinOf(SelectedHeroRecord()) >= 1;
+    mainWindow.SetLeft(ApplyButtonName(), applied ? kApplyPairedLeft : kApplyAloneLeft);
+    mainWindow.SetVisible(RestoreButtonName(), applied);
+    mainWindow.SetDisabled(RestoreButtonName(), Line().running);
 }
 
 // The end of the download, whatever it was: no progress to follow, nothing
@@ -95,8 +115,8 @@ ApplyView::ApplyView() {
 
 void ApplyView::Started(int record) {
     mainWindow.Post([record] {
-        Line() = ApplyLine();
-        Line().record = record;
+        StartLine(record);
+        Line().running = true;
         ShowApplyOf(SelectedHeroRecord());
     });
 }
@@ -106,8 +126,26 @@ void ApplyView::Marked(int record, int skin, const Text& status) {
     // read here tells whether a clear-all came after this mark.
     const int clears = clears_.load();
     mainWindow.Post([this, clears, record, skin, status] {
-        if (clears == clears_.load()) ShowMark(record, skin);
+        if (clears == clears_.load()) {
+            // The panel may show another hero by now: its skins are not marked then.
+            if (SelectedHeroRecord() == record) {
+                mainWindow.ListSelectItem(SkinListName(), skin);
+                ShowSkinBadge(skin);
+            }
+            ShowGridBadge(record, true);
+        }
         SetStatus(status);
+        ShowRestoreButton();
+    });
+}
+
+void ApplyView::Restored(int record, const Text& status) {
+    mainWindow.Post([record, status] {
+        ShowGridBadge(record, false);
+        if (SelectedHeroRecord() == record) ShowSkinBadge(0);
+        StartLine(record);
+        Line().status = status;
+        ShowApplyOf(SelectedHeroRecord());
     });
 }
 
@@ -134,8 +172,10 @@ void ApplyView::DownloadEnded(bool complete) {
 void ApplyView::Ended(bool) {
     mainWindow.Post([] {
         Line().cancelOffered = false;
+        Line().running = false;
         mainWindow.SetText(ApplyButtonName(), ApplyButtonText());
         mainWindow.SetDisabled(ApplyButtonName(), false);
+        ShowRestoreButton();
     });
 }
 
@@ -143,6 +183,9 @@ void ApplyView::Cleared(bool listed) {
     ++clears_;
     mainWindow.Post([listed] {
         BuildFullHeroList();
+        // The marks as the list now stands: none, unless it could not be written.
+        ShowAppliedSkinBadge();
+        ShowRestoreButton();
         Line().status.clear();
         mainWindow.SetText(StatusLabelName(), Text());
         // The list is what the game reads: when it could not be written, the
@@ -158,6 +201,28 @@ void ShowApplyOf(int record) {
     mainWindow.SetText(StatusLabelName(), own ? Line().status : Text());
     mainWindow.SetPosition(ProgressBarName(), own ? Line().position : 0);
     ShowButton();
+    ShowRestoreButton();
+}
+
+void ShowApplyRunning(bool running) {
+    Line().running = running;
+    ShowRestoreButton();
+}
+
+bool ApplyRuns() {
+    return Line().running;
+}
+
+void ShowRestoreOf(int record) {
+    StartLine(record);
+    ShowApplyOf(SelectedHeroRecord());
+}
+
+void ShowAppliedSkinBadge() {
+    const int record = SelectedHeroRecord();
+    if (record < 1) return;
+    const int applied = AppliedSkinOf(record);
+    ShowSkinBadge(applied <= mainWindow.ListItemCount(SkinListName()) ? applied : 0);
 }
 
 void ShowApplyProgress(int position, const Text& line) {

@@ -56,9 +56,13 @@ inline Text SlideOutTimer() {
     return Gbk("英雄皮肤列表收起");
 }
 
-// The apply: its button, status line, progress bar and the bar's timer.
+// The apply: its button, status line, progress bar and the bar's timer; the
+// button that undoes the shown hero's skin beside it.
 inline Text ApplyButtonName() {
     return Gbk("按钮EX1");
+}
+inline Text RestoreButtonName() {
+    return Gbk("还原按钮");
 }
 inline Text StatusLabelName() {
     return Gbk("标签EX2");

@@ -12,7 +12,9 @@
 #include "platform/CodePage.h"
 #include "platform/Dialogs.h"
 #include "platform/RegularFile.h"
+#include "skins/AppliedSkins.h"
 #include "ui/AppliedBadge.h"
+#include "ui/ApplyView.h"
 #include "ui/Colours.h"
 #include "ui/Handlers.h"
 #include "ui/SkinPanel.h"
@@ -124,8 +126,9 @@ pack::ListElement PictureElement(int left, int top, int width, int height, int d
     return e;
 }
 
-void ShowHeroBadge(int item) {
+void ShowHeroBadge(int item, bool shown) {
     if (!heroIconImages) return;
+    if (!shown) return mainWindow.ListSetItemImage(HeroListName(), item, 4, nullptr);
     const int badge = heroIconImages->AddImage(AppliedBadge());
     mainWindow.ListSetItemImage(HeroListName(), item, 4, heroIconImages->GetImage(badge));
 }
@@ -140,6 +143,12 @@ void BuildFullHeroList() {
     HeroDatabase& database = TheHeroDatabase();
     mainWindow.SetFocus(ui::HeroListName());
     if (!database.IsOpen()) return ui::ShowNoCatalogue();
+    // The badges say what the game's list holds now: a game update or another
+    // copy of the tool may have changed it since the marks were last set.
+    // Not while an apply runs: its write sets the marks, and a read of the
+    // list from before it must not undo them.
+    const Text gameDirectory = ui::LinkedGameDirectory();
+    if (!gameDirectory.empty() && !ui::ApplyRuns()) SyncAppliedMarks(database, gameDirectory);
     ui::StartList(true);
     ui::MarkShownList(0);
     badgeImages->Clear();
@@ -148,7 +157,7 @@ void BuildFullHeroList() {
     const Text list = ui::HeroListName();
     for (const HeroListEntry& hero : database.BuildFullHeroList()) {
         const int item = ui::AddHero(hero);
-        if (hero.applied) ui::ShowHeroBadge(item);
+        if (hero.applied) ui::ShowHeroBadge(item, true);
     }
     mainWindow.ListRefresh(list);
 }

@@ -27,8 +27,8 @@ Text HeroIconPath(const Text& iconKey);
 // A picture element of an icon list; drawMode 1 stretches the picture to it.
 pack::ListElement PictureElement(int left, int top, int width, int height, int drawMode = 1);
 
-// The applied badge on item `item` of the hero grid.
-void ShowHeroBadge(int item);
+// The applied badge on item `item` of the hero grid, or (not `shown`) none.
+void ShowHeroBadge(int item, bool shown);
 
 }  // namespace ui
 

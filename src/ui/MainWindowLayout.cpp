@@ -113,11 +113,19 @@ void SkinPanel(pack::Pack& p, const Text& tab) {
     Component& status = p.Add(panel, ui::StatusLabelName(), Kind::Label, 40, 413, 240, 32);
     Style(status, kGold, 13, false, 1);
     p.Add(panel, ui::ProgressBarName(), Kind::ProgressBar, 39, 452, 241, 32);
-    Component& apply = p.Add(panel, ui::ApplyButtonName(), Kind::Button, 97, 377, 136, 32);
+    // The apply button alone in the middle of the row under the skins; beside
+    // it the restore button, shown for a hero with a skin applied.
+    Component& apply = p.Add(panel, ui::ApplyButtonName(), Kind::Button, ui::kApplyAloneLeft, 377, 116, 32);
     apply.text = Gbk("应用皮肤");
     Style(apply, kText, 14, true, 1);
     Picture(apply, "BTN_FACE");
     apply.events.click = [] { ui::RunLinked(&ui::ProcessLinks::applySkin); };
+    Component& restore = p.Add(panel, ui::RestoreButtonName(), Kind::Button, ui::kRestoreLeft, 377, 116, 32);
+    restore.text = Gbk("还原此英雄");
+    Style(restore, kText, 14, true, 1);
+    Picture(restore, "BTN_FACE");
+    restore.visible = false;
+    restore.events.click = [] { ui::RunLinked(&ui::ProcessLinks::restoreHero); };
     Component& name = p.Add(panel, ui::HeroNameLabelName(), Kind::Label, 39, 20, 240, 52);
     name.text = Gbk("尚未选择英雄");
     Style(name, kGold, 18, true, 1);

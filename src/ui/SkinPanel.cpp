@@ -23,9 +23,8 @@ constexpr int kSlideOutStop = 1030;
 
 // The skin a hero opens on: the one its record names as applied, when the
 // hero has it, else the first; 0 for a hero without skins.
-int OpeningSkin(HeroDatabase& database, int record, int skinCount) {
-    const std::int32_t applied =
-        database.Use([record](HeroCursor& c) { return c.GoTo(record) ? c.ReadInteger(HeroRecord::appliedSkin) : 0; });
+int OpeningSkin(int record, int skinCount) {
+    const int applied = AppliedSkinOf(record);
     if (applied >= 1 && applied <= skinCount) return applied;
     return skinCount >= 1 ? 1 : 0;
 }
@@ -34,6 +33,14 @@ int OpeningSkin(HeroDatabase& database, int record, int skinCount) {
 
 int SelectedHeroRecord() {
     return shownHeroRecord.load();
+}
+
+int AppliedSkinOf(int record) {
+    HeroDatabase& database = TheHeroDatabase();
+    if (record < 1 || !database.IsOpen()) return 0;
+    return database.Use([record](HeroCursor& c) {
+        return c.GoTo(record) && c.CurrentRecordNumber() == record ? c.ReadInteger(HeroRecord::appliedSkin) : 0;
+    });
 }
 
 }  // namespace ui
@@ -51,7 +58,7 @@ void ShowHeroSkins(int item) {
     mainWindow.SetTimerPeriod(ui::SlideInTimer(), ui::kSlidePeriodMs);
 
     const HeroSkins hero = database.ShowHeroSkins(record);
-    const int skin = ui::OpeningSkin(database, record, hero.skinCount);
+    const int skin = ui::OpeningSkin(record, hero.skinCount);
     // The preview and the highlighted item are the skin the apply button
     // applies: never a number chosen on another hero.
     const Text preview = skin >= 1 ? database.PreviewSkin(record, skin) : hero.firstPreview;
@@ -64,6 +71,7 @@ void ShowHeroSkins(int item) {
     skinImages->Clear();
     mainWindow.ListClear(skins);
     mainWindow.ListAddElement(skins, ui::PictureElement(3, 3, 70, 120));
+    mainWindow.ListAddElement(skins, ui::PictureElement(33, 3, 40, 20, 0));  // applied badge
     mainWindow.SetText(ui::HeroNameLabelName(), hero.name);
     for (const Text& path : hero.thumbnails) {
         const int k = mainWindow.ListAddItem(skins);
@@ -71,7 +79,7 @@ void ShowHeroSkins(int item) {
         mainWindow.ListSetItemImage(skins, k, 1, skinImages->GetImage(picture));
     }
     if (skin >= 1) mainWindow.ListSelectItem(skins, skin);
-    mainWindow.ListRefresh(skins);
+    ui::ShowAppliedSkinBadge();
     ui::ShowApplyOf(record);
 }
 

@@ -1,7 +1,8 @@
 // The skin panel: slides in from the right over the hero grid when a hero is
 // clicked, shows the hero's skins with one highlighted and its preview (on
 // opening the hero's applied skin, else the first; then the skin last
-// clicked), and slides out again from its tab.
+// clicked) and the applied badge on the skin the game has, and slides out
+// again from its tab.
 #pragma once
 
 #include "base/Text.h"
@@ -21,5 +22,9 @@ constexpr int kSlidePeriodMs = 15;
 // 0 before any hero. The grid may be rebuilt under an open panel (a search,
 // " 全部"), so the item number selectedHeroItem may by then name another hero.
 int SelectedHeroRecord();
+
+// The applied mark (field 24) of the hero `record`: the skin the list holds
+// for it, 0 for none (and without a catalogue).
+int AppliedSkinOf(int record);
 
 }  // namespace ui

@@ -43,6 +43,7 @@ struct ProcessLinks {
     std::function<void()> discoverGameDirectory;  // the window is created
     std::function<void()> chooseGameDirectory;    // 按钮EX2
     std::function<void()> applySkin;              // 按钮EX1
+    std::function<void()> restoreHero;            // 还原按钮
     std::function<void()> clearAllSkins;          // 清除所有皮肤
     std::function<void()> progressTick;           // 时钟1
 };

@@ -187,3 +187,27 @@ crop_of() {
   set -- $(to_pixels "$(($1 + $5))" "$(($2 + $6))" "$7" "$8")
   echo "${3}x${4}+${1}+${2}"
 }
+
+# ---- The hero page ----
+# The controls the scripts address, by their names in the layout.
+tabs=英雄框架选择夹 heroes=英雄图标框 skins=英雄小图图片列表框 apply=按钮EX1 restore=还原按钮 status=标签EX2
+slide_tab=图片框EX1 clear_all=清除所有皮肤
+
+# The text of component $1 in the dump, and the item count of list $1.
+text_of() { awk -v name="$1" '$1 == name { if (match($0, / text="([^"\\]|\\.)*"/)) print substr($0, RSTART + 7, RLENGTH - 8); exit }' "$model"; }
+items_of() { field "$(model_line "$1")" items; }
+
+panel_in() { wait_model "$model" 30 '^英雄皮肤底部框架 .* left=172 ' || fail "the skin panel did not slide in"; }
+panel_out() {
+  click_at "$slide_tab"
+  wait_model "$model" 30 '^英雄皮肤底部框架 .* left=1036 ' || fail "the skin panel did not slide out"
+}
+# Opens hero $1 of the grid; its name.
+open_hero() {
+  click_item "$heroes" "$1"
+  panel_in
+  for _ in $(seq 50); do [ -n "$(text_of 标签EX1)" ] && break; sleep 0.1; done
+  text_of 标签EX1
+}
+# The last line of the game's archive list $list.
+last_line() { tr -d '\r' <"$list" | tail -n 1; }

@@ -14,9 +14,8 @@
 
 start_demo_run newcomer
 
-# The controls, by their names in the layout.
-tabs=英雄框架选择夹 heroes=英雄图标框 skins=英雄小图图片列表框 apply=按钮EX1 status=标签EX2
-slide_tab=图片框EX1 clear_all=清除所有皮肤 cleared=清除提示标签 search=搜索英雄编辑框
+# The controls besides lib.sh's, by their names in the layout.
+cleared=清除提示标签 search=搜索英雄编辑框
 all=英雄类型按钮 melee=近战按钮 ranged=远程按钮
 filters="$all 近战按钮 远程按钮 物理按钮 法术按钮 坦克按钮 辅助按钮 打野按钮 突进按钮 男性按钮 女性按钮"
 
@@ -40,8 +39,6 @@ EOF
 }
 
 colour_of() { field "$(model_line "$1")" colour; }
-text_of() { awk -v name="$1" '$1 == name { if (match($0, / text="([^"\\]|\\.)*"/)) print substr($0, RSTART + 7, RLENGTH - 8); exit }' "$model"; }
-items_of() { field "$(model_line "$1")" items; }
 # The hero grid's item count once two looks 0.3 s apart agree.
 settled_items() {
   last=none
@@ -74,19 +71,6 @@ search_for() {
   xdotool key Return
 }
 
-panel_in() { wait_model "$model" 30 '^英雄皮肤底部框架 .* left=172 ' || fail "the skin panel did not slide in"; }
-panel_out() {
-  click_at "$slide_tab"
-  wait_model "$model" 30 '^英雄皮肤底部框架 .* left=1036 ' || fail "the skin panel did not slide out"
-}
-# Opens hero $1 of the grid; its name.
-open_hero() {
-  click_item "$heroes" "$1"
-  panel_in
-  for _ in $(seq 50); do [ -n "$(text_of 标签EX1)" ] && break; sleep 0.1; done
-  text_of 标签EX1
-}
-last_line() { tr -d '\r' <"$list" | tail -n 1; }
 
 set_rate 0
 "$WINE_RUN" "$exe" --testing "$(win_path "$run")" 2>>"$run/exe.err" &
@@ -199,7 +183,9 @@ panel_out
 one=$(open_hero 5)
 [ "$(items_of "$skins")" -eq 1 ] || fail "$one has $(items_of "$skins") skins, not 1"
 click_at "$apply"
-wait_model "$model" 60 "^$status .*text=\"应用：$one 成功!\"" || fail "no success text for $one"
+# The demo world serves one archive for every skin: hero 1's files are
+# overlapped, and the status says so after the success.
+wait_model "$model" 60 "^$status .*text=\"应用：$one 成功! 注意：覆盖了$name 的 2 个文件\"" || fail "no success text for $one"
 single=$(last_line)
 case "$single" in Skin_*_1.zip) ;; *) fail "$one applied '$single', not its skin 1" ;; esac
 [ "$single" != "$archive" ] || fail "the list's last line is still $archive"

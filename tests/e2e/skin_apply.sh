@@ -40,9 +40,8 @@ requests() {
     "$port" | grep -o "\"headHex\":\"$hex" | wc -l
 }
 
-# The controls, by their names in the layout.
-tabs=英雄框架选择夹 heroes=英雄图标框 skins=英雄小图图片列表框 apply=按钮EX1
-slide_tab=图片框EX1 clear_all=清除所有皮肤 close=退出按钮
+# The controls besides lib.sh's, by their names in the layout.
+close=退出按钮
 
 # Hero 1's badge corner, the applied badge's picture element (50, 10, 40 × 20
 # in the grid's cell) without its edges, as a crop of a screenshot.

@@ -21,6 +21,30 @@ void Quote(std::string& out, const Text& text) {
     out += '"';
 }
 
+// For each picture element e of an icon list, " pictured<e>=" and the items
+// that draw a picture there, in ranges ("1-3,7"; "-" for none): a badge an
+// element carries shows in the dump.
+void Pictured(std::string& out, const Component& c) {
+    for (std::size_t e = 0; e < c.elements.size(); ++e) {
+        if (c.elements[e].kind != 1) continue;
+        std::string items;
+        int from = 0;
+        const int count = static_cast<int>(c.items.size());
+        for (int k = 1; k <= count + 1; ++k) {
+            const ListItem* item = k <= count ? &c.items[static_cast<std::size_t>(k) - 1] : nullptr;
+            const bool has =
+                item && e < item->values.size() && item->values[e].picture && !item->values[e].picture->encoded.empty();
+            if (has && !from) from = k;
+            if (has || !from) continue;
+            if (!items.empty()) items += ',';
+            items += std::to_string(from);
+            if (k - 1 > from) items += "-" + std::to_string(k - 1);
+            from = 0;
+        }
+        out += " pictured" + std::to_string(e + 1) + "=" + (items.empty() ? "-" : items);
+    }
+}
+
 // Where a test finds the component and its parts, in window coordinates
 // (layout units) and by the same geometry the pointer is hit-tested with:
 // the top left; for a tab its first page header (header n lies n - 1 header
@@ -79,6 +103,7 @@ void DumpComponent(std::string& out, const Component& c) {
         case Kind::IconList:
             out += " elements=" + std::to_string(c.elements.size()) + " items=" + std::to_string(c.items.size()) +
                    " selected=" + std::to_string(c.selectedItem);
+            Pictured(out, c);
             break;
         default:
             break;

@@ -20,6 +20,8 @@
 #include "platform/Paths.h"
 #include "skins/ArchiveList.h"
 #include "skins/SkinApply.h"
+#include "ui/ApplyView.h"
+#include "ui/Handlers.h"
 #include "ui/MainWindow.h"
 #include "unit/net/HttpTestServer.h"
 #include "unit/skins/ZipTestKit.h"
@@ -47,12 +49,10 @@ struct SkinApplyTest : HeroBrowserTest {
         description.textWidth = 200;  // room for the loopback share links
         description.heroes = NumberedHeroes(129);
         for (Hero& hero : description.heroes) hero.skinCount = 5;
-        for (int r : {3, 8}) description.heroes[static_cast<std::size_t>(r) - 1].applied = 2;
-        // Heroes that open on another skin than the last one chosen.
+        // A mark the game's list does not back: gone with the first full list.
+        description.heroes[2].applied = 2;
         description.heroes[29].skinCount = 1;
-        description.heroes[30].applied = 3;
         description.heroes[31].skinCount = 2;
-        description.heroes[31].applied = 4;
         Open(description);
         // Skin k of hero r shares "/s/r-k".
         TheHeroDatabase().Use([this](HeroCursor& c) {
@@ -134,7 +134,22 @@ struct SkinApplyTest : HeroBrowserTest {
 
     void OpenHero(int record) { host->ClickItem(List(), ItemOf(record)); }
 
+    // Hero r listed with skin k beforehand, each after the last (an archive
+    // of the tool's own, "Pre<r>.zip", from a share of its own); the grid
+    // shows it.
+    void ListedBefore(std::initializer_list<std::pair<int, int>> skins) {
+        for (const auto& [r, k] : skins) {
+            const Text archive = "Pre" + std::to_string(r) + ".zip";
+            PutGameFile("\\Game\\" + archive, Str(ziptest::SkinArchive("Pre")));
+            ASSERT_TRUE(WriteArchiveList(game.Path(), ApplyListChange(Gbk("英雄") + std::to_string(r), k, archive,
+                                                                      server.Url("/pre/" + Tag(r, k))))
+                            .written);
+        }
+        BuildFullHeroList();
+    }
+
     static Text ApplyButton() { return Gbk("按钮EX1"); }
+    static Text RestoreButton() { return Gbk("还原按钮"); }
     static Text Status() { return mainWindow.GetText(Gbk("标签EX2")); }
     static bool ButtonEnabled() { return !mainWindow.Disabled(ApplyButton()); }
     static Text ButtonText() { return mainWindow.GetText(ApplyButton()); }
@@ -145,14 +160,25 @@ struct SkinApplyTest : HeroBrowserTest {
     bool GameFileExists(const Text& name) const {
         return std::filesystem::exists(platform::NativePath(game.File("Game\\" + name)));
     }
-    static int Applied(int record) {
-        return TheHeroDatabase().Use([record](HeroCursor& c) {
-            c.GoTo(record);
-            return c.ReadInteger(HeroRecord::appliedSkin);
-        });
-    }
     static bool HeroBadge(int record) { return !ItemPicture(ItemOf(record), 4).empty(); }
     static bool SkinBadge(int skin) { return mainWindow.ListGetItemImage(ui::SkinListName(), skin, 2) != nullptr; }
+    // The shown hero's skins that carry the badge.
+    static std::vector<int> SkinBadges() {
+        std::vector<int> badged;
+        for (int k = 1; k <= mainWindow.ListItemCount(ui::SkinListName()); ++k)
+            if (SkinBadge(k)) badged.push_back(k);
+        return badged;
+    }
+    // The restore button: hidden, or shown and enabled or disabled.
+    enum class Offer { Hidden, Enabled, Disabled };
+    static Offer RestoreOffer() {
+        if (!mainWindow.Visible(RestoreButton())) return Offer::Hidden;
+        return mainWindow.Disabled(RestoreButton()) ? Offer::Disabled : Offer::Enabled;
+    }
+    std::string LastLine() const {
+        const std::string list = List_();
+        return list.substr(list.rfind('\n') + 1);
+    }
     int FileRequests() const {
         int n = 0;
         for (const SeenRequest& r : server.Requests()) n += r.target.find("/f/") != Text::npos;
@@ -180,36 +206,43 @@ TEST_F(SkinApplyTest, NothingWithoutAHeroOrWithASkinTheHeroDoesNotHave) {
     EXPECT_TRUE(WaitForAppliesToEnd(0));
     EXPECT_TRUE(ButtonEnabled());
     EXPECT_TRUE(server.Requests().empty());
-    EXPECT_EQ(Applied(30), 0);
+    EXPECT_EQ(AppliedSkin(30), 0);
 }
 
-// Opening a hero highlights its applied skin, else its first, whatever was
-// chosen on the hero before; the button applies the highlighted skin.
+// Opening a hero highlights and badges its applied skin, else highlights its
+// first, whatever was chosen on the hero before; the button applies the
+// highlighted skin, and the badge is on it afterwards.
 TEST_F(SkinApplyTest, OpeningAHeroChoosesItsOwnSkin) {
+    ListedBefore({{31, 3}, {32, 4}});
     const struct {
         int record;
         int opensOn;
+        std::vector<int> badged;
         const char* why;
     } rows[] = {
-        {30, 1, "one skin only"},
-        {31, 3, "field 24 is 3"},
-        {32, 1, "field 24 names a skin past its two"},
-        {21, 1, "none applied"},
+        {30, 1, {}, "one skin only"},
+        {31, 3, {3}, "listed with skin 3"},
+        {32, 1, {}, "listed with a skin past its two"},
+        {21, 1, {}, "none applied"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.why);
         const std::string name = "Open" + std::to_string(row.record) + ".zip";
-        Share(row.record, row.opensOn, name, ziptest::SkinArchive("Open"));
+        Share(row.record, row.opensOn, name, ziptest::SkinArchive(name));
         Choose(20, 4);
         OpenHero(row.record);
         EXPECT_EQ(mainWindow.ListSelectedItem(ui::SkinListName()), row.opensOn);
+        EXPECT_EQ(SkinBadges(), row.badged);
         host->Click(ApplyButton());
         WaitForTheEnd();
         EXPECT_EQ(Status(), AppliedText(Gbk("英雄") + std::to_string(row.record)));
-        EXPECT_EQ(List_(), DefaultArchiveList() + "\r\n" + name);
-        EXPECT_EQ(Applied(row.record), row.opensOn);
+        EXPECT_EQ(LastLine(), name);
+        EXPECT_EQ(AppliedSkin(row.record), row.opensOn);
+        EXPECT_EQ(SkinBadges(), std::vector<int>{row.opensOn});
     }
-    EXPECT_EQ(Applied(20), 0);
+    EXPECT_EQ(AppliedSkin(20), 0);
+    EXPECT_EQ(AppliedSkin(3), 0);
+    EXPECT_FALSE(HeroBadge(3));
 }
 
 // The status line and the progress belong to the apply's hero: another
@@ -298,7 +331,7 @@ TEST_F(SkinApplyTest, AnArchiveSavedFromTheSameShareIsListedWithoutADownload) {
     EXPECT_EQ(List_(), DefaultArchiveList() + "\r\nAhri_Fox.zip");
     EXPECT_EQ(Status(), AppliedText(Gbk("英雄2")));
     EXPECT_TRUE(ButtonEnabled());
-    EXPECT_EQ(Applied(2), 3);
+    EXPECT_EQ(AppliedSkin(2), 3);
     EXPECT_TRUE(HeroBadge(2));
     EXPECT_TRUE(SkinBadge(3));
     EXPECT_EQ(server.Requests().size(), before + 2);  // the share page and the outlink request only
@@ -324,18 +357,19 @@ TEST_F(SkinApplyTest, FilesOfTheSameNameFromOtherSharesOrTheGameAreNeverReusedNo
         const int before = FileRequests();
         Share(step.record, step.skin, step.shared, *step.archive);
         ChooseAndApply(step.record, step.skin);
-        EXPECT_EQ(List_(), DefaultArchiveList() + "\r\n" + step.listed) << step.record;
+        EXPECT_EQ(LastLine(), step.listed) << step.record;
         EXPECT_EQ(GameFile(step.listed), Str(*step.archive)) << step.record;
         downloads += FileRequests() > before;
     }
     EXPECT_EQ(downloads, 3);
+    EXPECT_EQ(List_(), DefaultArchiveList() + "\r\n" + Gbk("皮肤.zip\r\n皮肤(1).zip\r\n已有(1).zip"));
     EXPECT_EQ(GameFile(Gbk("皮肤.zip")), Str(a));
     EXPECT_EQ(GameFile(Gbk("皮肤(1).zip")), Str(b));
     EXPECT_EQ(GameFile(Gbk("已有.zip")), "not the tool's");
     ExpectNoLeftovers();
 }
 
-TEST_F(SkinApplyTest, AThenBListsOnlyBAndBadgesBoth) {
+TEST_F(SkinApplyTest, AThenBListsBothAndBadgesBothThenAnotherSkinOfAReplacesItsLine) {
     const Bytes a = ziptest::SkinArchive("Annie"), b = ziptest::SkinArchive("Brand");
     Share(1, 2, "Annie_Red.zip", a);
     ChooseAndApply(1, 2);
@@ -346,17 +380,139 @@ TEST_F(SkinApplyTest, AThenBListsOnlyBAndBadgesBoth) {
     Share(4, 3, "布兰德 冰.zip", b);
     ChooseAndApply(4, 3);
     EXPECT_EQ(Status(), AppliedText(Gbk("英雄4")));
-    EXPECT_EQ(List_(), DefaultArchiveList() + "\r\n" + Gbk("布兰德 冰.zip"));
+    EXPECT_EQ(List_(), DefaultArchiveList() + "\r\nAnnie_Red.zip\r\n" + Gbk("布兰德 冰.zip"));
     EXPECT_EQ(GameFile(Gbk("布兰德 冰.zip")), Str(b));
-    EXPECT_EQ(GameFile("Annie_Red.zip"), Str(a));
-    EXPECT_EQ(Applied(1), 2);
-    EXPECT_EQ(Applied(4), 3);
+    EXPECT_EQ(AppliedSkin(1), 2);
+    EXPECT_EQ(AppliedSkin(4), 3);
     EXPECT_TRUE(HeroBadge(1));
     EXPECT_TRUE(HeroBadge(4));
+    EXPECT_EQ(SkinBadges(), std::vector<int>{3});
     EXPECT_TRUE(ButtonEnabled());
     EXPECT_EQ(mainWindow.TimerPeriod(Gbk("时钟1")), 0);
     EXPECT_EQ(Progress(), 100);  // the download was complete
     ExpectNoLeftovers();
+
+    // Another skin of A: its line goes last, the badge moves to that skin.
+    Share(1, 5, "Annie_Frost.zip", ziptest::SkinArchive("Frost"));
+    OpenHero(1);
+    EXPECT_EQ(SkinBadges(), std::vector<int>{2});
+    host->ClickItem(ui::SkinListName(), 5);
+    EXPECT_EQ(SkinBadges(), std::vector<int>{2});  // a choice is no apply
+    host->Click(ApplyButton());
+    WaitForTheEnd();
+    EXPECT_EQ(List_(), DefaultArchiveList() + "\r\n" + Gbk("布兰德 冰.zip") + "\r\nAnnie_Frost.zip");
+    EXPECT_EQ(SkinBadges(), std::vector<int>{5});
+    EXPECT_EQ(AppliedSkin(1), 5);
+    EXPECT_TRUE(HeroBadge(1));
+    EXPECT_TRUE(HeroBadge(4));
+    EXPECT_EQ(GameFile("Annie_Red.zip"), Str(a));  // archives stay in Game
+}
+
+// The badge appears once the list naming the skin is written; an apply that
+// lists nothing leaves the hero as it was, its earlier skin listed and badged.
+TEST_F(SkinApplyTest, AFailedApplyLeavesTheEarlierSkinListedAndBadged) {
+    Share(9, 1, "Gwen.zip", ziptest::SkinArchive("Gwen"));
+    ChooseAndApply(9, 1);
+    ASSERT_EQ(SkinBadges(), std::vector<int>{1});
+    const std::string listed = List_();
+    const struct {
+        const char* what;
+        int skin;
+        nlohmann::json share;  // the share page's route
+        Text status;
+    } cases[] = {
+        {"resolve failed", 2, {{"body", "<html>share removed</html>"}}, ResolveFailedText()},
+        {"download failed", 3, {}, DownloadFailedText()},
+    };
+    Share(9, 3, "Gwen_Bad.zip", ziptest::SkinArchive("Bad"), {{"status", 404}});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.share.empty()) server.Route("/s/" + Tag(9, c.skin), c.share);
+        ChooseAndApply(9, c.skin);
+        EXPECT_EQ(Status(), c.status);
+        EXPECT_EQ(List_(), listed);
+        EXPECT_EQ(AppliedSkin(9), 1);
+        EXPECT_TRUE(HeroBadge(9));
+        EXPECT_EQ(SkinBadges(), std::vector<int>{1});
+        EXPECT_EQ(RestoreOffer(), Offer::Enabled);
+    }
+}
+
+// 还原此英雄: offered for a hero with a skin in the list, never while an apply
+// runs; it takes the hero's line out, and its badges, and says so on its panel.
+TEST_F(SkinApplyTest, TheRestoreButtonUndoesOneHero) {
+    OpenHero(1);
+    EXPECT_EQ(RestoreOffer(), Offer::Hidden);
+    EXPECT_EQ(mainWindow.Left(ApplyButton()), ui::kApplyAloneLeft);
+    Share(1, 2, "Annie_Red.zip", ziptest::SkinArchive("Annie"));
+    ChooseAndApply(1, 2);
+    EXPECT_EQ(RestoreOffer(), Offer::Enabled);
+    EXPECT_EQ(mainWindow.Left(ApplyButton()), ui::kApplyPairedLeft);
+
+    // While another hero's apply resolves slowly: disabled on every panel.
+    Share(4, 3, "Brand.zip", ziptest::SkinArchive("Brand"));
+    ShareSlowly(4, 3, "Brand.zip");
+    Choose(4, 3);
+    host->Click(ApplyButton());
+    OpenHero(1);
+    EXPECT_EQ(RestoreOffer(), Offer::Disabled);
+    host->Click(RestoreButton());
+    host->RunPosted();
+    EXPECT_EQ(AppliedSkin(1), 2);
+    WaitForTheEnd();
+    EXPECT_EQ(RestoreOffer(), Offer::Enabled);
+    OpenHero(4);
+    EXPECT_EQ(RestoreOffer(), Offer::Enabled);
+    ASSERT_EQ(List_(), DefaultArchiveList() + "\r\nAnnie_Red.zip\r\nBrand.zip");
+
+    host->Click(RestoreButton());
+    host->RunPosted();
+    EXPECT_EQ(List_(), DefaultArchiveList() + "\r\nAnnie_Red.zip");
+    EXPECT_EQ(Status(), RestoredText(Gbk("英雄4")));
+    EXPECT_EQ(AppliedSkin(4), 0);
+    EXPECT_FALSE(HeroBadge(4));
+    EXPECT_TRUE(SkinBadges().empty());
+    EXPECT_EQ(RestoreOffer(), Offer::Hidden);
+    EXPECT_EQ(mainWindow.Left(ApplyButton()), ui::kApplyAloneLeft);
+    EXPECT_TRUE(GameFileExists("Brand.zip"));  // the archive stays
+    // The line is hero 4's: hero 1 keeps its badges and shows no status.
+    OpenHero(1);
+    EXPECT_EQ(Status(), Text());
+    EXPECT_TRUE(HeroBadge(1));
+    EXPECT_EQ(SkinBadges(), std::vector<int>{2});
+    OpenHero(4);
+    EXPECT_EQ(Status(), RestoredText(Gbk("英雄4")));
+
+    // A line the game already dropped: only the marks follow.
+    OpenHero(1);
+    PutGameFile("\\Game\\ClientZips.txt", DefaultArchiveList());
+    host->Click(RestoreButton());
+    host->RunPosted();
+    EXPECT_EQ(List_(), DefaultArchiveList());
+    EXPECT_EQ(AppliedSkin(1), 0);
+    EXPECT_FALSE(HeroBadge(1));
+    EXPECT_EQ(Status(), RestoredText(Gbk("英雄1")));
+}
+
+// A restore that cannot write the list says so on the restored hero's
+// panel, though the latest apply was another hero's.
+TEST_F(SkinApplyTest, ARestoreThatCannotWriteTheListSaysSoOnItsHero) {
+    Share(1, 2, "Annie_Red.zip", ziptest::SkinArchive("Annie"));
+    ChooseAndApply(1, 2);
+    Share(4, 3, "Brand.zip", ziptest::SkinArchive("Brand"));
+    ChooseAndApply(4, 3);
+    OpenHero(1);
+    ASSERT_EQ(RestoreOffer(), Offer::Enabled);
+    std::filesystem::remove(platform::NativePath(game.File("Game\\ClientZips.txt")));
+    std::filesystem::create_directories(platform::NativePath(game.File("Game\\ClientZips.txt")));
+    host->Click(RestoreButton());
+    host->RunPosted();
+    EXPECT_EQ(Status(), ListWriteFailedText());
+    EXPECT_TRUE(HeroBadge(1));
+    OpenHero(4);
+    EXPECT_EQ(Status(), Text());
+    OpenHero(1);
+    EXPECT_EQ(Status(), ListWriteFailedText());
 }
 
 TEST_F(SkinApplyTest, OnlyTheExactCatalogueNameGoesToTheCatalogueStep) {
@@ -373,11 +529,15 @@ TEST_F(SkinApplyTest, ClearAllRestoresTheDefaultListAndRemovesEveryMark) {
     Share(6, 1, "Jax.zip", archive);
     ChooseAndApply(6, 1);
     ASSERT_EQ(List_(), DefaultArchiveList() + "\r\nJax.zip");
-    ASSERT_TRUE(HeroBadge(3));
+    ASSERT_TRUE(HeroBadge(6));
+    ASSERT_EQ(SkinBadges(), std::vector<int>{1});
+    ASSERT_EQ(RestoreOffer(), Offer::Enabled);
 
     ASSERT_EQ(Status(), AppliedText(Gbk("英雄6")));
     ClearAll();
     EXPECT_EQ(Status(), Text());
+    EXPECT_TRUE(SkinBadges().empty());
+    EXPECT_EQ(RestoreOffer(), Offer::Hidden);
     const Text notice = Gbk("清除提示标签"), timer = Gbk("清除提示时钟");
     EXPECT_TRUE(mainWindow.Visible(notice));
     EXPECT_EQ(mainWindow.GetText(notice), Gbk("已清除所有皮肤"));
@@ -391,7 +551,7 @@ TEST_F(SkinApplyTest, ClearAllRestoresTheDefaultListAndRemovesEveryMark) {
 
     EXPECT_EQ(List_().size(), 667u);
     EXPECT_EQ(List_(), DefaultArchiveList());
-    for (int r = 1; r <= 129; ++r) EXPECT_EQ(Applied(r), 0) << r;
+    for (int r = 1; r <= 129; ++r) EXPECT_EQ(AppliedSkin(r), 0) << r;
     ASSERT_EQ(Items(), 129);
     for (int i = 1; i <= Items(); ++i) EXPECT_TRUE(ItemPicture(i, 4).empty()) << i;
     EXPECT_EQ(GameFile("Jax.zip"), Str(archive));  // archives stay in place
@@ -405,8 +565,9 @@ TEST_F(SkinApplyTest, UnwritableListShowsTheWriteFailureAndEnablesTheButton) {
     ChooseAndApply(7, 1);
     EXPECT_EQ(Status(), ListWriteFailedText());
     EXPECT_TRUE(ButtonEnabled());
-    EXPECT_EQ(Applied(7), 1);
-    EXPECT_TRUE(HeroBadge(7));
+    EXPECT_EQ(AppliedSkin(7), 0);
+    EXPECT_FALSE(HeroBadge(7));
+    EXPECT_TRUE(SkinBadges().empty());
 
     Share(9, 2, "Kled2.zip", archive);
     ChooseAndApply(9, 2);
@@ -461,8 +622,8 @@ TEST_F(SkinApplyTest, FailedResolutionEndsTheApplyVisibly) {
     ChooseAndApply(12, 2);
     EXPECT_EQ(Status(), ResolveFailedText());
     EXPECT_TRUE(ButtonEnabled());
-    EXPECT_EQ(Applied(12), 2);  // the mark stays
-    EXPECT_TRUE(HeroBadge(12));
+    EXPECT_EQ(AppliedSkin(12), 0);
+    EXPECT_FALSE(HeroBadge(12));
     EXPECT_EQ(List_(), DefaultArchiveList());
 
     // A share named like the catalogue: its end would go to the catalogue's step.
@@ -520,8 +681,8 @@ TEST_F(SkinApplyTest, TheApplyKeepsTheHeroAndSkinOfItsClick) {
     OpenHero(14);
     EXPECT_EQ(Status(), AppliedText(Gbk("英雄14")));
     EXPECT_EQ(List_(), DefaultArchiveList() + "\r\nPyke.zip");
-    EXPECT_EQ(Applied(14), 2);
-    EXPECT_EQ(Applied(15), 0);
+    EXPECT_EQ(AppliedSkin(14), 2);
+    EXPECT_EQ(AppliedSkin(15), 0);
 }
 
 TEST_F(SkinApplyTest, TheCatalogueStaysUsableWhileTheShareLinkResolves) {
@@ -601,7 +762,7 @@ TEST_F(SkinApplyTest, ClearAllDuringTheDownloadStopsItAndListsNothing) {
     WaitForTheEnd();
     EXPECT_TRUE(WaitForDownloadToEnd(120000));
     EXPECT_EQ(List_(), DefaultArchiveList());
-    for (int r = 1; r <= 129; ++r) EXPECT_EQ(Applied(r), 0) << r;
+    for (int r = 1; r <= 129; ++r) EXPECT_EQ(AppliedSkin(r), 0) << r;
     EXPECT_FALSE(GameFileExists("Sona.zip"));
     EXPECT_NE(Status(), AppliedText(Gbk("英雄18")));
     EXPECT_TRUE(ButtonEnabled());
@@ -619,7 +780,7 @@ TEST_F(SkinApplyTest, ClearAllWhileTheLinkResolvesLeavesNoMarkAndNoLine) {
     ClearAll();
     WaitForTheEnd();
     EXPECT_EQ(List_(), DefaultArchiveList());
-    EXPECT_EQ(Applied(19), 0);
+    EXPECT_EQ(AppliedSkin(19), 0);
     EXPECT_EQ(FileRequests(), 0);
     EXPECT_FALSE(GameFileExists("Taric.zip"));
     EXPECT_TRUE(ButtonEnabled());
@@ -627,7 +788,21 @@ TEST_F(SkinApplyTest, ClearAllWhileTheLinkResolvesLeavesNoMarkAndNoLine) {
     // The next apply is not cancelled by the last one's clear-all.
     ChooseAndApply(19, 1);
     EXPECT_EQ(List_(), DefaultArchiveList() + "\r\nTaric.zip");
-    EXPECT_EQ(Applied(19), 1);
+    EXPECT_EQ(AppliedSkin(19), 1);
+}
+
+// A catalogue comes with marks of its own (a fresh one from the server, one
+// copied from elsewhere): once it opens, they are the game's list's.
+TEST_F(HeroBrowserTest, TheMarksFollowTheGamesListOnceTheCatalogueOpens) {
+    std::vector<Hero> heroes = NumberedHeroes(129);
+    heroes[4].applied = 2;
+    Open(heroes);
+    PutGameFile("\\Game\\ClientZips.txt", DefaultArchiveList());
+    ASSERT_TRUE(WriteArchiveList(game.Path(), ApplyListChange(Gbk("英雄7"), 3, "S.zip", "http://s")).written);
+    WindowStartUpObserver(Services()).CatalogueOpened();
+    host->RunPosted();
+    EXPECT_EQ(AppliedSkin(5), 0);
+    EXPECT_EQ(AppliedSkin(7), 3);
 }
 
 }  // namespace

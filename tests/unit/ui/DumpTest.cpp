@@ -113,4 +113,19 @@ TEST_F(DumpTest, AListScrolledToTheEndShowsItsLastItems) {
     EXPECT_EQ(to, 7);
 }
 
+// A badge is a picture element of an icon list: the dump names the items
+// that draw a picture there, in ranges.
+TEST_F(DumpTest, PicturedItemsShowPerPictureElement) {
+    ListElement text, picture;
+    picture.kind = 1;
+    pack.ListAddElement("list", text);
+    pack.ListAddElement("list", picture);
+    const PictureRef badge = MakePicture(Bytes{1, 2});
+    for (int item : {1, 2, 3, 5, 7}) pack.ListSetItemImage("list", item, 2, badge);
+    pack.ListSetItemImage("list", 6, 2, MakePicture(Bytes()));  // nothing to draw
+    EXPECT_NE(Line("list").find(" selected=0 pictured2=1-3,5,7 x="), std::string::npos) << Line("list");
+    for (int item : {1, 2, 3, 5, 7}) pack.ListSetItemImage("list", item, 2, nullptr);
+    EXPECT_NE(Line("list").find(" pictured2=- "), std::string::npos) << Line("list");
+}
+
 }  // namespace

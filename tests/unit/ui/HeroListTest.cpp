@@ -1,6 +1,7 @@
 #include "unit/ui/HeroListTestKit.h"
 
 #include "platform/Paths.h"
+#include "skins/ArchiveList.h"
 #include "ui/AppliedBadge.h"
 #include "ui/Colours.h"
 #include "ui/Handlers.h"
@@ -87,6 +88,9 @@ TEST_F(HeroListTest, BadgeFollowsTheAppliedSkinToleranceInTheFullListOnly) {
         description.heroes[i].flags[0] = 1;  // all of them melee
     }
     Open(description);
+    // Without a game folder there is no list to follow: the marks are the
+    // catalogue's.
+    GameDirectory.Set(Text());
     BuildFullHeroList();
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].applied);
@@ -99,6 +103,33 @@ TEST_F(HeroListTest, BadgeFollowsTheAppliedSkinToleranceInTheFullListOnly) {
     ASSERT_EQ(Items(), static_cast<int>(std::size(cases)));
     EXPECT_EQ(mainWindow.ListElementCount(List()), 3);
     for (int i = 1; i <= Items(); ++i) EXPECT_TRUE(ItemPicture(i, 4).empty());
+}
+
+// The game's list is the truth: each full list sets the marks from it first,
+// whatever the catalogue said and however the list changed meanwhile.
+TEST_F(HeroListTest, TheFullListBadgesTheHeroesTheGamesListHolds) {
+    std::vector<Hero> heroes = NumberedHeroes(129);
+    heroes[4].applied = 2;  // a catalogue's mark the list does not back
+    Open(heroes);
+    PutGameFile("\\Game\\ClientZips.txt", DefaultArchiveList());
+    for (int r : {9, 7})
+        ASSERT_TRUE(WriteArchiveList(game.Path(), ApplyListChange(Gbk("英雄") + std::to_string(r), r - 6,
+                                                                  "S" + std::to_string(r) + ".zip", "http://s"))
+                        .written);
+    host->ChoosePage(ui::TabName(), 2);
+    std::vector<int> badged;
+    for (int i = 1; i <= Items(); ++i)
+        if (!ItemPicture(i, 4).empty()) badged.push_back(i);
+    EXPECT_EQ(badged, (std::vector<int>{7, 9}));
+    EXPECT_EQ(AppliedSkin(5), 0);
+    EXPECT_EQ(AppliedSkin(7), 1);
+    EXPECT_EQ(AppliedSkin(9), 3);
+
+    // The game put its own list back: no skin is listed any more.
+    PutGameFile("\\Game\\ClientZips.txt", DefaultArchiveList());
+    host->Click(Gbk("英雄类型按钮"));
+    for (int i = 1; i <= Items(); ++i) EXPECT_TRUE(ItemPicture(i, 4).empty()) << i;
+    EXPECT_EQ(AppliedSkin(7), 0);
 }
 
 TEST_F(HeroListTest, WalksTake129StepsWhateverTheRecordCount) {
@@ -225,8 +256,9 @@ struct SearchTest : HeroBrowserTest {
         heroes[5].name = Gbk("探险家的影子");
         for (int r : {127, 128, 129, 150})
             heroes[static_cast<std::size_t>(r) - 1].name = Gbk("远古巫灵") + std::to_string(r);
-        heroes[126].applied = 1;
         Open(heroes);
+        PutGameFile("\\Game\\ClientZips.txt", DefaultArchiveList());
+        ASSERT_TRUE(WriteArchiveList(game.Path(), ApplyListChange(Gbk("远古巫灵127"), 1, "S.zip", "http://s")).written);
         host->ChoosePage(ui::TabName(), 2);
     }
     void Search(const char* text) {

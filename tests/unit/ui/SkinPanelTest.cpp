@@ -1,5 +1,6 @@
 #include "unit/ui/HeroListTestKit.h"
 
+#include "ui/ApplyView.h"
 #include "ui/Handlers.h"
 #include "ui/MainWindow.h"
 #include "ui/pack/Geometry.h"
@@ -94,7 +95,7 @@ TEST_F(SkinPanelTest, AHeroClickFillsThePanelWithItsSkins) {
     EXPECT_EQ(Thumbnails(),
               (std::vector<Bytes>{B("thumbnail 2-1"), B("thumbnail 2-2"), B("thumbnail 2-3"), B("thumbnail 2-4")}));
     EXPECT_EQ(skinImages->Count(), 4);
-    ASSERT_EQ(mainWindow.ListElementCount(ui::SkinListName()), 1);
+    ASSERT_EQ(mainWindow.ListElementCount(ui::SkinListName()), 2);  // the thumbnail and the badge
 
     // A hero without pictures on disk still gets its items, drawing nothing.
     host->ClickItem(List(), 3);
@@ -118,7 +119,8 @@ TEST_F(SkinPanelTest, SkinThreeShowsField16AndAnotherHeroOpensOnItsOwnSkin) {
 }
 
 // A hero opens on its applied skin (field 24) when it has that skin, else on
-// its first: highlighted, chosen, and the preview is that skin's.
+// its first: highlighted, chosen, and the preview is that skin's. The applied
+// skin alone carries the badge; the restore button is offered for any mark.
 TEST_F(SkinPanelTest, AHeroOpensOnItsAppliedSkin) {
     const struct {
         int record;
@@ -143,6 +145,10 @@ TEST_F(SkinPanelTest, AHeroOpensOnItsAppliedSkin) {
         EXPECT_EQ(selectedSkin.load(), row.opensOn);
         EXPECT_EQ(mainWindow.ListSelectedItem(ui::SkinListName()), row.opensOn);
         EXPECT_EQ(Preview(), B(row.preview));
+        const Text skins = ui::SkinListName();
+        for (int k = 1; k <= mainWindow.ListItemCount(skins); ++k)
+            EXPECT_EQ(mainWindow.ListGetItemImage(skins, k, 2) != nullptr, k == row.applied) << k;
+        EXPECT_EQ(mainWindow.Visible(ui::RestoreButtonName()), row.applied >= 1);
     }
 }
 
@@ -177,7 +183,8 @@ TEST_F(SkinPanelTest, HeroClicksDuringOrAfterASlideNeverStrandThePanel) {
 }
 
 // A hero's five skins: every thumbnail whole inside the list, with no scroll
-// bar to find, and the list clear of the apply button below it.
+// bar to find, and the list clear of the buttons below it; the apply button
+// beside the restore button leaves it room, on the panel's backdrop.
 TEST_F(HeroBrowserTest, FiveSkinsShowWholeAboveTheApplyButton) {
     std::vector<Hero> heroes = NumberedHeroes(129);
     heroes[0].skinCount = 5;
@@ -188,14 +195,27 @@ TEST_F(HeroBrowserTest, FiveSkinsShowWholeAboveTheApplyButton) {
     mainWindow.Read([](const pack::Component& root) {
         const pack::Component* list = nullptr;
         const pack::Component* apply = nullptr;
+        const pack::Component* restore = nullptr;
+        const pack::Component* backdrop = nullptr;
         std::function<void(const pack::Component&)> find = [&](const pack::Component& c) {
             if (c.name == ui::SkinListName()) list = &c;
             if (c.name == ui::ApplyButtonName()) apply = &c;
+            if (c.name == ui::RestoreButtonName()) restore = &c;
+            if (c.name == Gbk("图片框EX3")) backdrop = &c;
             for (const pack::Component* child : c.children) find(*child);
         };
         find(root);
-        ASSERT_TRUE(list && apply);
+        ASSERT_TRUE(list && apply && restore && backdrop);
         EXPECT_LE(list->top + list->height, apply->top);
+        EXPECT_LE(list->top + list->height, restore->top);
+        EXPECT_EQ(apply->top, restore->top);
+        EXPECT_LE(ui::kApplyPairedLeft + apply->width, restore->left);
+        const std::pair<int, int> spans[] = {
+            {ui::kApplyAloneLeft, apply->width}, {ui::kApplyPairedLeft, apply->width}, {restore->left, restore->width}};
+        for (const auto& [left, width] : spans) {
+            EXPECT_GE(left, backdrop->left);
+            EXPECT_LE(left + width, backdrop->left + backdrop->width);
+        }
         const pack::ListGrid grid = pack::GridOf(*list);
         EXPECT_FALSE(grid.HasScrollBar());
         const pack::Rect inside = {0, 0, list->width, list->height};
