@@ -81,7 +81,7 @@ bool SkinApplier::Register(const SkinChoice& choice, const Text& archiveName, co
     if (Cancelled()) return false;
     const ListChange change = ApplyListChange(heroName, choice.skin, archiveName, share);
     const ListWrite written = tools_.writeList(choice.gameDirectory, change);
-    Mark(written);
+    Mark(choice.gameDirectory, written);
     if (!written.written) {
         observer_.Status(ListWriteFailedText());
         return false;
@@ -95,8 +95,13 @@ bool SkinApplier::Register(const SkinChoice& choice, const Text& archiveName, co
     return true;
 }
 
-void SkinApplier::Mark(const ListWrite& written) {
-    SetAppliedMarks(database_, written.state.skins);
+void SkinApplier::Mark(const Text& gameDirectory, const ListWrite& written) {
+    // A list that could not even be read tells nothing: the marks stay.
+    if (written.written) {
+        SetAppliedMarks(database_, written.state.skins);
+    } else {
+        SyncAppliedMarks(database_, gameDirectory);
+    }
 }
 
 // A skin number the hero's record does not count is never applied: its
@@ -304,7 +309,7 @@ bool SkinApplier::ClearAll(const Text& gameDirectory) {
             downloading = downloading_;
         }
         const ListWrite written = tools_.writeList(gameDirectory, ClearListChange());
-        Mark(written);
+        Mark(gameDirectory, written);
         listed = written.written;
         observer_.Cleared(listed);
     }
@@ -323,7 +328,7 @@ bool SkinApplier::Restore(const Text& gameDirectory, int record) {
     const Text heroName = database_.HeroName(record);
     if (heroName.empty()) return false;
     const ListWrite written = tools_.writeList(gameDirectory, RestoreListChange(heroName));
-    Mark(written);
+    Mark(gameDirectory, written);
     if (!written.written) {
         observer_.Status(ListWriteFailedText());
         return false;

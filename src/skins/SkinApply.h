@@ -112,8 +112,8 @@ private:
     void Work(const SkinChoice& choice);
     void StartDownload();
     bool Register(const SkinChoice& choice, const Text& archiveName, const Text& share, const Text& heroName);
-    // The marks of the heroes as `written` says the list stands.
-    void Mark(const ListWrite& written);
+    // The marks of the heroes as the list stands after `written`.
+    void Mark(const Text& gameDirectory, const ListWrite& written);
     void End(bool listed);
     bool Cancelled();
     bool HasSkin(const SkinChoice& choice);

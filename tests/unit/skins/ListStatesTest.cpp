@@ -311,4 +311,20 @@ TEST(EntryPathKey, FoldsCaseAndSlashesOfSingleBytesOnly) {
     for (const auto& c : cases) EXPECT_EQ(EntryPathKey(c.path), c.key) << c.path;
 }
 
+// A list that cannot even be read says nothing about the skins the game
+// loads: a change that fails on it leaves every mark as it was.
+TEST_F(ListStatesTest, AListThatCannotBeReadLeavesTheMarks) {
+    game.Write("Game\\ClientZips.txt", DefaultArchiveList());
+    Apply('A', 1);
+    ASSERT_EQ(Marks(), "1 0 0");
+    observer.Forget();
+    std::filesystem::remove(platform::NativePath(game.File("Game\\ClientZips.txt")));
+    std::filesystem::create_directories(platform::NativePath(game.File("Game\\ClientZips.txt")));
+    EXPECT_FALSE(applier->Restore(game.Path(), 1));
+    EXPECT_FALSE(applier->ClearAll(game.Path()));
+    Apply('B', 1);
+    EXPECT_EQ(Marks(), "1 0 0");
+    EXPECT_EQ(observer.Badges(), "clear");  // the clear-all's report; no mark, no removal
+}
+
 }  // namespace
