@@ -76,11 +76,12 @@ start_demo_run() {
   exe="$program/skinhelper.exe"
   model="$run/model.txt"
 }
+# Under set -e a failing step here would end the trap, and the script, with
+# its status after the test itself passed: each step is allowed to fail.
 leave_demo_world() {
-  "$world" stop "$run"
-  [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null
-  "$WINE_RUN" reg delete 'HKLM\SOFTWARE\Tencent\LOL' /reg:32 /f >/dev/null 2>&1
-  true
+  "$world" stop "$run" || true
+  if [ -n "${pid:-}" ]; then kill "$pid" 2>/dev/null || true; fi
+  "$WINE_RUN" reg delete 'HKLM\SOFTWARE\Tencent\LOL' /reg:32 /f >/dev/null 2>&1 || true
 }
 
 # ---- Places from the component dump ----

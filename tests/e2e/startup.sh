@@ -13,7 +13,7 @@ program="$run/program"
 here=$(cd "$(dirname "$0")" && pwd)
 world="$here/../../tools/demo/world.sh"
 rm -rf "$run" && mkdir -p "$run"
-trap '"$world" stop "$run"; [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null; true' EXIT
+trap '"$world" stop "$run" || true; if [ -n "${pid:-}" ]; then kill "$pid" 2>/dev/null || true; fi' EXIT
 
 [ -x "${DEMO_TOOL:-}" ] || fail "no demo tool at '${DEMO_TOOL:-}': build the native preset first"
 # No game directory: nothing here needs one, and the prefix's registry stays
