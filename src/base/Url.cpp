@@ -18,6 +18,14 @@ Text UrlHost(const Text& url, bool keepPort) {
     return host;
 }
 
+Text ServiceAddress(const Text& host, const Text& path) {
+    const Text lower = ToLowerAscii(host);
+    Text address =
+        lower.compare(0, 7, "http://") == 0 || lower.compare(0, 8, "https://") == 0 ? host : "http://" + host;
+    while (!address.empty() && address.back() == '/') address.pop_back();
+    return address + path;
+}
+
 bool UrlIsHttps(const Text& url) {
     return ToLowerAscii(LeftText(url, 5)) == "https";
 }

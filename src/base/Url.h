@@ -15,6 +15,11 @@ Text UrlPath(const Text& url);
 // True when the address starts with "https" in any letter case.
 bool UrlIsHttps(const Text& url);
 
+// The address of `path` (starting with '/') on a service that the settings
+// name as "host[:port]", plain HTTP, or with its scheme as "http://host[:port]"
+// or "https://host[:port]" (any letter case); a '/' after the host is dropped.
+Text ServiceAddress(const Text& host, const Text& path);
+
 // Whether the web view may show `address` while its page is `page` (the
 // maker's statistics page): only http and https pages of the page's host, on
 // its port, or on the standard ports when it names none; no credentials.

@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "base/TextHelpers.h"
+#include "base/Url.h"
 #include "net/Http.h"
 #include "platform/CodePage.h"
 
@@ -41,7 +42,7 @@ RemoteConfig ParseRemoteConfig(const Text& document) {
 
 Text RemoteConfigAddress(const Text& makerHost) {
     if (makerHost.empty()) return Text();
-    return "http://" + makerHost + "/guanggaowei/gengxin.txt";
+    return ServiceAddress(makerHost, "/guanggaowei/gengxin.txt");
 }
 
 RemoteConfig FetchRemoteConfig(const Text& makerHost) {

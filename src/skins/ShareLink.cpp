@@ -1,6 +1,7 @@
 #include "skins/ShareLink.h"
 
 #include "base/TextHelpers.h"
+#include "base/Url.h"
 #include "net/Http.h"
 #include "platform/CodePage.h"
 #include "skins/ArchiveName.h"
@@ -44,7 +45,7 @@ Text OutlinkBody(const SharePage& page) {
 }
 
 Text OutlinkAddress(const Text& apiHost) {
-    return "http://" + apiHost + kOutlinkPath;
+    return ServiceAddress(apiHost, kOutlinkPath);
 }
 
 Text OutlinkReplyAddress(const Text& reply) {

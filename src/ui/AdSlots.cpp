@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/Url.h"
 #include "platform/CodePage.h"
 #include "ui/Handlers.h"
 #include "ui/MainWindow.h"
@@ -25,7 +26,7 @@ Text ProductPageAddress(const Text& makerHost) {
 }
 
 Text StatisticsPageAddress(const Text& makerHost) {
-    return makerHost.empty() ? Text() : "http://" + makerHost + "/tongji/";
+    return makerHost.empty() ? Text() : ServiceAddress(makerHost, "/tongji/");
 }
 
 void ShowStatisticsPage(const Text& makerHost) {

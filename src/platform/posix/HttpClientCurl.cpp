@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 
 #include "platform/HttpClient.h"
@@ -82,11 +83,16 @@ HttpResponse SendHttpRequest(const HttpRequest& request) {
     if (!curl) return exchange.response;
     CURL* c = curl.get();
 
-    const Text url = Text(request.secure ? "https://" : "http://") + request.host + ":" +
-                     std::to_string(request.port) + request.path;
+    const Text url = Text(request.secure ? "https://" : "http://") + request.host + ":" + std::to_string(request.port) +
+                     request.path;
     curl_easy_setopt(c, CURLOPT_URL, url.c_str());
     // The path goes out exactly as given, as WinInet sends it.
     curl_easy_setopt(c, CURLOPT_PATH_AS_IS, 1L);
+    // libcurl's trusted roots are fixed when it is built; an SSL_CERT_FILE in
+    // the environment (OpenSSL's own variable) names others, as it does for
+    // the rest of the program's TLS. The peer and its name are always checked.
+    if (const char* roots = std::getenv("SSL_CERT_FILE"))
+        if (*roots) curl_easy_setopt(c, CURLOPT_CAINFO, roots);
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
@@ -130,7 +136,8 @@ HttpResponse SendHttpRequest(const HttpRequest& request) {
     if (request.sendBody) {
         curl_easy_setopt(c, CURLOPT_POST, 1L);
         curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
-        curl_easy_setopt(c, CURLOPT_POSTFIELDS, request.body.empty() ? "" : reinterpret_cast<const char*>(request.body.data()));
+        curl_easy_setopt(c, CURLOPT_POSTFIELDS,
+                         request.body.empty() ? "" : reinterpret_cast<const char*>(request.body.data()));
     } else if (request.verb != "GET") {
         curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, request.verb.c_str());
     }
@@ -154,8 +161,8 @@ HttpResponse SendHttpRequest(const HttpRequest& request) {
     // A missed deadline (or connect timeout), a body over the cap and a
     // redirect loop end as a failure; WinInet's exchange shows nothing then
     // either. A part of a body is no document.
-    if (result == CURLE_TOO_MANY_REDIRECTS || result == CURLE_OPERATION_TIMEDOUT ||
-        result == CURLE_FILESIZE_EXCEEDED || exchange.tooLarge) {
+    if (result == CURLE_TOO_MANY_REDIRECTS || result == CURLE_OPERATION_TIMEDOUT || result == CURLE_FILESIZE_EXCEEDED ||
+        exchange.tooLarge) {
         exchange.response.body.clear();
         exchange.response.rawHeaders.clear();
     }

@@ -36,6 +36,29 @@ TEST(HttpUrl, SplitsHostPortAndPath) {
     }
 }
 
+// The maker's and the cloud service's hosts in x.ini: bare, plain HTTP as
+// ever, or with their scheme.
+TEST(HttpUrl, ServiceAddressesFollowTheSchemeOfTheSetting) {
+    const struct {
+        const char* host;
+        const char* address;
+    } cases[] = {
+        {"maker.example", "http://maker.example/tongji/"},
+        {"maker.example:8080", "http://maker.example:8080/tongji/"},
+        {"https://maker.example", "https://maker.example/tongji/"},
+        {"HTTPS://maker.example:8443/", "HTTPS://maker.example:8443/tongji/"},
+        {"http://maker.example", "http://maker.example/tongji/"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ServiceAddress(c.host, "/tongji/"), c.address) << c.host;
+        const UrlParts parts = CrackUrl(ServiceAddress(c.host, "/x"));
+        EXPECT_TRUE(parts.valid) << c.host;
+        EXPECT_EQ(parts.secure,
+                  Text(c.address).compare(0, 5, "https") == 0 || Text(c.address).compare(0, 5, "HTTPS") == 0)
+            << c.host;
+    }
+}
+
 TEST(HttpUrl, CracksAbsoluteAddressesOnly) {
     const UrlParts full = CrackUrl("https://User:Pw@Pics.Example:8080/a/b.png?x=1#top");
     ASSERT_TRUE(full.valid);

@@ -52,6 +52,7 @@ TEST(RemoteConfigParse, KeysAreCutExactlyUpToTheirTerminator) {
 TEST(RemoteConfigParse, AddressIsTheFixedPathOnTheMakersHost) {
     EXPECT_EQ(RemoteConfigAddress("maker.example:8080"), "http://maker.example:8080/guanggaowei/gengxin.txt");
     EXPECT_EQ(RemoteConfigAddress(""), "");
+    EXPECT_EQ(RemoteConfigAddress("https://maker.example"), "https://maker.example/guanggaowei/gengxin.txt");
 }
 
 TEST_F(StartUpTest, DocumentIsFetchedFromTheMakersServer) {
