@@ -167,6 +167,19 @@ TEST_F(TlsStreamTest, BadCertificatesAreRefusedWithTheirReason) {
     }
 }
 
+TEST_F(TlsStreamTest, ServerThatSpeaksNoTlsFailsTheHandshake) {
+    // One that never answers (within a short limit), and plain HTTP.
+    for (const int port : {server_.SilentPort(), server_.Port()}) {
+        SCOPED_TRACE(port);
+        Socket socket;
+        ASSERT_TRUE(socket.StartConnect("localhost", port));
+        ASSERT_EQ(socket.WaitConnected(kTimeoutMs), SocketWait::Ready);
+        TlsFailure failure = TlsFailure::None;
+        EXPECT_EQ(platform::StartTls(socket, "localhost", 300, failure), nullptr);
+        EXPECT_EQ(static_cast<int>(failure), static_cast<int>(TlsFailure::Handshake));
+    }
+}
+
 // Not an assertion: the speed of one connection, for the record.
 TEST_F(TlsStreamTest, ReadsALargeBodyOverOneConnection) {
     constexpr std::int64_t kSize = std::int64_t{64} << 20;
