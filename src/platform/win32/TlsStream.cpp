@@ -3,6 +3,7 @@
 // wrong-name certificates through on some systems, and a chain that stops
 // short of a root passes the SSL policy, so the chain's own status is checked
 // too.
+
 // The chain parameters with the time limit for fetching revocation lists.
 #define CERT_CHAIN_PARA_HAS_EXTRA_FIELDS
 #include "platform/ByteStream.h"
