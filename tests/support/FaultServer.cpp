@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -28,6 +29,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#endif
+
+#ifdef SKINHELPER_TEST_TLS
+#include <openssl/err.h>
+#include <openssl/ssl.h>
 #endif
 
 namespace testsupport {
@@ -137,10 +143,51 @@ std::intptr_t ListenLoopback(int& port) {
 // seen at once whatever the client does.
 struct FaultServer::Connection {
     Native socket = kNone;
+#ifdef SKINHELPER_TEST_TLS
+    SSL* tls = nullptr;  // null: plain HTTP
+
+    ~Connection() {
+        SSL_free(tls);
+    }
+
+    // After an SSL call returned `result`: 1 to call again once the socket
+    // is ready (waited for here, 50 ms at most), 0 at the peer's clean
+    // close, -1 on failure or stop.
+    int TlsRetry(int result, const std::atomic<bool>& stopping) {
+        const int error = SSL_get_error(tls, result);
+        if (error == SSL_ERROR_ZERO_RETURN) return 0;
+        if (error != SSL_ERROR_WANT_READ && error != SSL_ERROR_WANT_WRITE) {
+            ERR_clear_error();
+            return -1;
+        }
+        if (stopping || Wait(socket, error == SSL_ERROR_WANT_WRITE, 50) < 0) return -1;
+        return 1;
+    }
+    // The server's side of the handshake, within ten seconds.
+    bool Handshake(const std::atomic<bool>& stopping) {
+        for (int tries = 0; tries < 200; ++tries) {
+            const int result = SSL_accept(tls);
+            if (result == 1) return true;
+            if (TlsRetry(result, stopping) <= 0) return false;
+        }
+        return false;
+    }
+#endif
 
     // Bytes received, 0 at the peer's close, -1 on failure or stop.
     long Receive(char* buffer, std::size_t size, const std::atomic<bool>& stopping, int idleMs = -1) {
         for (int waited = 0;;) {
+#ifdef SKINHELPER_TEST_TLS
+            if (tls) {
+                const int n = SSL_read(tls, buffer, static_cast<int>(std::min<std::size_t>(size, 1 << 20)));
+                if (n > 0) return n;
+                const int retry = TlsRetry(n, stopping);
+                if (retry <= 0) return retry;
+                waited += 50;
+                if (idleMs >= 0 && waited >= idleMs) return -1;
+                continue;
+            }
+#endif
             const int n = static_cast<int>(::recv(socket, buffer, static_cast<int>(size), 0));
             if (n >= 0) return n;
             if (!WouldBlock() && !Interrupted()) return -1;
@@ -151,8 +198,20 @@ struct FaultServer::Connection {
     }
     bool SendAll(const char* data, std::size_t size, const std::atomic<bool>& stopping) {
         while (size > 0) {
-            const int n = static_cast<int>(
-                ::send(socket, data, static_cast<int>(std::min<std::size_t>(size, 1 << 20)), kSendFlags));
+            const int piece = static_cast<int>(std::min<std::size_t>(size, 1 << 20));
+#ifdef SKINHELPER_TEST_TLS
+            if (tls) {
+                const int n = SSL_write(tls, data, piece);
+                if (n > 0) {
+                    data += n;
+                    size -= static_cast<std::size_t>(n);
+                } else if (TlsRetry(n, stopping) <= 0) {
+                    return false;
+                }
+                continue;
+            }
+#endif
+            const int n = static_cast<int>(::send(socket, data, piece, kSendFlags));
             if (n > 0) {
                 data += n;
                 size -= static_cast<std::size_t>(n);
@@ -162,6 +221,14 @@ struct FaultServer::Connection {
             if (stopping || Wait(socket, true, 50) < 0) return false;
         }
         return true;
+    }
+    // The end of an answer: TLS says so (close_notify) before the socket's
+    // half close, so a client sees a clean end and not a cut.
+    void EndSending() {
+#ifdef SKINHELPER_TEST_TLS
+        if (tls) SSL_shutdown(tls);
+#endif
+        ::shutdown(socket, kShutWrite);
     }
     // An abortive close: the client sees a reset, never a clean end.
     void Reset() {
@@ -367,18 +434,67 @@ bool FaultServer::Start() {
         Stop();
         return false;
     }
+    StartAcceptor(listener_, nullptr);
+    return true;
+}
+
+void FaultServer::StartAcceptor(std::intptr_t listener, void* tls) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         ++active_;
     }
-    std::thread([this] {
-        AcceptLoop();
+    std::thread([this, listener, tls] {
+        AcceptLoop(listener, tls);
         std::lock_guard<std::mutex> lock(mutex_);
         --active_;
         changed_.notify_all();
     }).detach();
+}
+
+#ifdef SKINHELPER_TEST_TLS
+bool FaultServer::StartTls(const std::string& folder) {
+    static const char* const names[kCertificateKinds] = {"good", "wrongname", "expired", "selfsigned", "unknownca"};
+    if (listener_ < 0 || !tlsContexts_.empty()) return false;
+    // OpenSSL writes to its sockets with write(): a client gone must not end the process.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::vector<SSL_CTX*> contexts;
+    for (const char* name : names) {
+        SSL_CTX* context = SSL_CTX_new(TLS_server_method());
+        const std::string base = folder + "/" + name;
+        // The leaf alone: the unknown authority's chain is never sent, and
+        // the good one's authority is what the client trusts.
+        if (!context || SSL_CTX_use_certificate_file(context, (base + ".pem").c_str(), SSL_FILETYPE_PEM) != 1 ||
+            SSL_CTX_use_PrivateKey_file(context, (base + ".key").c_str(), SSL_FILETYPE_PEM) != 1) {
+            SSL_CTX_free(context);
+            for (SSL_CTX* made : contexts) SSL_CTX_free(made);
+            ERR_clear_error();
+            return false;
+        }
+        SSL_CTX_set_min_proto_version(context, TLS1_2_VERSION);
+        SSL_CTX_set_mode(context, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
+        contexts.push_back(context);
+    }
+    for (int i = 0; i < kCertificateKinds; ++i) {
+        const std::intptr_t listener = ListenLoopback(tlsPorts_[i]);
+        if (listener < 0) {
+            for (SSL_CTX* made : contexts) SSL_CTX_free(made);
+            for (std::intptr_t opened : tlsListeners_) CloseNative(AsNative(opened));
+            tlsListeners_.clear();
+            return false;
+        }
+        tlsListeners_.push_back(listener);
+    }
+    for (int i = 0; i < kCertificateKinds; ++i) {
+        tlsContexts_.push_back(contexts[static_cast<std::size_t>(i)]);
+        StartAcceptor(tlsListeners_[static_cast<std::size_t>(i)], contexts[static_cast<std::size_t>(i)]);
+    }
     return true;
 }
+#else
+bool FaultServer::StartTls(const std::string&) {
+    return false;
+}
+#endif
 
 void FaultServer::Stop() {
     if (stopping_.exchange(true)) return;
@@ -391,10 +507,16 @@ void FaultServer::Stop() {
     if (listener_ >= 0) CloseNative(AsNative(listener_));
     if (silent_ >= 0) CloseNative(AsNative(silent_));
     listener_ = silent_ = -1;
+    for (std::intptr_t listener : tlsListeners_) CloseNative(AsNative(listener));
+    tlsListeners_.clear();
+#ifdef SKINHELPER_TEST_TLS
+    for (void* context : tlsContexts_) SSL_CTX_free(static_cast<SSL_CTX*>(context));
+#endif
+    tlsContexts_.clear();
 }
 
-void FaultServer::AcceptLoop() {
-    const Native listener = AsNative(listener_);
+void FaultServer::AcceptLoop(std::intptr_t listenerHandle, void* tls) {
+    const Native listener = AsNative(listenerHandle);
     while (!stopping_) {
         const int ready = Wait(listener, false, 50);
         if (ready < 0) break;
@@ -404,7 +526,16 @@ void FaultServer::AcceptLoop() {
         Prepare(socket);
         const int one = 1;
         ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&one), sizeof one);
-        auto* connection = new Connection{socket};
+        auto* connection = new Connection;
+        connection->socket = socket;
+#ifdef SKINHELPER_TEST_TLS
+        if (tls) {
+            connection->tls = SSL_new(static_cast<SSL_CTX*>(tls));
+            SSL_set_fd(connection->tls, socket);
+        }
+#else
+        (void)tls;
+#endif
         {
             std::lock_guard<std::mutex> lock(mutex_);
             if (stopping_) {
@@ -428,6 +559,10 @@ void FaultServer::AcceptLoop() {
 }
 
 void FaultServer::Serve(Connection& connection) {
+#ifdef SKINHELPER_TEST_TLS
+    // A client that refuses the certificate ends here.
+    if (connection.tls && !connection.Handshake(stopping_)) return;
+#endif
     RecordedRequest request;
     if (!ReadRequest(connection, request, stopping_)) return;
     if (request.target.compare(0, 10, "/_control/") == 0) {
@@ -442,7 +577,7 @@ void FaultServer::Serve(Connection& connection) {
         Answer(connection, request);
     }
     // Let the client read everything before the connection goes.
-    ::shutdown(connection.socket, kShutWrite);
+    connection.EndSending();
     char drain[1024];
     while (connection.Receive(drain, sizeof drain, stopping_, 1000) > 0) {
     }

@@ -12,6 +12,9 @@
 // arrived, bodies of any size made while sent, a route that never answers
 // and a port that accepts connections and never answers.
 //
+// With StartTls it also speaks TLS, natively (OpenSSL): one more port for
+// each certificate of make-test-certs.sh, the good one and the bad ones.
+//
 // One request a connection ("Connection: close"): a recorded head is exactly
 // what one request sent.
 #pragma once
@@ -72,6 +75,10 @@ inline Resource FileResource(std::string body) {
     return resource;
 }
 
+// The certificates a TLS port can present (make-test-certs.sh).
+enum class Certificate { Good, WrongName, Expired, SelfSigned, UnknownAuthority };
+constexpr int kCertificateKinds = 5;
+
 struct RecordedRequest {
     std::string method;
     std::string target;   // path and query string as sent
@@ -95,6 +102,15 @@ public:
     // A port whose connections are accepted by the system and never answered.
     int SilentPort() const { return silentPort_; }
     std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+    // After Start: TLS on one port per certificate, the same routes behind
+    // them. `folder` holds make-test-certs.sh's files. False where the
+    // server has no TLS (Windows builds) or a file is missing.
+    bool StartTls(const std::string& folder);
+    int TlsPort(Certificate certificate = Certificate::Good) const { return tlsPorts_[static_cast<int>(certificate)]; }
+    // The address a client names: "localhost", which the certificates name.
+    std::string TlsUrl(const std::string& path, Certificate certificate = Certificate::Good) const {
+        return "https://localhost:" + std::to_string(TlsPort(certificate)) + path;
+    }
 
     // The last route set for a path wins, so a test can replace one.
     void SetRoute(const Route& route);
@@ -111,7 +127,8 @@ public:
     struct Connection;
 
 private:
-    void AcceptLoop();
+    void StartAcceptor(std::intptr_t listener, void* tls);
+    void AcceptLoop(std::intptr_t listener, void* tls);
     void Serve(Connection& connection);
     void Answer(Connection& connection, const RecordedRequest& request);
     void Control(Connection& connection, const RecordedRequest& request);
@@ -125,6 +142,9 @@ private:
     std::intptr_t silent_ = -1;
     int port_ = 0;
     int silentPort_ = 0;
+    std::vector<std::intptr_t> tlsListeners_;
+    std::vector<void*> tlsContexts_;  // SSL_CTX, one per certificate
+    int tlsPorts_[kCertificateKinds] = {};
     std::atomic<bool> stopping_{false};
     std::atomic<bool> acceptorDone_{true};
     std::atomic<std::int64_t> bodyBytesSent_{0};

@@ -19,13 +19,15 @@ set(server_sources ${server_dir}/Main.cpp ${support_dir}/FaultServer.cpp ${suppo
 add_custom_command(OUTPUT ${host_server}
                    COMMAND ${CMAKE_COMMAND} -E make_directory ${host_dir}
                    COMMAND ${SKINHELPER_HOST_CXX} -std=c++17 -O1 -Wall -Wextra -I${PROJECT_SOURCE_DIR}/tests
-                           ${server_sources} -o ${host_server} -pthread
+                           -DSKINHELPER_TEST_TLS ${server_sources} -o ${host_server} -pthread -lssl -lcrypto
                    DEPENDS ${server_sources} ${support_dir}/FaultServer.h
                    COMMENT "Building the loopback server for the build machine" VERBATIM)
 add_custom_target(host_testserver ALL DEPENDS ${host_server})
 
 set(state ${CMAKE_BINARY_DIR}/testserver)
-add_test(NAME testserver.start COMMAND sh ${server_dir}/fixture.sh start ${host_server} ${state})
+# With TLS: the test certificates go to ${state}/tls (ca.pem is the authority to trust).
+add_test(NAME testserver.start COMMAND sh ${server_dir}/fixture.sh start ${host_server} ${state}
+                                       ${support_dir}/make-test-certs.sh)
 add_test(NAME testserver.stop COMMAND sh ${server_dir}/fixture.sh stop ${host_server} ${state})
 set_tests_properties(testserver.start PROPERTIES FIXTURES_SETUP wine)
 set_tests_properties(testserver.stop PROPERTIES FIXTURES_CLEANUP wine)

@@ -5,6 +5,9 @@
 // SIGINT. --routes FILE preloads a JSON array of routes; on SIGHUP the file is
 // read again (its routes added, the later winning) and FILE.loaded written,
 // so a run can start the server first and give it routes that name its port.
+// --tls FOLDER (make-test-certs.sh's files) adds a TLS port per certificate,
+// written after the two: "PORT SILENTPORT GOOD WRONGNAME EXPIRED SELFSIGNED
+// UNKNOWNCA".
 #include <csignal>
 #include <cstdio>
 #include <fstream>
@@ -36,15 +39,17 @@ bool LoadRoutes(testsupport::FaultServer& server, const std::string& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string portFile, routesFile;
+    std::string portFile, routesFile, tlsFolder;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
         if (option == "--port-file")
             portFile = argv[i + 1];
         else if (option == "--routes")
             routesFile = argv[i + 1];
+        else if (option == "--tls")
+            tlsFolder = argv[i + 1];
         else {
-            std::cerr << "usage: skinhelper-testserver [--port-file FILE] [--routes FILE]\n";
+            std::cerr << "usage: skinhelper-testserver [--port-file FILE] [--routes FILE] [--tls FOLDER]\n";
             return 2;
         }
     }
@@ -61,7 +66,15 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (!routesFile.empty() && std::ifstream(routesFile) && !LoadRoutes(server, routesFile)) return 1;
-    const std::string ports = std::to_string(server.Port()) + " " + std::to_string(server.SilentPort()) + "\n";
+    if (!tlsFolder.empty() && !server.StartTls(tlsFolder)) {
+        std::cerr << "skinhelper-testserver: no TLS with the certificates in " << tlsFolder << "\n";
+        return 1;
+    }
+    std::string ports = std::to_string(server.Port()) + " " + std::to_string(server.SilentPort());
+    if (!tlsFolder.empty())
+        for (int i = 0; i < testsupport::kCertificateKinds; ++i)
+            ports += " " + std::to_string(server.TlsPort(static_cast<testsupport::Certificate>(i)));
+    ports += "\n";
     if (!portFile.empty()) {
         // Written whole under another name, then renamed: a reader never sees half.
         const std::string temporary = portFile + ".tmp";

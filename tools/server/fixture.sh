@@ -1,9 +1,11 @@
 #!/bin/sh
 # Starts or stops the loopback server around a test run.
-#   fixture.sh start|stop SERVER STATEDIR
+#   fixture.sh start|stop SERVER STATEDIR [CERTSCRIPT]
 # The server's ports go to STATEDIR/ports, its process id to STATEDIR/pid.
+# With CERTSCRIPT (make-test-certs.sh) the test certificates are made into
+# STATEDIR/tls and the server also speaks TLS.
 set -eu
-action=$1 server=$2 state=$3
+action=$1 server=$2 state=$3 certs=${4:-}
 case $action in
 start)
     mkdir -p "$state"
@@ -12,7 +14,12 @@ start)
     fi
     rm -f "$state/ports" "$state/pid"
     # Detached from ctest's pipes, so the test that starts it can end.
-    nohup "$server" --port-file "$state/ports" </dev/null >"$state/log" 2>&1 &
+    set -- --port-file "$state/ports"
+    if [ -n "$certs" ]; then
+        sh "$certs" "$state/tls"
+        set -- "$@" --tls "$state/tls"
+    fi
+    nohup "$server" "$@" </dev/null >"$state/log" 2>&1 &
     echo $! >"$state/pid"
     i=0
     while [ ! -s "$state/ports" ]; do
