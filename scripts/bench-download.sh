@@ -2,7 +2,9 @@
 # Download throughput on loopback, in one run against the loopback file server
 # (skinhelper-testserver): skinhelper-cli download (5 connections, the
 # program's task settings) beside aria2c -x5 -s5 and curl, unlimited with a
-# 256 MiB file and with each connection limited to 2 MiB/s with a 64 MiB file.
+# 256 MiB file and with each connection limited to 2 MiB/s with a 64 MiB file,
+# over plain http and over https (the server's TLS port with the test
+# authority of make-test-certs.sh, which each tool is told to trust).
 #   scripts/bench-download.sh BUILD_DIR     (a native build with the CLI and the server)
 # Prints a table: tool, case, seconds, MB/s (10^6 bytes), throughput ratio to
 # aria2c -x5 -s5. Unlimited runs are the median of three.
@@ -35,8 +37,10 @@ cat >"$work/routes.json" <<ROUTES
  {"path": "/64.bin", "file": "$work/64.bin", "ranges": true, "bytesPerSecond": 2097152}]
 ROUTES
 
+sh "$(dirname "$0")/../tests/support/make-test-certs.sh" "$work/tls" >/dev/null
+ca=$work/tls/ca.pem
 rm -f "$work/ports"
-"$server" --port-file "$work/ports" --routes "$work/routes.json" >/dev/null 2>"$work/server.log" &
+"$server" --port-file "$work/ports" --routes "$work/routes.json" --tls "$work/tls" >/dev/null 2>"$work/server.log" &
 server_pid=$!
 trap 'kill "$server_pid" 2>/dev/null || true' EXIT
 i=0
@@ -45,8 +49,7 @@ while [ ! -s "$work/ports" ]; do
     [ $i -le 100 ] || { echo "loopback server did not start" >&2; cat "$work/server.log" >&2; exit 1; }
     sleep 0.1
 done
-read -r port _ <"$work/ports"
-base=http://127.0.0.1:$port
+read -r port _ tls_port _ <"$work/ports"
 
 now() { date +%s.%N; }
 
@@ -55,10 +58,10 @@ fetch() {
     rm -rf "$work/out"
     mkdir -p "$work/out"
     case $1 in
-        skinhelper-cli) "$cli" download "$2" "$work/out" file.bin >/dev/null 2>&1 ;;
-        aria2c) aria2c -x5 -s5 -q --allow-overwrite=true -d "$work/out" -o file.bin "$2" ;;
-        aria2c-k1M) aria2c -x5 -s5 -k1M -q --allow-overwrite=true -d "$work/out" -o file.bin "$2" ;;
-        curl) curl -sS -o "$work/out/file.bin" "$2" ;;
+        skinhelper-cli) SSL_CERT_FILE=$ca "$cli" download "$2" "$work/out" file.bin >/dev/null 2>&1 ;;
+        aria2c) aria2c -x5 -s5 -q --ca-certificate="$ca" --allow-overwrite=true -d "$work/out" -o file.bin "$2" ;;
+        aria2c-k1M) aria2c -x5 -s5 -k1M -q --ca-certificate="$ca" --allow-overwrite=true -d "$work/out" -o file.bin "$2" ;;
+        curl) curl -sS --cacert "$ca" -o "$work/out/file.bin" "$2" ;;
     esac
 }
 
@@ -81,32 +84,39 @@ measure() {
     echo "$1 $2 $(printf '%s\n' $times | sort -n | awk '{ t[NR] = $1 } END { print t[int((NR + 1) / 2)] }')"
 }
 
-results=$work/results
-: >"$results"
-for tool in skinhelper-cli aria2c aria2c-k1M curl; do
-    measure $tool unlimited 256.bin 3 >>"$results"
-done
-for tool in skinhelper-cli aria2c aria2c-k1M curl; do
-    measure $tool limited 64.bin 1 >>"$results"
-done
-rm -rf "$work/out"
+# table SCHEME BASE: the runs over one scheme and their table.
+table() {
+    base=$2
+    results=$work/results-$1
+    : >"$results"
+    for tool in skinhelper-cli aria2c aria2c-k1M curl; do
+        measure $tool unlimited 256.bin 3 >>"$results"
+    done
+    for tool in skinhelper-cli aria2c aria2c-k1M curl; do
+        measure $tool limited 64.bin 1 >>"$results"
+    done
+    rm -rf "$work/out"
 
-echo
-echo "Downloads on loopback: unlimited = 256 MiB, median of 3; limited = 64 MiB at 2 MiB/s a connection"
-awk '
-    { tool[NR] = $1; kase[NR] = $2; secs[NR] = $3 }
-    END {
-        size["unlimited"] = 268435456; size["limited"] = 67108864
-        for (i = 1; i <= NR; i++) if (tool[i] == "aria2c" && secs[i] != "FAILED") base[kase[i]] = size[kase[i]] / secs[i]
-        printf "%-26s %-10s %9s %9s %16s\n", "tool", "case", "seconds", "MB/s", "ratio to aria2c"
-        for (i = 1; i <= NR; i++) {
-            name = tool[i]
-            if (name == "skinhelper-cli") name = "skinhelper-cli (5 conn.)"
-            else if (name == "aria2c") name = "aria2c -x5 -s5"
-            else if (name == "aria2c-k1M") name = "aria2c -x5 -s5 -k1M"
-            if (secs[i] == "FAILED") { printf "%-26s %-10s %9s\n", name, kase[i], "FAILED"; continue }
-            rate = size[kase[i]] / secs[i]
-            ratio = base[kase[i]] > 0 ? sprintf("%.2f", rate / base[kase[i]]) : "-"
-            printf "%-26s %-10s %9.2f %9.1f %16s\n", name, kase[i], secs[i], rate / 1e6, ratio
-        }
-    }' "$results"
+    echo
+    echo "Downloads on loopback over $1: unlimited = 256 MiB, median of 3; limited = 64 MiB at 2 MiB/s a connection"
+    awk '
+        { tool[NR] = $1; kase[NR] = $2; secs[NR] = $3 }
+        END {
+            size["unlimited"] = 268435456; size["limited"] = 67108864
+            for (i = 1; i <= NR; i++) if (tool[i] == "aria2c" && secs[i] != "FAILED") base[kase[i]] = size[kase[i]] / secs[i]
+            printf "%-26s %-10s %9s %9s %16s\n", "tool", "case", "seconds", "MB/s", "ratio to aria2c"
+            for (i = 1; i <= NR; i++) {
+                name = tool[i]
+                if (name == "skinhelper-cli") name = "skinhelper-cli (5 conn.)"
+                else if (name == "aria2c") name = "aria2c -x5 -s5"
+                else if (name == "aria2c-k1M") name = "aria2c -x5 -s5 -k1M"
+                if (secs[i] == "FAILED") { printf "%-26s %-10s %9s\n", name, kase[i], "FAILED"; continue }
+                rate = size[kase[i]] / secs[i]
+                ratio = base[kase[i]] > 0 ? sprintf("%.2f", rate / base[kase[i]]) : "-"
+                printf "%-26s %-10s %9.2f %9.1f %16s\n", name, kase[i], secs[i], rate / 1e6, ratio
+            }
+        }' "$results"
+}
+
+table http "http://127.0.0.1:$port"
+table https "https://localhost:$tls_port"
