@@ -73,7 +73,8 @@ protected:
         root_ = nullptr;
     }
     void SetUp() override {
-        if (!server_.Ready() || TlsPort(Certificate::Good) == 0) GTEST_SKIP() << "no TLS loopback server";
+        // The test run's server always speaks TLS: without it these tests fail, never pass unseen.
+        ASSERT_TRUE(server_.Ready() && TlsPort(Certificate::Good) != 0) << "no TLS loopback server";
         ASSERT_TRUE(root_->Trusted());
     }
 
