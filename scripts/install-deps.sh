@@ -7,7 +7,7 @@ packages="cmake ninja-build ccache pkg-config g++ clang libclang-rt-14-dev
   wine wine64 xvfb xauth xdotool imagemagick xclip x11-utils fonts-wqy-microhei
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libgcrypt20-dev libgcrypt-mingw-w64-dev zlib1g-dev libz-mingw-w64-dev
-  libcurl4-openssl-dev nlohmann-json3-dev"
+  libcurl4-openssl-dev libssl-dev openssl nlohmann-json3-dev"
 
 missing=""
 for p in $packages; do
