@@ -30,10 +30,9 @@ TEST(HttpHeaders, AgentComesFromTheCallersLine) {
 TEST(HttpHeaders, ScanTakesLocationAndCookies) {
     HttpCall call;
     call.cookies = "a=0; c=3";
-    ScanResponseHeaders(
-        "HTTP/1.1 302 Found\r\nLocation: http://n/a:b\r\nSet-Cookie: a=1; path=/\r\n"
-        "Set-Cookie: b=2; HttpOnly\r\n\r\n",
-        call);
+    ScanResponseHeaders("HTTP/1.1 302 Found\r\nLocation: http://n/a:b\r\nSet-Cookie: a=1; path=/\r\n"
+                        "Set-Cookie: b=2; HttpOnly\r\n\r\n",
+                        call);
     EXPECT_EQ(call.location, "http://n/a:b");
     EXPECT_EQ(call.responseCookies, "a=1;b=2");
     EXPECT_EQ(call.cookies, "a=1; b=2; c=3");

@@ -75,8 +75,8 @@ TEST_F(HttpFetchTest, RangeRequestsOfTheFileServer) {
         const char* range;
         const char* body;
         const char* status;
-    } cases[] = {
-        {"bytes=2-4", "234", "HTTP/1.1 206"}, {"bytes=7-", "789", "HTTP/1.1 206"}, {"bytes=10-", "", "HTTP/1.1 416"}};
+    } cases[] = {{"bytes=2-4", "234", "HTTP/1.1 206"}, {"bytes=7-", "789", "HTTP/1.1 206"},
+                 {"bytes=10-", "", "HTTP/1.1 416"}};
     for (const auto& c : cases) {
         HttpCall call;
         call.extraHeaders = Text("Range: ") + c.range;
@@ -89,8 +89,7 @@ TEST_F(HttpFetchTest, RangeRequestsOfTheFileServer) {
 }
 
 TEST_F(HttpFetchTest, DeletedCookieIsDropped) {
-    server.Route("/d",
-                 {{"headers", json::array({json::array({"Set-Cookie", "a=deleted; expires=Thu, 01 Jan 1970"})})}});
+    server.Route("/d", {{"headers", json::array({json::array({"Set-Cookie", "a=deleted; expires=Thu, 01 Jan 1970"})})}});
     HttpCall call;
     call.cookies = "a=1; c=3";
     HttpFetch(server.Url("/d"), call);
@@ -140,8 +139,7 @@ TEST_F(HttpFetchTest, RedirectsAreFollowedUnlessSwitchedOff) {
 }
 
 TEST_F(HttpFetchTest, RedirectLoopEnds) {
-    server.Route("/loop",
-                 {{"status", 302}, {"headers", json::array({json::array({"Location", server.Path("/loop")})})}});
+    server.Route("/loop", {{"status", 302}, {"headers", json::array({json::array({"Location", server.Path("/loop")})})}});
     HttpCall call;
     EXPECT_TRUE(HttpFetch(server.Url("/loop"), call).empty());
     const std::size_t requests = server.Requests().size();
