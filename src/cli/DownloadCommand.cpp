@@ -146,7 +146,7 @@ int RunDownload(const CommandLine& line) {
     settings.stallGiveUpMs = CliSettings().stallGiveUpMs;
     Downloader downloader(settings);
     if (!downloader.AddTask(task)) {
-        PrintError("skinhelper-cli: \"" + url + "\" is not a plain http://host/path address\n");
+        PrintError("skinhelper-cli: \"" + url + "\" is not an http:// or https://host/path address\n");
         return 1;
     }
 

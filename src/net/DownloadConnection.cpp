@@ -6,6 +6,7 @@
 #include <string>
 
 #include "net/DownloadJob.h"
+#include "platform/ByteStream.h"
 #include "platform/Socket.h"
 
 namespace {
@@ -27,6 +28,9 @@ public:
 private:
     Outcome Fetch(std::int64_t start);
     Outcome Request(const Text& url, std::int64_t start, ResponseHead& head);
+    Outcome Open(const DownloadAddress& target, const DownloadAddress& proxy);
+    Outcome SendAll(const Text& bytes);
+    void Close();
     Outcome Wait(bool forWrite, int timeoutMs, bool connecting);
     Outcome ReadHead(ResponseHead& head);
     Outcome Stream(DownloadPlan& plan, std::int64_t streamPos);
@@ -37,6 +41,7 @@ private:
     DownloadJob& job_;
     const int id_;
     platform::Socket socket_;
+    std::unique_ptr<platform::ByteStream> stream_;  // over socket_: plain or TLS
     std::array<char, kConnectionBufferSize> buffer_{};
     std::string pending_;  // body bytes that came with the head
     int segment_ = DownloadPlan::kNoSegment;
@@ -57,22 +62,26 @@ ConnectionEnd Connection::Run() {
             start = plan->RangesRefused() ? 0 : plan->Position(segment_);
         }
         const Outcome outcome = Fetch(start);
-        socket_.Close();
-        pending_.clear();
+        Close();
         if (DownloadPlan* plan = job_.Plan()) plan->GiveBackAll(id_);
         segment_ = DownloadPlan::kNoSegment;
         switch (outcome) {
-        case Outcome::Done:
-        case Outcome::NeedMore: break;
-        case Outcome::Refused: return ConnectionEnd::Refused;
-        case Outcome::RangeRefused: return ConnectionEnd::RangeRefused;
-        case Outcome::Stopped: return ConnectionEnd::Stopped;
-        case Outcome::Failed: return ConnectionEnd::Failed;
-        case Outcome::NetworkFailure:
-            if (++retries > job_.settings.retryCount) return ConnectionEnd::RetriesExhausted;
-            job_.Status("retry " + std::to_string(retries));
-            if (!job_.PauseUnlessStopped(job_.settings.retryPauseMs)) return ConnectionEnd::Stopped;
-            break;
+            case Outcome::Done:
+            case Outcome::NeedMore:
+                break;
+            case Outcome::Refused:
+                return ConnectionEnd::Refused;
+            case Outcome::RangeRefused:
+                return ConnectionEnd::RangeRefused;
+            case Outcome::Stopped:
+                return ConnectionEnd::Stopped;
+            case Outcome::Failed:
+                return ConnectionEnd::Failed;
+            case Outcome::NetworkFailure:
+                if (++retries > job_.settings.retryCount) return ConnectionEnd::RetriesExhausted;
+                job_.Status("retry " + std::to_string(retries));
+                if (!job_.PauseUnlessStopped(job_.settings.retryPauseMs)) return ConnectionEnd::Stopped;
+                break;
         }
     }
 }
@@ -95,9 +104,9 @@ Outcome Connection::Wait(bool forWrite, int timeoutMs, bool connecting) {
         const std::uint64_t now = platform::TickCountMs();
         if (now >= deadline) return Outcome::NetworkFailure;
         const int slice = static_cast<int>(std::min<std::uint64_t>(kSliceMs, deadline - now));
-        const platform::SocketWait wait = connecting  ? socket_.WaitConnected(slice)
-                                          : forWrite ? socket_.WaitWritable(slice)
-                                                     : socket_.WaitReadable(slice);
+        const platform::SocketWait wait = connecting ? socket_.WaitConnected(slice)
+                                          : forWrite ? stream_->WaitWritable(slice)
+                                                     : stream_->WaitReadable(slice);
         if (wait == platform::SocketWait::Ready) return Outcome::Done;
         if (wait == platform::SocketWait::Failed) return Outcome::NetworkFailure;
     }
@@ -112,36 +121,22 @@ Outcome Connection::Request(const Text& firstUrl, std::int64_t start, ResponseHe
         const DownloadAddress proxy =
             job_.task.proxy.empty() ? DownloadAddress() : ParseDownloadAddress("http://" + job_.task.proxy + "/");
         if (!job_.task.proxy.empty() && !proxy.valid) return Outcome::Refused;
-        const Text& host = proxy.valid ? proxy.host : target.host;
-        const int port = proxy.valid ? proxy.port : target.port;
-        job_.Status("connecting " + host + ":" + std::to_string(port));
-        socket_.Close();
-        pending_.clear();
-        if (!socket_.StartConnect(host, port)) return Outcome::NetworkFailure;
-        Outcome step = Wait(true, job_.task.connectTimeout, true);
+        Outcome step = Open(target, proxy);
         if (step != Outcome::Done) return step;
 
-        // A proxy needs the whole address in the request line.
-        const Text request =
-            BuildDownloadRequest(proxy.valid ? url : target.path, target.hostPort, job_.referer, start);
-        std::size_t sent = 0;
-        while (sent < request.size()) {
-            const long n = socket_.Send(request.data() + sent, request.size() - sent);
-            if (n == platform::kSocketWouldBlock) {
-                step = Wait(true, job_.task.sendTimeout, false);
-                if (step != Outcome::Done) return step;
-                continue;
-            }
-            if (n <= 0) return Outcome::NetworkFailure;
-            sent += static_cast<std::size_t>(n);
-        }
+        // A proxy needs the whole address in the request line, unless it
+        // only carries the TLS stream.
+        const bool wholeAddress = proxy.valid && !target.tls;
+        step = SendAll(BuildDownloadRequest(wholeAddress ? url : target.path, target.hostPort, job_.referer, start));
+        if (step != Outcome::Done) return step;
 
         step = ReadHead(head);
         if (step != Outcome::Done) return step;
         if (head.status == 301 || head.status == 302) {
             if (head.location.empty()) return Outcome::Refused;
-            // A path-only Location stays on the same server.
-            url = head.location[0] == '/' ? "http://" + target.hostPort + head.location : head.location;
+            // A path-only Location stays on the same server, in the same scheme.
+            const Text scheme = target.tls ? "https://" : "http://";
+            url = head.location[0] == '/' ? scheme + target.hostPort + head.location : head.location;
             job_.Status("redirect " + url);
             continue;
         }
@@ -155,12 +150,67 @@ Outcome Connection::Request(const Text& firstUrl, std::int64_t start, ResponseHe
     return Outcome::Refused;
 }
 
+void Connection::Close() {
+    stream_.reset();
+    socket_.Close();
+    pending_.clear();
+}
+
+// Connects to the server, or to the proxy and through it (CONNECT) for TLS,
+// and starts the stream. A refused certificate ends the task: it is the
+// same on every try, and nothing may be taken from that server.
+Outcome Connection::Open(const DownloadAddress& target, const DownloadAddress& proxy) {
+    const Text& host = proxy.valid ? proxy.host : target.host;
+    const int port = proxy.valid ? proxy.port : target.port;
+    job_.Status("connecting " + host + ":" + std::to_string(port));
+    Close();
+    if (!socket_.StartConnect(host, port)) return Outcome::NetworkFailure;
+    Outcome step = Wait(true, job_.task.connectTimeout, true);
+    if (step != Outcome::Done) return step;
+    stream_ = platform::PlainStream(socket_);
+    if (!target.tls) return Outcome::Done;
+
+    if (proxy.valid) {
+        const Text authority = target.host + ":" + std::to_string(target.port);
+        step = SendAll("CONNECT " + authority + " HTTP/1.1\r\nHost: " + authority + "\r\n\r\n");
+        if (step != Outcome::Done) return step;
+        ResponseHead answer;
+        step = ReadHead(answer);
+        if (step != Outcome::Done) return step;
+        if (answer.status != 200 || !pending_.empty()) {
+            job_.Status("proxy status " + std::to_string(answer.status));
+            return Outcome::Refused;
+        }
+    }
+    platform::TlsFailure failure = platform::TlsFailure::None;
+    stream_ = platform::StartTls(socket_, target.host, job_.task.connectTimeout, failure);
+    if (stream_) return Outcome::Done;
+    job_.Status(platform::DescribeTlsFailure(failure));
+    if (job_.stop) return Outcome::Stopped;
+    return failure == platform::TlsFailure::Handshake ? Outcome::NetworkFailure : Outcome::Failed;
+}
+
+Outcome Connection::SendAll(const Text& bytes) {
+    std::size_t sent = 0;
+    while (sent < bytes.size()) {
+        const long n = stream_->Send(bytes.data() + sent, bytes.size() - sent);
+        if (n == platform::kSocketWouldBlock) {
+            const Outcome step = Wait(true, job_.task.sendTimeout, false);
+            if (step != Outcome::Done) return step;
+            continue;
+        }
+        if (n <= 0) return Outcome::NetworkFailure;
+        sent += static_cast<std::size_t>(n);
+    }
+    return Outcome::Done;
+}
+
 Outcome Connection::ReadHead(ResponseHead& head) {
     std::string received;
     for (;;) {
         const Outcome step = Wait(false, job_.task.receiveTimeout, false);
         if (step != Outcome::Done) return step;
-        const long n = socket_.Receive(buffer_.data(), buffer_.size());
+        const long n = stream_->Receive(buffer_.data(), buffer_.size());
         if (n == platform::kSocketWouldBlock) continue;
         if (n <= 0) return Outcome::NetworkFailure;
         received.append(buffer_.data(), static_cast<std::size_t>(n));
@@ -235,8 +285,8 @@ std::size_t Connection::NextChunk() {
         windowStartMs_ = platform::TickCountMs();
         windowBytes_ = 0;
     }
-    return static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(kConnectionBufferSize),
-                                                           share - windowBytes_));
+    return static_cast<std::size_t>(
+        std::min<std::int64_t>(static_cast<std::int64_t>(kConnectionBufferSize), share - windowBytes_));
 }
 
 Outcome Connection::Stream(DownloadPlan& plan, std::int64_t streamPos) {
@@ -250,7 +300,7 @@ Outcome Connection::Stream(DownloadPlan& plan, std::int64_t streamPos) {
         if (job_.stop) return Outcome::Stopped;
         // Receive first and wait only when nothing is there: a wait costs a
         // system call per chunk (under Wine a server round trip).
-        const long n = socket_.Receive(buffer_.data(), chunk);
+        const long n = stream_->Receive(buffer_.data(), chunk);
         if (n == platform::kSocketWouldBlock) {
             const Outcome wait = Wait(false, job_.task.receiveTimeout, false);
             if (wait != Outcome::Done) return wait;
@@ -273,8 +323,8 @@ Outcome Connection::Consume(DownloadPlan& plan, const char* data, std::size_t si
         if (size == 0) {
             if (plan.Claim(segment_, id_, 1) > 0) return Outcome::NeedMore;
         } else if (streamPos < position) {
-            const std::size_t skip = static_cast<std::size_t>(std::min<std::int64_t>(
-                static_cast<std::int64_t>(size), position - streamPos));
+            const std::size_t skip =
+                static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(size), position - streamPos));
             data += skip;
             size -= skip;
             streamPos += static_cast<std::int64_t>(skip);

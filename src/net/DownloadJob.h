@@ -24,7 +24,7 @@ enum class ConnectionEnd {
     RangeRefused,      // the server ignored or mangled a Range request
     RetriesExhausted,  // too many network-level failures
     Stopped,           // the task was stopped
-    Failed,            // the file could not be created or written; ends the task
+    Failed,            // the file could not be created or written, or a certificate was refused; ends the task
 };
 
 struct DownloadJob : std::enable_shared_from_this<DownloadJob> {
@@ -78,8 +78,8 @@ struct DownloadJob : std::enable_shared_from_this<DownloadJob> {
 
     std::mutex mutex;
     std::condition_variable changed;
-    Text savePath;      // where the file goes, final after StartFile
-    Text renamedPath;   // set by the callback through RenameTask
+    Text savePath;     // where the file goes, final after StartFile
+    Text renamedPath;  // set by the callback through RenameTask
     bool renaming = false;
 
 private:

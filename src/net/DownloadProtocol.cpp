@@ -52,6 +52,10 @@ DownloadAddress ParseDownloadAddress(const Text& url) {
     std::size_t rest = 0;
     if (StartsWithNoCase(url, "http://")) {
         rest = 7;
+    } else if (StartsWithNoCase(url, "https://")) {
+        rest = 8;
+        address.tls = true;
+        address.port = 443;
     } else if (StartsWithNoCase(url, "ftp://")) {
         rest = 6;
         address.ftp = true;

@@ -9,15 +9,16 @@
 struct DownloadAddress {
     bool valid = false;
     bool ftp = false;
-    Text hostPort;  // as written in the address: "host" or "host:port"
+    bool tls = false;  // "https://"
+    Text hostPort;     // as written in the address: "host" or "host:port"
     Text host;
     int port = 80;
     Text path;  // begins with "/"
 };
 
-// "http://" (port 80) or "ftp://" (port 21), letters in any case, a host, an
-// optional ":port" (1-65535) and a path beginning with "/". Anything else,
-// "https://" included, is not valid.
+// "http://" (port 80), "https://" (port 443) or "ftp://" (port 21), letters
+// in any case, a host, an optional ":port" (1-65535) and a path beginning
+// with "/". Anything else is not valid.
 DownloadAddress ParseDownloadAddress(const Text& url);
 
 // The Referer a task sends when it names none: the address cut before its last "/".

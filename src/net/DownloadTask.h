@@ -35,7 +35,7 @@ constexpr std::int32_t kConnectionBufferSize = 20480;
 
 struct DownloadTask {
     std::int32_t flags = 1;
-    Text url;       // "http://host[:port]/path"; "ftp://..." is accepted and fails
+    Text url;       // "http[s]://host[:port]/path"; "ftp://..." is accepted and fails
     Text savePath;  // ending in "\": the downloader picks the file name
     Text ftpUser = "anonymous";
     Text ftpPassword = "anonymous@example.com";

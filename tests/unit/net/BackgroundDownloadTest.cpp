@@ -93,7 +93,7 @@ TEST_F(AddDownloadTest, AddWhileATaskRunsIsRefusedAndTheTaskGoesOn) {
 }
 
 TEST_F(AddDownloadTest, AddressesOfOtherFormsStartNothing) {
-    const Text cases[] = {"", "   ", "https://" + server.HostPort() + "/f/a.zip", "http://" + server.HostPort(),
+    const Text cases[] = {"", "   ", "gopher://" + server.HostPort() + "/f/a.zip", "http://" + server.HostPort(),
                           Gbk("分享地址无效或本解析已经失效")};
     for (const Text& address : cases) {
         EXPECT_FALSE(Add(address, folder.Path(), "a.zip")) << address;

@@ -9,32 +9,37 @@ TEST(DownloadProtocol, AddressForm) {
         const char* url;
         bool valid;
         bool ftp;
+        bool tls;
         const char* hostPort;
         int port;
         const char* path;
     };
     const Case cases[] = {
-        {"http://a.example/f.zip", true, false, "a.example", 80, "/f.zip"},
-        {"HTTP://A.example:8080/x/y?z=1", true, false, "A.example:8080", 8080, "/x/y?z=1"},
-        {"http://h/", true, false, "h", 80, "/"},
-        {"ftp://files.example/a.zip", true, true, "files.example", 21, "/a.zip"},
-        {"https://a.example/f.zip", false, false, "", 0, ""},
-        {"http://a.example", false, false, "", 0, ""},
-        {"http:///f.zip", false, false, "", 0, ""},
-        {"http://a.example:0/f", false, false, "", 0, ""},
-        {"http://a.example:65536/f", false, false, "", 0, ""},
-        {"http://a.example:8x/f", false, false, "", 0, ""},
-        {"http://a.example/f zip", false, false, "", 0, ""},
-        {"http://a.example/f\r\nX: y", false, false, "", 0, ""},
-        {" http://a.example/f", false, false, "", 0, ""},
-        {"", false, false, "", 0, ""},
-        {"a.example/f.zip", false, false, "", 0, ""},
+        {"http://a.example/f.zip", true, false, false, "a.example", 80, "/f.zip"},
+        {"HTTP://A.example:8080/x/y?z=1", true, false, false, "A.example:8080", 8080, "/x/y?z=1"},
+        {"http://h/", true, false, false, "h", 80, "/"},
+        {"ftp://files.example/a.zip", true, true, false, "files.example", 21, "/a.zip"},
+        {"https://a.example/f.zip", true, false, true, "a.example", 443, "/f.zip"},
+        {"HTTPS://a.example:8443/f", true, false, true, "a.example:8443", 8443, "/f"},
+        {"https://a.example", false, false, false, "", 0, ""},
+        {"httpss://a.example/f", false, false, false, "", 0, ""},
+        {"http://a.example", false, false, false, "", 0, ""},
+        {"http:///f.zip", false, false, false, "", 0, ""},
+        {"http://a.example:0/f", false, false, false, "", 0, ""},
+        {"http://a.example:65536/f", false, false, false, "", 0, ""},
+        {"http://a.example:8x/f", false, false, false, "", 0, ""},
+        {"http://a.example/f zip", false, false, false, "", 0, ""},
+        {"http://a.example/f\r\nX: y", false, false, false, "", 0, ""},
+        {" http://a.example/f", false, false, false, "", 0, ""},
+        {"", false, false, false, "", 0, ""},
+        {"a.example/f.zip", false, false, false, "", 0, ""},
     };
     for (const Case& c : cases) {
         const DownloadAddress a = ParseDownloadAddress(c.url);
         EXPECT_EQ(a.valid, c.valid) << c.url;
         if (!c.valid) continue;
         EXPECT_EQ(a.ftp, c.ftp) << c.url;
+        EXPECT_EQ(a.tls, c.tls) << c.url;
         EXPECT_EQ(a.hostPort, c.hostPort) << c.url;
         EXPECT_EQ(a.port, c.port) << c.url;
         EXPECT_EQ(a.path, c.path) << c.url;

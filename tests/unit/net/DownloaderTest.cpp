@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
@@ -13,6 +14,7 @@
 #include <set>
 #include <thread>
 
+#include "platform/CodePage.h"
 #include "platform/DiskSpace.h"
 #include "platform/Paths.h"
 #include "platform/SharedFile.h"
@@ -513,8 +515,8 @@ TEST_F(DownloaderTest, OneTaskAtATimeAndOnlyAcceptedAddresses) {
     Recorder refused, second, ftp;
     Downloader downloader(Quick());
 
-    for (const Text& url : {Text("https://127.0.0.1/x.bin"), Text("http://127.0.0.1"), Text(""), Text("not an address"),
-                            Text("http://127.0.0.1:99999/x")}) {
+    for (const Text& url : {Text("gopher://127.0.0.1/x.bin"), Text("http://127.0.0.1"), Text(""),
+                            Text("not an address"), Text("http://127.0.0.1:99999/x")}) {
         DownloadTask task = Task("/x", 1);
         task.url = url;
         task.eventCallback = refused.Callback();
@@ -787,6 +789,135 @@ TEST_F(DownloaderTest, ReleaseEndsConnectionsThatWaitOnTheNetwork) {
         }
         EXPECT_EQ(local.CountOf(kTaskEnded), 1) << c.name;
     }
+}
+
+// The folder of the test certificates: the test run trusts their authority
+// through SSL_CERT_FILE, and the server's certificates lie beside it.
+std::string TestCertificates() {
+    const char* authority = std::getenv("SSL_CERT_FILE");
+    if (!authority) return std::string();
+    const std::string file = authority;
+    return file.substr(0, file.find_last_of('/'));
+}
+
+// Over TLS, on the server's ports for each certificate.
+class DownloaderTlsTest : public DownloaderTest {
+protected:
+    void SetUp() override {
+        DownloaderTest::SetUp();
+#ifdef _WIN32
+        GTEST_SKIP() << "the test server speaks TLS natively only";
+#else
+        const std::string certificates = TestCertificates();
+        ASSERT_FALSE(certificates.empty()) << "SSL_CERT_FILE names the test authority";
+        ASSERT_TRUE(server.StartTls(certificates));
+#endif
+    }
+};
+
+TEST_F(DownloaderTlsTest, FilesArriveByteForByte) {
+    const std::string large = RandomBytes(kLargeFile, 31);
+    const std::string small = RandomBytes(1024 * 1024 + 5, 32);
+    // Each response at half the file a second, none before all five
+    // connections have asked: all five carry TLS at once.
+    Resource fiveAtOnce = FileResource(large);
+    fiveAtOnce.bytesPerSecond = static_cast<std::int64_t>(kLargeFile / 2);
+    fiveAtOnce.bodiesAfterRequests = 5;
+    server.Set("/large.bin", fiveAtOnce);
+    // Cut at seeded random offsets, closed cleanly (close_notify): retried.
+    Resource drops = FileResource(small);
+    std::mt19937_64 random(33);
+    const std::size_t slice = small.size() / 16;
+    for (std::size_t i = 0; i < 16; ++i)
+        drops.dropAt.push_back(static_cast<std::int64_t>(i * slice + 1 + random() % (slice - 1)));
+    server.Set("/drops.bin", drops);
+    Resource noRanges = FileResource(small);
+    noRanges.ranges = false;
+    noRanges.bytesPerSecond = 2 * 1024 * 1024;
+    server.Set("/noranges.bin", noRanges);
+    server.Set("/small.bin", FileResource(small));
+    Resource moved;
+    moved.status = 302;
+    moved.location = server.TlsUrl("/small.bin");
+    server.Set("/tohttps.bin", moved);
+    moved.location = server.Url("/small.bin");
+    server.Set("/tohttp.bin", moved);
+    moved.location = "/tohttp.bin";  // path only: stays on https
+    server.Set("/relative.bin", moved);
+
+    struct Case {
+        std::string url;
+        const std::string* body;
+        int connections;
+    };
+    const Case cases[] = {
+        {server.TlsUrl("/large.bin"), &large, 5},    {server.TlsUrl("/drops.bin"), &small, 5},
+        {server.TlsUrl("/noranges.bin"), &small, 5}, {server.Url("/tohttps.bin"), &small, 3},
+        {server.TlsUrl("/tohttp.bin"), &small, 3},   {server.TlsUrl("/relative.bin"), &small, 3},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        Recorder local;
+        Downloader downloader(Quick());
+        const Text name = "f" + std::to_string(++n) + ".bin";
+        DownloadTask task = Task("/", c.connections, name);
+        task.url = c.url;
+        task.eventCallback = local.Callback();
+        ASSERT_TRUE(downloader.AddTask(task)) << c.url;
+        ASSERT_TRUE(local.WaitEnded()) << c.url;
+        EXPECT_TRUE(SameBytes(folder.Read(name), *c.body)) << c.url;
+        EXPECT_EQ(local.Last(kTaskEnded).arg4, 1) << c.url;
+    }
+    // The cut connections came back; the one stream of the server that
+    // ignores ranges plus the refused ranged ones.
+    EXPECT_GT(HeadsFor("/drops.bin").size(), 5u);
+    EXPECT_LE(HeadsFor("/noranges.bin").size(), 10u);
+    // Each redirect was asked once: the later connections went straight to
+    // where it led, in that scheme (a relative one stayed on https).
+    EXPECT_EQ(HeadsFor("/tohttps.bin").size(), 1u);
+    EXPECT_EQ(HeadsFor("/tohttp.bin").size(), 2u);
+    EXPECT_EQ(HeadsFor("/relative.bin").size(), 1u);
+}
+
+TEST_F(DownloaderTlsTest, RefusedCertificatesEndTheTaskWithoutAFile) {
+    using testsupport::Certificate;
+    server.Set("/f.bin", FileResource(RandomBytes(64 * 1024, 34)));
+    Resource moved;
+    moved.status = 302;
+    moved.location = server.TlsUrl("/f.bin", Certificate::Expired);
+    server.Set("/toexpired.bin", moved);
+    struct Case {
+        std::string url;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {server.TlsUrl("/f.bin", Certificate::WrongName), "证书与网站名称不符"},
+        {server.TlsUrl("/f.bin", Certificate::Expired), "证书已过期"},
+        {server.TlsUrl("/f.bin", Certificate::SelfSigned), "证书不受信任"},
+        {server.TlsUrl("/f.bin", Certificate::UnknownAuthority), "证书不受信任"},
+        // An address is checked against the certificate's IP names: this one has none.
+        {"https://127.0.0.1:" + std::to_string(server.TlsPort(Certificate::WrongName)) + "/f.bin",
+         "证书与网站名称不符"},
+        {server.Url("/toexpired.bin"), "证书已过期"},
+    };
+    for (const Case& c : cases) {
+        Recorder local;
+        StatusLog status;
+        Downloader downloader(Quick());
+        DownloadTask task = Task("/", 5, "bad.bin");
+        task.url = c.url;
+        task.eventCallback = local.Callback();
+        task.statusCallback = status.Callback();
+        ASSERT_TRUE(downloader.AddTask(task)) << c.url;
+        ASSERT_TRUE(local.WaitEnded()) << c.url;
+        EXPECT_EQ(local.CountOf(kSizeKnown), 0) << c.url;
+        EXPECT_EQ(local.Last(kTaskEnded).arg4, 0) << c.url;
+        EXPECT_EQ(status.Count(Gbk(c.reason)), 1) << c.url;  // refused once, never retried
+        EXPECT_FALSE(status.AnyStartingWith("retry")) << c.url;
+        EXPECT_FALSE(std::filesystem::exists(platform::NativePath(folder.File("bad.bin")))) << c.url;
+    }
+    // No request ever reached the server behind a refused certificate.
+    EXPECT_TRUE(HeadsFor("/f.bin").empty());
 }
 
 }  // namespace
