@@ -791,6 +791,9 @@ TEST_F(DownloaderTest, ReleaseEndsConnectionsThatWaitOnTheNetwork) {
     }
 }
 
+// The in-process server speaks TLS natively only (OpenSSL); under Wine the
+// downloader's TLS is tested against the test run's own server elsewhere.
+#ifndef _WIN32
 // The folder of the test certificates: the test run trusts their authority
 // through SSL_CERT_FILE, and the server's certificates lie beside it.
 std::string TestCertificates() {
@@ -805,13 +808,9 @@ class DownloaderTlsTest : public DownloaderTest {
 protected:
     void SetUp() override {
         DownloaderTest::SetUp();
-#ifdef _WIN32
-        GTEST_SKIP() << "the test server speaks TLS natively only";
-#else
         const std::string certificates = TestCertificates();
         ASSERT_FALSE(certificates.empty()) << "SSL_CERT_FILE names the test authority";
         ASSERT_TRUE(server.StartTls(certificates));
-#endif
     }
 };
 
@@ -919,5 +918,7 @@ TEST_F(DownloaderTlsTest, RefusedCertificatesEndTheTaskWithoutAFile) {
     // No request ever reached the server behind a refused certificate.
     EXPECT_TRUE(HeadsFor("/f.bin").empty());
 }
+
+#endif  // _WIN32
 
 }  // namespace
