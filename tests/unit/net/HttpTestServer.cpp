@@ -106,6 +106,13 @@ TestServer::TestServer() : local_(std::make_unique<Local>()) {
     if (local_->server.Start()) {
         port_ = local_->server.Port();
         silentPort_ = local_->server.SilentPort();
+        // The test run trusts the test authority through SSL_CERT_FILE; the
+        // server's certificates lie beside it.
+        const char* authority = std::getenv("SSL_CERT_FILE");
+        const std::string file = authority ? authority : "";
+        if (!file.empty() && local_->server.StartTls(file.substr(0, file.find_last_of('/'))))
+            for (int i = 0; i < testsupport::kCertificateKinds; ++i)
+                tlsPorts_[i] = local_->server.TlsPort(static_cast<testsupport::Certificate>(i));
     }
     prefix_ = "/t" + std::to_string(ProcessId());
 }
@@ -145,6 +152,11 @@ TestServer::TestServer() {
     std::ifstream in(std::string("Z:") + file);
     in >> port_ >> silentPort_;
     if (!in) port_ = silentPort_ = 0;
+    // Then the TLS ports, when the server speaks TLS.
+    int tls[5] = {};
+    for (int& port : tls) in >> port;
+    if (in)
+        for (int i = 0; i < 5; ++i) tlsPorts_[i] = tls[i];
 }
 
 TestServer::~TestServer() = default;
@@ -178,4 +190,9 @@ Text TestServer::HostPort() const {
 
 Text TestServer::Url(const Text& path) const {
     return "http://" + HostPort() + Path(path);
+}
+
+Text TestServer::TlsUrl(const Text& path, int certificate) const {
+    if (certificate < 0 || certificate >= 5 || tlsPorts_[certificate] == 0) return Text();
+    return "https://localhost:" + std::to_string(tlsPorts_[certificate]) + Path(path);
 }

@@ -36,6 +36,10 @@ public:
     // This test's path for `path` ("/page" -> "/t12-3/page").
     Text Path(const Text& path) const { return prefix_ + path; }
     Text Url(const Text& path) const;
+    // The same path on the TLS port that shows test certificate `certificate`
+    // (0 the good one, then another name, expired, self-signed, unknown
+    // authority), by the name the certificates carry; empty without TLS.
+    Text TlsUrl(const Text& path, int certificate = 0) const;
     Text HostPort() const;
     // A route under this test's prefix; fields as the server's JSON routes.
     void Route(const Text& path, nlohmann::json route);
@@ -46,6 +50,7 @@ private:
     std::unique_ptr<Local> local_;
     int port_ = 0;
     int silentPort_ = 0;
+    int tlsPorts_[5] = {};
     Text prefix_;
 };
 
