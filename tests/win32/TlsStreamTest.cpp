@@ -8,8 +8,6 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -31,29 +29,6 @@ namespace {
 
 constexpr int kTimeoutMs = 10000;
 
-// The loopback server's ports file: "PORT SILENTPORT" and then one TLS port
-// per test certificate, in make-test-certs.sh's order; its certificates are
-// in the tls folder beside it.
-std::string PortsFile() {
-    const char* file = std::getenv("SKINHELPER_TEST_SERVER_PORTS");
-#ifdef SKINHELPER_TEST_SERVER_PORTS
-    if (!file) file = SKINHELPER_TEST_SERVER_PORTS;
-#endif
-    return file ? file : "";
-}
-
-std::string CaFile() {
-    const std::string ports = PortsFile();
-    return ports.substr(0, ports.rfind('/')) + "/tls/ca.pem";
-}
-
-int TlsPort(Certificate certificate) {
-    std::ifstream in("Z:" + PortsFile());
-    int ports[2 + testsupport::kCertificateKinds] = {};
-    for (int& port : ports) in >> port;
-    return in ? ports[2 + static_cast<int>(certificate)] : 0;
-}
-
 // Bytes unlike their neighbours, so that a lost, repeated or moved record shows.
 Bytes Varied(std::size_t size) {
     Bytes bytes(size);
@@ -67,14 +42,14 @@ Bytes Varied(std::size_t size) {
 
 class TlsStreamTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { root_ = new TrustedTestRoot("Z:" + CaFile()); }
+    static void SetUpTestSuite() { root_ = new TrustedTestRoot(TestServer().AuthorityFile()); }
     static void TearDownTestSuite() {
         delete root_;
         root_ = nullptr;
     }
     void SetUp() override {
         // The test run's server always speaks TLS: without it these tests fail, never pass unseen.
-        ASSERT_TRUE(server_.Ready() && TlsPort(Certificate::Good) != 0) << "no TLS loopback server";
+        ASSERT_TRUE(server_.Ready() && server_.TlsPort() != 0) << "no TLS loopback server";
         ASSERT_TRUE(root_->Trusted());
     }
 
@@ -82,7 +57,7 @@ protected:
     std::unique_ptr<ByteStream> Connect(Certificate certificate, TlsFailure& failure) {
         failure = TlsFailure::None;
         socket_.Close();
-        if (!socket_.StartConnect("localhost", TlsPort(certificate)) ||
+        if (!socket_.StartConnect("localhost", server_.TlsPort(static_cast<int>(certificate))) ||
             socket_.WaitConnected(kTimeoutMs) != SocketWait::Ready) {
             ADD_FAILURE() << "no connection";
             return nullptr;

@@ -109,8 +109,9 @@ TestServer::TestServer() : local_(std::make_unique<Local>()) {
         // The test run trusts the test authority through SSL_CERT_FILE; the
         // server's certificates lie beside it.
         const char* authority = std::getenv("SSL_CERT_FILE");
-        const std::string file = authority ? authority : "";
-        if (!file.empty() && local_->server.StartTls(file.substr(0, file.find_last_of('/'))))
+        authorityFile_ = authority ? authority : "";
+        if (!authorityFile_.empty() &&
+            local_->server.StartTls(authorityFile_.substr(0, authorityFile_.find_last_of('/'))))
             for (int i = 0; i < testsupport::kCertificateKinds; ++i)
                 tlsPorts_[i] = local_->server.TlsPort(static_cast<testsupport::Certificate>(i));
     }
@@ -149,6 +150,9 @@ TestServer::TestServer() {
     if (!file) file = SKINHELPER_TEST_SERVER_PORTS;
 #endif
     if (!file) return;
+    // The test authority lies in the tls folder beside the ports file.
+    const std::string ports = file;
+    authorityFile_ = "Z:" + ports.substr(0, ports.rfind('/')) + "/tls/ca.pem";
     std::ifstream in(std::string("Z:") + file);
     in >> port_ >> silentPort_;
     if (!in) port_ = silentPort_ = 0;
@@ -192,7 +196,11 @@ Text TestServer::Url(const Text& path) const {
     return "http://" + HostPort() + Path(path);
 }
 
+int TestServer::TlsPort(int certificate) const {
+    return certificate >= 0 && certificate < 5 ? tlsPorts_[certificate] : 0;
+}
+
 Text TestServer::TlsUrl(const Text& path, int certificate) const {
-    if (certificate < 0 || certificate >= 5 || tlsPorts_[certificate] == 0) return Text();
-    return "https://localhost:" + std::to_string(tlsPorts_[certificate]) + Path(path);
+    const int port = TlsPort(certificate);
+    return port == 0 ? Text() : "https://localhost:" + std::to_string(port) + Path(path);
 }

@@ -40,6 +40,10 @@ public:
     // (0 the good one, then another name, expired, self-signed, unknown
     // authority), by the name the certificates carry; empty without TLS.
     Text TlsUrl(const Text& path, int certificate = 0) const;
+    int TlsPort(int certificate = 0) const;  // 0 without TLS
+    // The test authority's certificate (PEM) as this process names the file;
+    // empty when the run has none.
+    Text AuthorityFile() const { return authorityFile_; }
     Text HostPort() const;
     // A route under this test's prefix; fields as the server's JSON routes.
     void Route(const Text& path, nlohmann::json route);
@@ -51,6 +55,7 @@ private:
     int port_ = 0;
     int silentPort_ = 0;
     int tlsPorts_[5] = {};
+    Text authorityFile_;
     Text prefix_;
 };
 

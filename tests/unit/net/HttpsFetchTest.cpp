@@ -3,7 +3,6 @@
 // that fails gives nothing.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -20,12 +19,7 @@ protected:
 #ifdef _WIN32
     // WinInet trusts the test authority through the test prefix's own store.
     static void SetUpTestSuite() {
-        const char* ports = std::getenv("SKINHELPER_TEST_SERVER_PORTS");
-#ifdef SKINHELPER_TEST_SERVER_PORTS
-        if (!ports) ports = SKINHELPER_TEST_SERVER_PORTS;
-#endif
-        const std::string file = ports ? ports : "";
-        root_ = new TrustedTestRoot("Z:" + file.substr(0, file.rfind('/')) + "/tls/ca.pem");
+        root_ = new TrustedTestRoot(TestServer().AuthorityFile());
     }
     static void TearDownTestSuite() {
         delete root_;
