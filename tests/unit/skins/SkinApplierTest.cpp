@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -235,8 +236,12 @@ TEST_F(SkinApplierTest, ClearAllDuringTheDownloadListsNothingAndKeepsNothing) {
         });
         return true;
     };
+    // Clear-all and the apply's own start may both cancel, as the real
+    // downloader allows: a second cancel of the stand-in is a no-op, not a
+    // second set_value, which would throw on the apply's worker.
+    std::once_flag once;
     services.cancelDownload = [&](int) {
-        cancelled.set_value();
+        std::call_once(once, [&] { cancelled.set_value(); });
         return true;
     };
     resolved = {"http://files/Skin.zip", "Skin.zip"};
@@ -250,7 +255,13 @@ TEST_F(SkinApplierTest, ClearAllDuringTheDownloadListsNothingAndKeepsNothing) {
     EXPECT_EQ(GameFile("ClientZips.txt"), DefaultArchiveList());
     EXPECT_FALSE(GameFileExists("Skin.zip"));
     EXPECT_TRUE(NoPartFiles());
-    EXPECT_EQ(observer.Reports().back(), "ended");
+    // The apply ends unlisted and unmarked; its end may be reported before
+    // or after the clear-all's, whichever thread gets there first.
+    const std::vector<std::string> reports = observer.Reports();
+    EXPECT_EQ(std::count(reports.begin(), reports.end(), "ended"), 1);
+    EXPECT_EQ(std::count(reports.begin(), reports.end(), "cleared listed"), 1);
+    for (const std::string& report : reports) EXPECT_NE(report.substr(0, 6), "marked");
+    EXPECT_EQ(std::count(reports.begin(), reports.end(), "ended listed"), 0);
 }
 
 TEST_F(SkinApplierTest, ASkinTheHeroDoesNotHaveIsNeverApplied) {
