@@ -18,8 +18,14 @@
 #include "platform/DiskSpace.h"
 #include "platform/Paths.h"
 #include "platform/SharedFile.h"
+#include "support/FaultServer.h"
 #include "support/RawHttpServer.h"
 #include "support/TempFolder.h"
+#include "unit/net/HttpTestServer.h"
+
+#ifdef _WIN32
+#include "win32/TrustedTestRoot.h"
+#endif
 
 namespace {
 
@@ -791,58 +797,73 @@ TEST_F(DownloaderTest, ReleaseEndsConnectionsThatWaitOnTheNetwork) {
     }
 }
 
-// The in-process server speaks TLS natively only (OpenSSL); under Wine the
-// downloader's TLS is tested against the test run's own server elsewhere.
-#ifndef _WIN32
-// The folder of the test certificates: the test run trusts their authority
-// through SSL_CERT_FILE, and the server's certificates lie beside it.
-std::string TestCertificates() {
-    const char* authority = std::getenv("SSL_CERT_FILE");
-    if (!authority) return std::string();
-    const std::string file = authority;
-    return file.substr(0, file.find_last_of('/'));
-}
-
-// Over TLS, on the server's ports for each certificate.
+// Over TLS, on the test run's server (in this process natively, the run's
+// own under Wine) with its ports for each certificate. Routes are JSON here:
+// under Wine they travel to the server.
 class DownloaderTlsTest : public DownloaderTest {
 protected:
+#ifdef _WIN32
+    // Under Wine the test authority is trusted through the prefix's store.
+    static void SetUpTestSuite() {
+        root_ = new TrustedTestRoot(TestServer().AuthorityFile());
+    }
+    static void TearDownTestSuite() {
+        delete root_;
+        root_ = nullptr;
+    }
+    static TrustedTestRoot* root_;
+#endif
     void SetUp() override {
         DownloaderTest::SetUp();
-        const std::string certificates = TestCertificates();
-        ASSERT_FALSE(certificates.empty()) << "SSL_CERT_FILE names the test authority";
-        ASSERT_TRUE(server.StartTls(certificates));
+        ASSERT_TRUE(tls.Ready());
+        ASSERT_NE(tls.TlsPort(), 0) << "the test run's server speaks TLS";
+#ifdef _WIN32
+        ASSERT_TRUE(root_->Trusted());
+#endif
     }
+    // Requests that named `path` (under this test's prefix).
+    std::size_t RequestsFor(const std::string& path) const {
+        std::size_t n = 0;
+        for (const SeenRequest& request : tls.Requests()) n += request.target == tls.Path(path);
+        return n;
+    }
+    static nlohmann::json File() {
+        return {{"ranges", true}, {"contentType", ""}};
+    }
+    static nlohmann::json Moved(const std::string& location) {
+        return {{"status", 302}, {"location", location}, {"contentType", ""}};
+    }
+
+    TestServer tls;
 };
+
+#ifdef _WIN32
+TrustedTestRoot* DownloaderTlsTest::root_ = nullptr;
+#endif
 
 TEST_F(DownloaderTlsTest, FilesArriveByteForByte) {
     const std::string large = RandomBytes(kLargeFile, 31);
     const std::string small = RandomBytes(1024 * 1024 + 5, 32);
     // Each response at half the file a second, none before all five
     // connections have asked: all five carry TLS at once.
-    Resource fiveAtOnce = FileResource(large);
-    fiveAtOnce.bytesPerSecond = static_cast<std::int64_t>(kLargeFile / 2);
-    fiveAtOnce.bodiesAfterRequests = 5;
-    server.Set("/large.bin", fiveAtOnce);
+    nlohmann::json fiveAtOnce = File();
+    fiveAtOnce["bytesPerSecond"] = kLargeFile / 2;
+    fiveAtOnce["bodiesAfterRequests"] = 5;
+    tls.RouteBody("/large.bin", large, fiveAtOnce);
     // Cut at seeded random offsets, closed cleanly (close_notify): retried.
-    Resource drops = FileResource(small);
+    nlohmann::json drops = File();
     std::mt19937_64 random(33);
     const std::size_t slice = small.size() / 16;
-    for (std::size_t i = 0; i < 16; ++i)
-        drops.dropAt.push_back(static_cast<std::int64_t>(i * slice + 1 + random() % (slice - 1)));
-    server.Set("/drops.bin", drops);
-    Resource noRanges = FileResource(small);
-    noRanges.ranges = false;
-    noRanges.bytesPerSecond = 2 * 1024 * 1024;
-    server.Set("/noranges.bin", noRanges);
-    server.Set("/small.bin", FileResource(small));
-    Resource moved;
-    moved.status = 302;
-    moved.location = server.TlsUrl("/small.bin");
-    server.Set("/tohttps.bin", moved);
-    moved.location = server.Url("/small.bin");
-    server.Set("/tohttp.bin", moved);
-    moved.location = "/tohttp.bin";  // path only: stays on https
-    server.Set("/relative.bin", moved);
+    for (std::size_t i = 0; i < 16; ++i) drops["dropAt"].push_back(i * slice + 1 + random() % (slice - 1));
+    tls.RouteBody("/drops.bin", small, drops);
+    nlohmann::json noRanges = File();
+    noRanges["ranges"] = false;
+    noRanges["bytesPerSecond"] = 2 * 1024 * 1024;
+    tls.RouteBody("/noranges.bin", small, noRanges);
+    tls.RouteBody("/small.bin", small, File());
+    tls.Route("/tohttps.bin", Moved(tls.TlsUrl("/small.bin")));
+    tls.Route("/tohttp.bin", Moved(tls.Url("/small.bin")));
+    tls.Route("/relative.bin", Moved(tls.Path("/tohttp.bin")));  // path only: stays on https
 
     struct Case {
         std::string url;
@@ -850,9 +871,9 @@ TEST_F(DownloaderTlsTest, FilesArriveByteForByte) {
         int connections;
     };
     const Case cases[] = {
-        {server.TlsUrl("/large.bin"), &large, 5},    {server.TlsUrl("/drops.bin"), &small, 5},
-        {server.TlsUrl("/noranges.bin"), &small, 5}, {server.Url("/tohttps.bin"), &small, 3},
-        {server.TlsUrl("/tohttp.bin"), &small, 3},   {server.TlsUrl("/relative.bin"), &small, 3},
+        {tls.TlsUrl("/large.bin"), &large, 5},    {tls.TlsUrl("/drops.bin"), &small, 5},
+        {tls.TlsUrl("/noranges.bin"), &small, 5}, {tls.Url("/tohttps.bin"), &small, 3},
+        {tls.TlsUrl("/tohttp.bin"), &small, 3},   {tls.TlsUrl("/relative.bin"), &small, 3},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -869,35 +890,33 @@ TEST_F(DownloaderTlsTest, FilesArriveByteForByte) {
     }
     // The cut connections came back; the one stream of the server that
     // ignores ranges plus the refused ranged ones.
-    EXPECT_GT(HeadsFor("/drops.bin").size(), 5u);
-    EXPECT_LE(HeadsFor("/noranges.bin").size(), 10u);
+    EXPECT_GT(RequestsFor("/drops.bin"), 5u);
+    EXPECT_LE(RequestsFor("/noranges.bin"), 10u);
     // Each redirect was asked once: the later connections went straight to
     // where it led, in that scheme (a relative one stayed on https).
-    EXPECT_EQ(HeadsFor("/tohttps.bin").size(), 1u);
-    EXPECT_EQ(HeadsFor("/tohttp.bin").size(), 2u);
-    EXPECT_EQ(HeadsFor("/relative.bin").size(), 1u);
+    EXPECT_EQ(RequestsFor("/tohttps.bin"), 1u);
+    EXPECT_EQ(RequestsFor("/tohttp.bin"), 2u);
+    EXPECT_EQ(RequestsFor("/relative.bin"), 1u);
 }
 
 TEST_F(DownloaderTlsTest, RefusedCertificatesEndTheTaskWithoutAFile) {
     using testsupport::Certificate;
-    server.Set("/f.bin", FileResource(RandomBytes(64 * 1024, 34)));
-    Resource moved;
-    moved.status = 302;
-    moved.location = server.TlsUrl("/f.bin", Certificate::Expired);
-    server.Set("/toexpired.bin", moved);
+    const auto kind = [](Certificate c) { return static_cast<int>(c); };
+    tls.RouteBody("/f.bin", RandomBytes(64 * 1024, 34), File());
+    tls.Route("/toexpired.bin", Moved(tls.TlsUrl("/f.bin", kind(Certificate::Expired))));
     struct Case {
         std::string url;
         const char* reason;
     };
     const Case cases[] = {
-        {server.TlsUrl("/f.bin", Certificate::WrongName), "证书与网站名称不符"},
-        {server.TlsUrl("/f.bin", Certificate::Expired), "证书已过期"},
-        {server.TlsUrl("/f.bin", Certificate::SelfSigned), "证书不受信任"},
-        {server.TlsUrl("/f.bin", Certificate::UnknownAuthority), "证书不受信任"},
+        {tls.TlsUrl("/f.bin", kind(Certificate::WrongName)), "证书与网站名称不符"},
+        {tls.TlsUrl("/f.bin", kind(Certificate::Expired)), "证书已过期"},
+        {tls.TlsUrl("/f.bin", kind(Certificate::SelfSigned)), "证书不受信任"},
+        {tls.TlsUrl("/f.bin", kind(Certificate::UnknownAuthority)), "证书不受信任"},
         // An address is checked against the certificate's IP names: this one has none.
-        {"https://127.0.0.1:" + std::to_string(server.TlsPort(Certificate::WrongName)) + "/f.bin",
+        {"https://127.0.0.1:" + std::to_string(tls.TlsPort(kind(Certificate::WrongName))) + tls.Path("/f.bin"),
          "证书与网站名称不符"},
-        {server.Url("/toexpired.bin"), "证书已过期"},
+        {tls.Url("/toexpired.bin"), "证书已过期"},
     };
     for (const Case& c : cases) {
         Recorder local;
@@ -916,9 +935,7 @@ TEST_F(DownloaderTlsTest, RefusedCertificatesEndTheTaskWithoutAFile) {
         EXPECT_FALSE(std::filesystem::exists(platform::NativePath(folder.File("bad.bin")))) << c.url;
     }
     // No request ever reached the server behind a refused certificate.
-    EXPECT_TRUE(HeadsFor("/f.bin").empty());
+    EXPECT_EQ(RequestsFor("/f.bin"), 0u);
 }
-
-#endif  // _WIN32
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -128,6 +129,14 @@ void TestServer::Route(const Text& path, nlohmann::json route) {
     if (testsupport::RouteFromJson(route.dump(), parsed)) local_->server.SetRoute(parsed);
 }
 
+void TestServer::RouteBody(const Text& path, const std::string& body, nlohmann::json route) {
+    route["path"] = Path(path);
+    testsupport::Route parsed;
+    if (!testsupport::RouteFromJson(route.dump(), parsed)) return;
+    parsed.body = body;
+    local_->server.SetRoute(parsed);
+}
+
 std::vector<SeenRequest> TestServer::Requests() const {
     std::vector<SeenRequest> seen;
     for (const testsupport::RecordedRequest& request : local_->server.Requests())
@@ -152,7 +161,8 @@ TestServer::TestServer() {
     if (!file) return;
     // The test authority lies in the tls folder beside the ports file.
     const std::string ports = file;
-    authorityFile_ = "Z:" + ports.substr(0, ports.rfind('/')) + "/tls/ca.pem";
+    serverFolder_ = ports.substr(0, ports.rfind('/'));
+    authorityFile_ = "Z:" + serverFolder_ + "/tls/ca.pem";
     std::ifstream in(std::string("Z:") + file);
     in >> port_ >> silentPort_;
     if (!in) port_ = silentPort_ = 0;
@@ -163,11 +173,24 @@ TestServer::TestServer() {
         for (int i = 0; i < 5; ++i) tlsPorts_[i] = tls[i];
 }
 
-TestServer::~TestServer() = default;
+TestServer::~TestServer() {
+    for (const std::string& file : files_) std::remove(("Z:" + file).c_str());
+}
 
 void TestServer::Route(const Text& path, nlohmann::json route) {
     route["path"] = Path(path);
     HttpFetch("http://" + HostPort() + "/_control/route", 1, route.dump());
+}
+
+void TestServer::RouteBody(const Text& path, const std::string& body, nlohmann::json route) {
+    // The server reads the file by its own name for it: without the drive.
+    std::string name = "body" + Path(path);
+    std::replace(name.begin(), name.end(), '/', '-');
+    const std::string file = serverFolder_ + "/" + name;
+    std::ofstream("Z:" + file, std::ios::binary) << body;
+    files_.push_back(file);
+    route["file"] = file;
+    Route(path, route);
 }
 
 std::vector<SeenRequest> TestServer::Requests() const {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -47,6 +48,9 @@ public:
     Text HostPort() const;
     // A route under this test's prefix; fields as the server's JSON routes.
     void Route(const Text& path, nlohmann::json route);
+    // The same with `body` as the answer's bytes, however large: under Wine
+    // they go to the server as a file beside its ports file.
+    void RouteBody(const Text& path, const std::string& body, nlohmann::json route);
     std::vector<SeenRequest> Requests() const;
 
 private:
@@ -57,6 +61,8 @@ private:
     int tlsPorts_[5] = {};
     Text authorityFile_;
     Text prefix_;
+    std::string serverFolder_;        // under Wine: the server's folder, as it names it
+    std::vector<std::string> files_;  // written for RouteBody, removed at the end
 };
 
 Text Hex(const Bytes& bytes);
