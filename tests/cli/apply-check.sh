@@ -9,8 +9,12 @@
 # 皮肤A.zip), "nogame" (no Game folder). Then it runs CLI ARGUMENTS for each
 # command in turn, with @DIR@ standing for DIR and the server as API host, and
 # reports each one's status and the list after it, then the archive.
+# PORT/TLSPORT instead of PORT puts every address of the chain (the share
+# pages, the outlink endpoint, the file) on the server's TLS port, by name.
 set -eu
-port=$1 dir=$2 served=$3 setup=$4
+port=${1%/*} dir=$2 served=$3 setup=$4
+site="http://127.0.0.1:$port" api_host="127.0.0.1:$port"
+case $1 in */*) site="https://localhost:${1#*/}" api_host=$site ;; esac
 shift 4
 cli=()
 while [ "$1" != "--" ]; do cli+=("$1"); shift; done
@@ -30,8 +34,8 @@ post_route() {
 
 rm -rf "$dir"
 mkdir -p "$dir/game"
-link="http://127.0.0.1:$port/s/skin"
-link2="http://127.0.0.1:$port/s/skin2"
+link="$site/s/skin"
+link2="$site/s/skin2"
 texts=""
 for f in $(seq 9 23); do texts="$texts, {\"name\": \"F$f\", \"kind\": 10, \"width\": 1}"; done
 cat >"$dir/heroes.json" <<JSON
@@ -57,13 +61,13 @@ share_page() {  # share_page PATH ARCHIVE FILE-ID
 }
 share_page /s/skin 皮肤A.zip f1
 share_page /s/skin2 皮肤B.zip f2
-post_route "{\"path\": \"/newcgi/outlink.fcg\", \"method\": \"POST\", \"body\": \"X_POST({\\\"download_url\\\": \\\"http://127.0.0.1:$port/f/skin.zip\\\"})\"}"
+post_route "{\"path\": \"/newcgi/outlink.fcg\", \"method\": \"POST\", \"body\": \"X_POST({\\\"download_url\\\": \\\"$site/f/skin.zip\\\"})\"}"
 serve() {
     post_route "{\"path\": \"/f/skin.zip\", \"ranges\": true, \"bodyHex\": \"$(od -An -v -tx1 "$1" | tr -d ' \n')\"}"
 }
 if [ "$setup" = present ]; then
     serve "$here/skin.zip"
-    "${cli[@]}" apply --game "$dir/game" --catalogue "$dir/sj.edb" --api-host "127.0.0.1:$port" 安妮 1 >/dev/null 2>&1
+    "${cli[@]}" apply --game "$dir/game" --catalogue "$dir/sj.edb" --api-host "$api_host" 安妮 1 >/dev/null 2>&1
 fi
 serve "$served"
 
@@ -88,7 +92,7 @@ while [ $# -gt 0 ]; do
     while [ $# -gt 0 ] && [ "$1" != "--" ]; do args+=("${1//@DIR@/$dir}"); shift; done
     [ $# -gt 0 ] && shift
     status=0
-    "${cli[@]}" "${args[@]}" --api-host "127.0.0.1:$port" || status=$?
+    "${cli[@]}" "${args[@]}" --api-host "$api_host" || status=$?
     echo "[status $status]"
     echo "list: $(list_form)"
 done

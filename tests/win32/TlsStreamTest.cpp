@@ -17,7 +17,7 @@
 #include "platform/Socket.h"
 #include "support/FaultServer.h"
 #include "unit/net/HttpTestServer.h"
-#include "win32/TrustedTestRoot.h"
+#include "trust/TrustedTestRoot.h"
 
 using platform::ByteStream;
 using platform::Socket;

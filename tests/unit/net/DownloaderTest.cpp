@@ -24,7 +24,7 @@
 #include "unit/net/HttpTestServer.h"
 
 #ifdef _WIN32
-#include "win32/TrustedTestRoot.h"
+#include "trust/TrustedTestRoot.h"
 #endif
 
 namespace {

@@ -9,7 +9,7 @@
 #include "net/Http.h"
 #include "unit/net/HttpTestServer.h"
 #ifdef _WIN32
-#include "win32/TrustedTestRoot.h"
+#include "trust/TrustedTestRoot.h"
 #endif
 
 namespace {

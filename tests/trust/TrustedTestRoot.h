@@ -16,6 +16,11 @@ public:
 
     bool Trusted() const { return trusted_; }
 
+    // Outside any holder: the authority in `pemFile` trusted, or no longer,
+    // until told otherwise (the demo world's prefix).
+    static bool Add(const std::string& pemFile);
+    static bool Remove(const std::string& pemFile);
+
 private:
     std::string der_;
     void* users_ = nullptr;  // a named semaphore counting the holders

@@ -1,4 +1,4 @@
-#include "win32/TrustedTestRoot.h"
+#include "trust/TrustedTestRoot.h"
 
 #include <windows.h>
 
@@ -42,6 +42,11 @@ HCERTSTORE OpenRoot() {
     return CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0, CERT_SYSTEM_STORE_CURRENT_USER, L"Root");
 }
 
+std::string ReadDer(const std::string& pemFile) {
+    std::ifstream in(pemFile, std::ios::binary);
+    return PemToDer(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+}
+
 bool AddToRoot(const std::string& der) {
     const HCERTSTORE store = OpenRoot();
     if (!store) return false;
@@ -52,9 +57,9 @@ bool AddToRoot(const std::string& der) {
     return added;
 }
 
-void RemoveFromRoot(const std::string& der) {
+bool RemoveFromRoot(const std::string& der) {
     const HCERTSTORE store = OpenRoot();
-    if (!store) return;
+    if (!store) return false;
     const PCCERT_CONTEXT wanted = CertCreateCertificateContext(
         X509_ASN_ENCODING, reinterpret_cast<const BYTE*>(der.data()), static_cast<DWORD>(der.size()));
     if (wanted) {
@@ -65,15 +70,15 @@ void RemoveFromRoot(const std::string& der) {
         CertFreeCertificateContext(wanted);
     }
     // Without the commit the deletion never reaches the registry.
-    CertControlStore(store, 0, CERT_STORE_CTRL_COMMIT, nullptr);
+    const bool committed = CertControlStore(store, 0, CERT_STORE_CTRL_COMMIT, nullptr) != FALSE;
     CertCloseStore(store, 0);
+    return wanted && committed;
 }
 
 }  // namespace
 
 TrustedTestRoot::TrustedTestRoot(const std::string& pemFile) {
-    std::ifstream in(pemFile, std::ios::binary);
-    der_ = PemToDer(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    der_ = ReadDer(pemFile);
     if (der_.empty()) return;
     NamedLock lock;
     users_ = CreateSemaphoreW(nullptr, 0, 0x7fffffff, L"skinhelper-tests-root-store-users");
@@ -95,4 +100,16 @@ TrustedTestRoot::~TrustedTestRoot() {
             RemoveFromRoot(der_);
     }
     CloseHandle(users_);
+}
+
+bool TrustedTestRoot::Add(const std::string& pemFile) {
+    const std::string der = ReadDer(pemFile);
+    NamedLock lock;
+    return !der.empty() && AddToRoot(der);
+}
+
+bool TrustedTestRoot::Remove(const std::string& pemFile) {
+    const std::string der = ReadDer(pemFile);
+    NamedLock lock;
+    return !der.empty() && RemoveFromRoot(der);
 }
