@@ -14,7 +14,7 @@ case "$LANG" in *UTF-8 | *utf8) ;; *) export LANG=C.UTF-8 ;; esac
 cmake --preset native >/dev/null
 cmake --build --preset native --target skinhelper-demo skinhelper-testserver
 cmake --preset windows >/dev/null
-cmake --build --preset windows --target skinhelper skinhelper-cli
+cmake --build --preset windows --target skinhelper skinhelper-cli trusted-run
 
 export WINEPREFIX="$PWD/build/windows/run-prefix" WINEDEBUG=-all
 tests/wine/prefix.sh ensure
@@ -28,10 +28,14 @@ world="$PWD/build/demo"
 program="$world/program"
 export DEMO_TOOL="$PWD/build/native/tools/demo/skinhelper-demo"
 export SERVER_TOOL="$PWD/build/native/tools/server/skinhelper-testserver"
+# The skin archives come over https; this prefix trusts the world's own
+# authority while the world runs.
+export DEMO_HTTPS=1 TRUST_TOOL="$PWD/build/windows/tests/trust/trusted-run.exe"
 trap 'tools/demo/world.sh stop "$world"' EXIT INT TERM
 echo "Making the demo world in $world (about half a minute)..."
 hosts=$(tools/demo/world.sh start "$world" "$program")
 cp build/windows/src/skinhelper.exe "$program/"
-echo "Loopback server: http://${hosts% *}/  game folder: $world/game"
+echo "Loopback server: http://${hosts% *}/ (skin archives over https://localhost:$(cut -d' ' -f3 "$world/ports")/)"
+echo "Game folder: $world/game"
 echo "Watch the archive list: $world/game/Game/ClientZips.txt"
 wine "$program/skinhelper.exe" "$@"

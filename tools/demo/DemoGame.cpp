@@ -2,7 +2,8 @@
 //
 //   skinhelper-demo GAMEDIR CATALOGUE --share-host HOST[:PORT]
 //                   [--heroes N] [--password P] [--applied R,R,...] [--font FILE]
-//                   [--server DIR [--catalogue-version N] [--program-version N]]
+//                   [--server DIR [--catalogue-version N] [--program-version N]
+//                                 [--archive-site https://HOST:PORT]]
 //
 // GAMEDIR gets "TCLS\Client.exe", "Game\ClientZips.txt" (the default list),
 // and for every hero its square icon (PNG, 120 x 120), its skin previews (JPEG,
@@ -11,7 +12,9 @@
 // links on HOST ("http://HOST/s/<key>_<k>"). The heroes of --applied (record
 // numbers) carry applied skin 1. The pictures are drawn by ImageMagick's
 // convert, many to a call. With --server, DIR gets what the loopback server on
-// HOST serves in the demo world (see DemoServer.h), routes.json among it.
+// HOST serves in the demo world (see DemoServer.h), routes.json among it;
+// --archive-site names where the outlink endpoint sends for the skin archive
+// (the server's TLS port), "http://HOST" by default.
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -46,6 +49,7 @@ struct Options {
     int heroes = HeroRecordCount;
     std::set<int> applied;
     fs::path server;
+    std::string archiveSite;
     int catalogueVersion = 1, programVersion = 1;
 };
 
@@ -207,7 +211,8 @@ bool WriteBytes(const fs::path& path, const std::string& bytes) {
 int Usage() {
     std::cerr << "usage: skinhelper-demo GAMEDIR CATALOGUE --share-host HOST[:PORT] [--heroes N] [--password P]\n"
                  "                       [--applied R,R,...] [--font FILE]\n"
-                 "                       [--server DIR [--catalogue-version N] [--program-version N]]\n";
+                 "                       [--server DIR [--catalogue-version N] [--program-version N]\n"
+                 "                                     [--archive-site https://HOST:PORT]]\n";
     return 2;
 }
 
@@ -234,6 +239,8 @@ int main(int argc, char** argv) {
             o.font = value;
         else if (a == "--server")
             o.server = value;
+        else if (a == "--archive-site")
+            o.archiveSite = value;
         else if (a == "--catalogue-version")
             o.catalogueVersion = std::atoi(value.c_str());
         else if (a == "--program-version")
@@ -282,6 +289,7 @@ int main(int argc, char** argv) {
         world.folder = o.server;
         world.catalogue = o.catalogue;
         world.host = o.shareHost;
+        world.archiveSite = o.archiveSite.empty() ? "http://" + o.shareHost : o.archiveSite;
         world.catalogueVersion = o.catalogueVersion;
         world.programVersion = o.programVersion;
         if (!demo::WriteServerWorld(world, heroes, o.font)) {

@@ -99,7 +99,8 @@ bool WriteServerWorld(const ServerWorld& world, const std::vector<DemoHero>& her
     const auto outlink = [&](const std::string& address) {
         return "X_POST({\"data\":{\"rsp_body\":{\"download_url\": \"" + address + "\"}}})";
     };
-    routes.push_back({{"path", "/newcgi/outlink.fcg"}, {"method", "POST"}, {"body", outlink(site + "/ftn/skin.zip")}});
+    routes.push_back(
+        {{"path", "/newcgi/outlink.fcg"}, {"method", "POST"}, {"body", outlink(world.archiveSite + "/ftn/skin.zip")}});
     routes.push_back({{"path", "/newcgi/outlink.fcg"},
                       {"method", "POST"},
                       {"requestContains", "demo-catalogue"},

@@ -16,6 +16,7 @@ struct ServerWorld {
     std::filesystem::path folder;       // where the files and routes.json go
     std::filesystem::path catalogue;    // the catalogue the server hands out
     std::string host;                   // host:port of the loopback server
+    std::string archiveSite;            // scheme, host and port the skin archive is fetched from
     int catalogueVersion = 1;           // announced in the configuration document
     int programVersion = 1;             // announced newest program version
     long long archiveBytes = 3 << 20;   // size of the skin archive
