@@ -183,7 +183,7 @@ Outcome Connection::Open(const DownloadAddress& target, const DownloadAddress& p
         }
     }
     platform::TlsFailure failure = platform::TlsFailure::None;
-    stream_ = platform::StartTls(socket_, target.host, job_.task.connectTimeout, failure);
+    stream_ = platform::StartTls(socket_, target.host, job_.task.connectTimeout, failure, &job_.stop);
     if (stream_) return Outcome::Done;
     job_.Status(platform::DescribeTlsFailure(failure));
     if (job_.stop) return Outcome::Stopped;

@@ -1,5 +1,7 @@
 #include "platform/ByteStream.h"
 
+#include <algorithm>
+
 #include "platform/CodePage.h"
 
 namespace platform {
@@ -22,6 +24,19 @@ private:
 
 std::unique_ptr<ByteStream> PlainStream(Socket& socket) {
     return std::make_unique<SocketStream>(socket);
+}
+
+SocketWait WaitBefore(Socket& socket, bool readable, std::chrono::steady_clock::time_point deadline,
+                      const std::atomic<bool>* stop) {
+    constexpr long long kSliceMs = 50;
+    for (;;) {
+        const long long left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        if (left <= 0 || (stop && *stop)) return SocketWait::TimedOut;
+        const int wait = static_cast<int>(stop ? std::min(left, kSliceMs) : left);
+        const SocketWait ready = readable ? socket.WaitReadable(wait) : socket.WaitWritable(wait);
+        if (ready != SocketWait::TimedOut) return ready;
+    }
 }
 
 Text DescribeTlsFailure(TlsFailure failure) {

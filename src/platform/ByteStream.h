@@ -6,6 +6,8 @@
 // and reads the same way whichever it has.
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <memory>
 
@@ -40,8 +42,15 @@ enum class TlsFailure {
 std::unique_ptr<ByteStream> PlainStream(Socket& socket);
 // TLS over the connected socket `socket` (which must outlive the stream) to
 // the server `host`: the handshake and the certificate's check, within
-// `timeoutMs`. Null when refused, with the reason in `failure`.
-std::unique_ptr<ByteStream> StartTls(Socket& socket, const Text& host, int timeoutMs, TlsFailure& failure);
+// `timeoutMs`. Null when refused, with the reason in `failure`. Setting
+// `*stop` ends a handshake that waits within ~50 ms (a Handshake failure).
+std::unique_ptr<ByteStream> StartTls(Socket& socket, const Text& host, int timeoutMs, TlsFailure& failure,
+                                     const std::atomic<bool>* stop = nullptr);
+
+// For the TLS implementations: waits for `socket` until `deadline`, in
+// slices that see `*stop` (TimedOut once it is set).
+SocketWait WaitBefore(Socket& socket, bool readable, std::chrono::steady_clock::time_point deadline,
+                      const std::atomic<bool>* stop);
 
 // The reason in Chinese, for the user ("证书不受信任"...).
 Text DescribeTlsFailure(TlsFailure failure);

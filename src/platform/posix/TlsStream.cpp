@@ -147,7 +147,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<ByteStream> StartTls(Socket& socket, const Text& host, int timeoutMs, TlsFailure& failure) {
+std::unique_ptr<ByteStream> StartTls(Socket& socket, const Text& host, int timeoutMs, TlsFailure& failure,
+                                     const std::atomic<bool>* stop) {
     failure = TlsFailure::Handshake;
     SSL_CTX* context = Context();
     SSL* ssl = context ? SSL_new(context) : nullptr;
@@ -184,12 +185,7 @@ std::unique_ptr<ByteStream> StartTls(Socket& socket, const Text& host, int timeo
             ERR_clear_error();
             return nullptr;
         }
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
-        if (left <= 0) return nullptr;
-        const int wait = static_cast<int>(left);
-        const SocketWait ready = error == SSL_ERROR_WANT_READ ? socket.WaitReadable(wait) : socket.WaitWritable(wait);
-        if (ready != SocketWait::Ready) return nullptr;
+        if (WaitBefore(socket, error == SSL_ERROR_WANT_READ, deadline, stop) != SocketWait::Ready) return nullptr;
     }
     failure = TlsFailure::None;
     return stream;

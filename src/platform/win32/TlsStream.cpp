@@ -140,7 +140,8 @@ TlsFailure CheckCertificate(PCCERT_CONTEXT certificate, const std::wstring& host
 
 class SchannelStream final : public ByteStream {
 public:
-    SchannelStream(Socket& socket, int timeoutMs) : socket_(socket), timeoutMs_(timeoutMs), in_(kReceiveRoom) {}
+    SchannelStream(Socket& socket, int timeoutMs, const std::atomic<bool>* stop)
+        : socket_(socket), timeoutMs_(timeoutMs), stop_(stop), in_(kReceiveRoom) {}
 
     ~SchannelStream() override {
         if (haveContext_) DeleteSecurityContext(&context_);
@@ -235,8 +236,7 @@ private:
         bool needMore = true;
         for (;;) {
             if (needMore) {
-                const int left = RemainingMs(deadline);
-                if (left == 0 || socket_.WaitReadable(left) != SocketWait::Ready) return false;
+                if (WaitBefore(socket_, true, deadline, stop_) != SocketWait::Ready) return false;
                 const long received = ReceiveMore();
                 if (received == kSocketWouldBlock) continue;
                 if (received <= 0) return false;
@@ -352,6 +352,7 @@ private:
 
     Socket& socket_;
     const int timeoutMs_;
+    const std::atomic<bool>* const stop_;  // ends a waiting handshake
     CredHandle credentials_{};
     CtxtHandle context_{};
     bool haveCredentials_ = false;
@@ -371,8 +372,9 @@ private:
 
 }  // namespace
 
-std::unique_ptr<ByteStream> StartTls(Socket& socket, const Text& host, int timeoutMs, TlsFailure& failure) {
-    auto stream = std::make_unique<SchannelStream>(socket, timeoutMs);
+std::unique_ptr<ByteStream> StartTls(Socket& socket, const Text& host, int timeoutMs, TlsFailure& failure,
+                                     const std::atomic<bool>* stop) {
+    auto stream = std::make_unique<SchannelStream>(socket, timeoutMs, stop);
     failure = stream->Start(host);
     if (failure != TlsFailure::None) return nullptr;
     return stream;

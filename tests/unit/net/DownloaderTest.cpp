@@ -765,12 +765,18 @@ TEST_F(DownloaderTest, ReleaseEndsConnectionsThatWaitOnTheNetwork) {
     const int port = ClosedPort();
     ASSERT_NE(port, 0);
 
+    // Each case waits until the task is where its name says: the request
+    // taken, the first retry's pause begun, or the connection made.
     struct Case {
         const char* name;
         Text url;
+        Text seen;  // a status line that starts so, or else the request taken
     } cases[] = {
-        {"waiting for an answer", server.Url("/silent.bin")},
-        {"pausing before a retry", "http://127.0.0.1:" + std::to_string(port) + "/x"},
+        {"waiting for an answer", server.Url("/silent.bin"), ""},
+        {"pausing before a retry", "http://127.0.0.1:" + std::to_string(port) + "/x", "retry 1"},
+        // A server that takes the connection and never answers the TLS hello.
+        {"in a TLS handshake", "https://localhost:" + std::to_string(server.SilentPort()) + "/x",
+         "connecting localhost"},
     };
     for (const Case& c : cases) {
         DownloaderSettings settings = Quick();
@@ -780,14 +786,16 @@ TEST_F(DownloaderTest, ReleaseEndsConnectionsThatWaitOnTheNetwork) {
         StatusLog status;
         {
             Downloader downloader(settings);
+            const std::size_t asked = HeadsFor("/silent.bin").size();
             ASSERT_TRUE(downloader.AddTask(Patient(c.url, local, status))) << c.name;
-            // The request was taken, or the first retry's pause began.
             bool waiting = false;
             for (int i = 0; i < 3000 && !waiting; ++i) {
-                waiting = status.Count("retry 1") > 0 || !HeadsFor("/silent.bin").empty();
+                waiting = c.seen.empty() ? HeadsFor("/silent.bin").size() > asked : status.AnyStartingWith(c.seen);
                 if (!waiting) std::this_thread::sleep_for(std::chrono::milliseconds(10));
             }
             ASSERT_TRUE(waiting) << c.name;
+            // A connection to a listening port is made at once; the hello is out soon after.
+            if (c.seen == "connecting localhost") std::this_thread::sleep_for(std::chrono::milliseconds(200));
             downloader.Release();
             // Release returned: the end was delivered and every thread joined.
             EXPECT_EQ(local.CountOf(kTaskEnded), 1) << c.name;
