@@ -114,7 +114,10 @@ table() {
                 rate = size[kase[i]] / secs[i]
                 ratio = base[kase[i]] > 0 ? sprintf("%.2f", rate / base[kase[i]]) : "-"
                 printf "%-26s %-10s %9.2f %9.1f %16s\n", name, kase[i], secs[i], rate / 1e6, ratio
+                if (tool[i] == "skinhelper-cli" && kase[i] == "limited")
+                    limit = sprintf("%.3f", rate / (5 * 2097152))
             }
+            if (limit != "") printf "skinhelper-cli limited: %s of the server'"'"'s limit (5 connections at 2 MiB/s)\n", limit
         }' "$results"
 }
 
