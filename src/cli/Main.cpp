@@ -8,11 +8,13 @@
 namespace {
 
 void PrintUsage(void (*print)(const Text&)) {
-    std::string usage = "usage: skinhelper-cli COMMAND [ARGUMENTS] [OPTIONS]\n"
-                 "Options may stand before or after the arguments; \"--\" ends them.\n"
-                 "Every command takes the settings from x.ini beside the program; for one run\n"
-                 "--maker-host HOST[:PORT], --api-host HOST[:PORT] and --password P override them.\n\n"
-                 "commands:\n  help\n      print this text\n";
+    std::string usage =
+        "usage: skinhelper-cli COMMAND [ARGUMENTS] [OPTIONS]\n"
+        "Options may stand before or after the arguments; \"--\" ends them.\n"
+        "Every command takes the settings from x.ini beside the program; for one run\n"
+        "--maker-host HOST, --api-host HOST and --password P override them; a HOST is\n"
+        "host[:port] for http, or https://host[:port].\n\n"
+        "commands:\n  help\n      print this text\n";
     for (const CliCommand& command : AllCommands())
         usage += std::string("  ") + command.name + " " + command.synopsis + "\n      " + command.summary + "\n";
     print(Gbk(usage.c_str()));  // the table's texts are UTF-8 literals
@@ -42,7 +44,11 @@ int Run(const std::vector<Text>& args) {
 }  // namespace
 
 #ifdef _WIN32
-int wmain(int argc, wchar_t** argv) { return Run(platform::ArgumentTexts(argc, argv)); }
+int wmain(int argc, wchar_t** argv) {
+    return Run(platform::ArgumentTexts(argc, argv));
+}
 #else
-int main(int argc, char** argv) { return Run(platform::ArgumentTexts(argc, argv)); }
+int main(int argc, char** argv) {
+    return Run(platform::ArgumentTexts(argc, argv));
+}
 #endif

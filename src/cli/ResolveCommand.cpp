@@ -8,13 +8,15 @@
 
 int RunResolve(const CommandLine& line) {
     if (line.positionals.size() != 2) {
-        PrintError("usage: skinhelper-cli resolve LINK [--api-host HOST[:PORT]]\n");
+        PrintError("usage: skinhelper-cli resolve LINK [--api-host [https://]HOST[:PORT]]\n");
         return 2;
     }
     const Text& apiHost = CliSettings().apiHost;
     const ShareLinkResult result = ResolveShareLink(line.positionals[1], apiHost);
     if (result.address == ShareLinkFailureText()) {
-        PrintError(Gbk("skinhelper-cli: 分享地址无效或本解析已经失效 (the share page lacks its values, or names no plain file)\n"));
+        PrintError(
+            Gbk("skinhelper-cli: 分享地址无效或本解析已经失效 (the share page lacks its values, or names no plain "
+                "file)\n"));
         return 1;
     }
     if (result.address.empty()) {
