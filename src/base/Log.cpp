@@ -1,0 +1,85 @@
+#include "base/Log.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <deque>
+#include <mutex>
+#include <string>
+
+namespace {
+
+constexpr std::size_t kKeptLines = 200;
+
+struct LogState {
+    std::mutex mutex;
+    std::deque<Text> recent;
+    LogSink sink;
+};
+
+LogState& State() {
+    static LogState* state = new LogState;  // lives past static destruction: late threads may still log
+    return *state;
+}
+
+thread_local std::string threadName;
+
+std::string ThreadLabel() {
+    if (threadName.empty()) {
+        static std::atomic<int> next{1};
+        threadName = "t" + std::to_string(next++);
+    }
+    return threadName;
+}
+
+std::string LocalTime() {
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    const long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+    std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &seconds);
+#else
+    localtime_r(&seconds, &local);
+#endif
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03lld", local.tm_year + 1900, local.tm_mon + 1,
+                  local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, ms);
+    return text;
+}
+
+}  // namespace
+
+void Log(const char* subsystem, const Text& message) {
+    // One line whatever the message holds: its own line ends become spaces.
+    Text line = LocalTime() + " [" + ThreadLabel() + "] " + subsystem + ": ";
+    for (char c : message) line += c == '\r' || c == '\n' ? ' ' : c;
+    LogState& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    state.recent.push_back(line);
+    if (state.recent.size() > kKeptLines) state.recent.pop_front();
+    if (state.sink) state.sink(line);
+}
+
+std::vector<Text> RecentLogLines(std::size_t count) {
+    LogState& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    const std::size_t first = state.recent.size() > count ? state.recent.size() - count : 0;
+    return std::vector<Text>(state.recent.begin() + static_cast<std::ptrdiff_t>(first), state.recent.end());
+}
+
+void SetLogSink(LogSink sink) {
+    LogState& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    state.sink = std::move(sink);
+}
+
+void SetLogThreadName(const char* name) {
+    threadName = name ? name : "";
+}
+
+Text LoggedAddress(const Text& url) {
+    const std::size_t end = url.find_first_of("?#");
+    return end == Text::npos ? url : url.substr(0, end);
+}
