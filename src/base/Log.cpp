@@ -43,7 +43,7 @@ std::string LocalTime() {
 #else
     localtime_r(&seconds, &local);
 #endif
-    char text[32];
+    char text[64];
     std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03lld", local.tm_year + 1900, local.tm_mon + 1,
                   local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, ms);
     return text;
