@@ -87,9 +87,9 @@ bool WaitForAppliesToEnd(int timeoutMs) {
     return !current || current->applier.WaitUntilIdle(timeoutMs);
 }
 
-void FinishSkinDownload(const Text& downloaded, bool complete) {
+void FinishSkinDownload(const Text& downloaded, bool complete, const Text& reason) {
     if (const std::shared_ptr<ProcessApply> current = CurrentApply())
-        current->applier.FinishDownload(downloaded, complete);
+        current->applier.FinishDownload(downloaded, complete, reason);
 }
 
 void ApplySelectedSkin() {

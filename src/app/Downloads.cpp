@@ -30,12 +30,13 @@ std::int64_t DownloadLengthLimit(const Text& fileName) {
 
 bool AddDownload(const Text& address, const Text& directory, const Text& fileName) {
     const bool catalogue = fileName == "sj.edb";
-    return ProcessDownloads().Add(address, directory, fileName, [catalogue](const Text& downloaded, bool complete) {
-        if (catalogue)
-            FinishHeroDataDownload(downloaded, complete);
-        else
-            FinishSkinDownload(downloaded, complete);
-    });
+    return ProcessDownloads().Add(address, directory, fileName,
+                                  [catalogue](const Text& downloaded, bool complete, const Text& reason) {
+                                      if (catalogue)
+                                          FinishHeroDataDownload(downloaded, complete, reason);
+                                      else
+                                          FinishSkinDownload(downloaded, complete, reason);
+                                  });
 }
 
 bool WaitForDownloadToEnd(int timeoutMs) {

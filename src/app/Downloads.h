@@ -35,6 +35,6 @@ void ShowDownloadProgress();
 void StopDownloads();
 
 // Completion steps, run on the downloader's thread when a task ends.
-void FinishHeroDataDownload(const Text& downloaded, bool complete);  // "sj.edb" (app/StartUp.cpp)
+void FinishHeroDataDownload(const Text& downloaded, bool complete, const Text& reason);  // "sj.edb" (app/StartUp.cpp)
 // The skin step: hands the end to the process's applier (app/Apply.cpp).
-void FinishSkinDownload(const Text& downloaded, bool complete);  // any other name
+void FinishSkinDownload(const Text& downloaded, bool complete, const Text& reason);  // any other name

@@ -122,8 +122,8 @@ CatalogueReport WaitForHeroDataRefresh(int timeoutMs) {
     return ProcessStartUp()->refresh().Wait(timeoutMs);
 }
 
-void FinishHeroDataDownload(const Text& downloaded, bool complete) {
-    ProcessStartUp()->refresh().FinishDownload(downloaded, complete);
+void FinishHeroDataDownload(const Text& downloaded, bool complete, const Text& reason) {
+    ProcessStartUp()->refresh().FinishDownload(downloaded, complete, reason);
 }
 
 void CheckRemoteConfig() {

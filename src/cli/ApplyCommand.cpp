@@ -88,9 +88,10 @@ int RunApply(const CommandLine& line) {
     Services services;
     services.settings = CliSettings();
     services.startDownload = [&downloads, &applier](const Text& address, const Text& directory, const Text& name) {
-        return downloads.Add(address, directory, name, [&applier](const Text& downloaded, bool complete) {
-            applier->FinishDownload(downloaded, complete);
-        });
+        return downloads.Add(address, directory, name,
+                             [&applier](const Text& downloaded, bool complete, const Text& reason) {
+                                 applier->FinishDownload(downloaded, complete, reason);
+                             });
     };
     services.cancelDownload = [&downloads](int timeoutMs) { return downloads.Cancel(timeoutMs); };
     SkinApplier theApplier(database, services, observer);

@@ -65,9 +65,10 @@ int RunCheck(const CommandLine& line) {
     Services services;
     services.settings = settings;
     services.startDownload = [&downloads, &refresh](const Text& address, const Text& directory, const Text& name) {
-        return downloads.Add(address, directory, name, [&refresh](const Text& downloaded, bool complete) {
-            refresh->FinishDownload(downloaded, complete);
-        });
+        return downloads.Add(address, directory, name,
+                             [&refresh](const Text& downloaded, bool complete, const Text& reason) {
+                                 refresh->FinishDownload(downloaded, complete, reason);
+                             });
     };
     services.cancelDownload = [&downloads](int timeoutMs) { return downloads.Cancel(timeoutMs); };
     services.messageBox = &platform::ShowMessageBox;

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "net/DownloadFailure.h"
 #include "platform/CodePage.h"
 #include "platform/Paths.h"
 
@@ -14,6 +15,7 @@ struct BackgroundDownload::Run {
     Text partPath;  // where the bytes go; the downloader may pick a counter name
     EndStep ended;
     bool running = true;
+    DownloadFailureReason reason;  // from the task's status lines
 };
 
 namespace {
@@ -43,12 +45,13 @@ std::int32_t BackgroundDownload::OnEvent(const std::shared_ptr<Run>& run, std::i
         totalSize_ = static_cast<double>(arg3);
         if (arg4) run->partPath = reinterpret_cast<const char*>(arg4);
     } else if (code == kTaskEnded) {
-        Text downloaded;
+        Text downloaded, reason;
         {
             std::lock_guard<std::mutex> lock(mutex_);
             downloaded = run->partPath;
+            reason = run->reason.Reason();
         }
-        if (run->ended) run->ended(downloaded, arg4 == 1);
+        if (run->ended) run->ended(downloaded, arg4 == 1, arg4 == 1 ? Text() : reason);
         std::lock_guard<std::mutex> lock(mutex_);
         run->running = false;
         runs_.erase(std::remove(runs_.begin(), runs_.end(), run), runs_.end());
@@ -132,6 +135,10 @@ bool BackgroundDownload::Add(const Text& address, const Text& directory, const T
     task_.maxLength = fileName == "sj.edb" ? kMaxCatalogueBytes : maxArchiveBytes_;
     task_.eventCallback = [this, run](std::int32_t code, std::intptr_t, std::int64_t arg3, std::intptr_t arg4,
                                       std::intptr_t) { return OnEvent(run, code, arg3, arg4); };
+    task_.statusCallback = [this, run](const Text& line) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        run->reason.See(line);
+    };
     if (!downloader_->AddTask(task_)) return false;
     runs_.push_back(std::move(run));
     // The previous task's length would make the first ticks' percentage wrong.

@@ -36,9 +36,11 @@ class BackgroundDownload {
 public:
     // Run on the downloader's thread when a download ends: `downloaded` is the
     // file the bytes went to; `complete` is true only when every byte of the
-    // announced length arrived and was written. The downloader is already
-    // free then, so the step may start the next download.
-    using EndStep = std::function<void(const Text& downloaded, bool complete)>;
+    // announced length arrived and was written; `reason` says in Chinese why
+    // an incomplete one failed (DownloadFailureReason), empty when nothing
+    // told. The downloader is already free then, so the step may start the
+    // next download.
+    using EndStep = std::function<void(const Text& downloaded, bool complete, const Text& reason)>;
 
     BackgroundDownload() = default;
     ~BackgroundDownload();  // Stop()

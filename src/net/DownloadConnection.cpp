@@ -47,6 +47,9 @@ private:
     int segment_ = DownloadPlan::kNoSegment;
     std::uint64_t windowStartMs_ = 0;
     std::int64_t windowBytes_ = 0;
+    // How the network failed this try ("timed out", "connection cut",
+    // "cannot connect"): told before the retry, for the log and the reason.
+    Text lost_;
 };
 
 ConnectionEnd Connection::Run() {
@@ -78,6 +81,8 @@ ConnectionEnd Connection::Run() {
             case Outcome::Failed:
                 return ConnectionEnd::Failed;
             case Outcome::NetworkFailure:
+                if (!lost_.empty()) job_.Status(lost_);
+                lost_.clear();
                 if (++retries > job_.settings.retryCount) return ConnectionEnd::RetriesExhausted;
                 job_.Status("retry " + std::to_string(retries));
                 if (!job_.PauseUnlessStopped(job_.settings.retryPauseMs)) return ConnectionEnd::Stopped;
@@ -102,13 +107,19 @@ Outcome Connection::Wait(bool forWrite, int timeoutMs, bool connecting) {
     for (;;) {
         if (job_.stop) return Outcome::Stopped;
         const std::uint64_t now = platform::TickCountMs();
-        if (now >= deadline) return Outcome::NetworkFailure;
+        if (now >= deadline) {
+            lost_ = "timed out";
+            return Outcome::NetworkFailure;
+        }
         const int slice = static_cast<int>(std::min<std::uint64_t>(kSliceMs, deadline - now));
         const platform::SocketWait wait = connecting ? socket_.WaitConnected(slice)
                                           : forWrite ? stream_->WaitWritable(slice)
                                                      : stream_->WaitReadable(slice);
         if (wait == platform::SocketWait::Ready) return Outcome::Done;
-        if (wait == platform::SocketWait::Failed) return Outcome::NetworkFailure;
+        if (wait == platform::SocketWait::Failed) {
+            lost_ = connecting ? "cannot connect" : "connection cut";
+            return Outcome::NetworkFailure;
+        }
     }
 }
 
@@ -164,7 +175,10 @@ Outcome Connection::Open(const DownloadAddress& target, const DownloadAddress& p
     const int port = proxy.valid ? proxy.port : target.port;
     job_.Status("connecting " + host + ":" + std::to_string(port));
     Close();
-    if (!socket_.StartConnect(host, port)) return Outcome::NetworkFailure;
+    if (!socket_.StartConnect(host, port)) {
+        lost_ = "cannot connect";
+        return Outcome::NetworkFailure;
+    }
     Outcome step = Wait(true, job_.task.connectTimeout, true);
     if (step != Outcome::Done) return step;
     stream_ = platform::PlainStream(socket_);
@@ -199,7 +213,10 @@ Outcome Connection::SendAll(const Text& bytes) {
             if (step != Outcome::Done) return step;
             continue;
         }
-        if (n <= 0) return Outcome::NetworkFailure;
+        if (n <= 0) {
+            lost_ = "connection cut";
+            return Outcome::NetworkFailure;
+        }
         sent += static_cast<std::size_t>(n);
     }
     return Outcome::Done;
@@ -212,7 +229,10 @@ Outcome Connection::ReadHead(ResponseHead& head) {
         if (step != Outcome::Done) return step;
         const long n = stream_->Receive(buffer_.data(), buffer_.size());
         if (n == platform::kSocketWouldBlock) continue;
-        if (n <= 0) return Outcome::NetworkFailure;
+        if (n <= 0) {
+            lost_ = "connection cut";
+            return Outcome::NetworkFailure;
+        }
         received.append(buffer_.data(), static_cast<std::size_t>(n));
         const std::size_t end = received.find("\r\n\r\n");
         if (end != std::string::npos) {
@@ -243,7 +263,10 @@ Outcome Connection::Fetch(std::int64_t start) {
             job_.Status(refusal);
             return Outcome::Refused;
         }
-        if (!job_.StartFile(total, id_)) return Outcome::Failed;
+        if (!job_.StartFile(total, id_)) {
+            job_.Status("cannot write the file");
+            return Outcome::Failed;
+        }
         plan = job_.Plan();
         segment_ = plan->SegmentCount() > 0 ? 0 : DownloadPlan::kNoSegment;
         if (segment_ == DownloadPlan::kNoSegment) return Outcome::Done;  // an empty file
@@ -306,7 +329,10 @@ Outcome Connection::Stream(DownloadPlan& plan, std::int64_t streamPos) {
             if (wait != Outcome::Done) return wait;
             continue;
         }
-        if (n <= 0) return Outcome::NetworkFailure;  // dropped before our part was complete
+        if (n <= 0) {  // dropped before our part was complete
+            lost_ = "connection cut";
+            return Outcome::NetworkFailure;
+        }
         job_.Received(n);
         windowBytes_ += n;
         step = Consume(plan, buffer_.data(), static_cast<std::size_t>(n), streamPos);
@@ -332,7 +358,10 @@ Outcome Connection::Consume(DownloadPlan& plan, const char* data, std::size_t si
         }
         const std::int64_t allowed = plan.Claim(segment_, id_, static_cast<std::int64_t>(size));
         if (allowed > 0) {
-            if (!job_.file.WriteAt(streamPos, data, static_cast<std::size_t>(allowed))) return Outcome::Failed;
+            if (!job_.file.WriteAt(streamPos, data, static_cast<std::size_t>(allowed))) {
+                job_.Status("cannot write the file");
+                return Outcome::Failed;
+            }
             if (!plan.Advance(segment_, id_, allowed, platform::TickCountMs())) return Outcome::Done;
             data += allowed;
             size -= static_cast<std::size_t>(allowed);

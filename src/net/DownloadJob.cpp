@@ -1,11 +1,13 @@
 #include "net/DownloadJob.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <system_error>
 
+#include "base/Log.h"
 #include "platform/DiskSpace.h"
 #include "platform/Paths.h"
 
@@ -47,6 +49,10 @@ DownloadJob::DownloadJob(const DownloadTask& copy, const DownloaderSettings& glo
 }
 
 void DownloadJob::Status(const Text& line) const {
+    if (line.rfind("retry ", 0) == 0) ++retries;
+    if (line == "connection cut") ++cuts;
+    // Connecting is logged by the connection's result, not each attempt.
+    if (line.rfind("connecting ", 0) != 0) Log("download", line);
     if (task.statusCallback) task.statusCallback(line);
 }
 
@@ -144,6 +150,7 @@ void DownloadJob::Stop() {
 void DownloadJob::Received(std::int64_t bytes) {
     if (bytes <= 0) return;
     receivedSinceQuery += bytes;
+    receivedTotal += bytes;
     lastReceiveMs = platform::TickCountMs();
 }
 
@@ -166,21 +173,37 @@ Text DownloadJob::LengthRefusal(std::int64_t total) {
 }
 
 void DownloadJob::End(std::int64_t length, bool complete) {
+    bool rangesRefused = false;
     {
         std::lock_guard<std::mutex> lock(mutex);
+        rangesRefused = plan_ && plan_->RangesRefused();
         plan_.reset();
     }
+    const double seconds = static_cast<double>(platform::TickCountMs() - startedMs_) / 1000;
+    const std::int64_t received = receivedTotal.load();
+    char speed[32];
+    std::snprintf(speed, sizeof speed, "%.1f", static_cast<double>(received) / 1024 / std::max(seconds, 0.001));
+    Log("download", Text(complete                            ? "complete"
+                         : stop && !stalled_ && !fileFailed_ ? "stopped"
+                                                             : "failed") +
+                        ": " + std::to_string(length) + " bytes, " + std::to_string(received) + " received in " +
+                        std::to_string(static_cast<long long>(seconds * 1000)) + " ms (" + speed + " KiB/s), " +
+                        std::to_string(retries.load()) + " retries, " + std::to_string(cuts.load()) + " cuts" +
+                        (rangesRefused ? ", ranges refused" : ""));
     file.Close();
     finished = true;
     if (task.eventCallback) task.eventCallback(kTaskEnded, Handle(), length, complete ? 1 : 0, Handle());
 }
 
 void DownloadJob::Control() {
+    startedMs_ = platform::TickCountMs();
     if (address.ftp) {
         // FTP is not spoken: the task ends at once, incomplete.
         End(0, false);
         return;
     }
+    Log("download", "start " + LoggedAddress(task.url) + " with " + std::to_string(ConnectionCount(task)) +
+                        " connections into " + savePath);
     std::unique_lock<std::mutex> lock(mutex);
     lastReceiveMs = platform::TickCountMs();
     StartConnection();

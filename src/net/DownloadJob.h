@@ -74,6 +74,10 @@ struct DownloadJob : std::enable_shared_from_this<DownloadJob> {
     std::atomic<int> activeConnections{0};
     std::atomic<std::int64_t> receivedSinceQuery{0};
     std::atomic<std::uint64_t> lastReceiveMs{0};
+    // For the log: every byte received, the retries and the cuts.
+    std::atomic<std::int64_t> receivedTotal{0};
+    mutable std::atomic<int> retries{0};
+    mutable std::atomic<int> cuts{0};
     platform::SharedFile file;
 
     std::mutex mutex;
@@ -95,6 +99,7 @@ private:
     std::vector<std::thread> threads_;
     int nextId_ = 1;
     int replacements_ = 0;
+    std::uint64_t startedMs_ = 0;
 };
 
 // The body of one connection thread.

@@ -6,14 +6,18 @@
 
 Downloader::Downloader(const DownloaderSettings& settings) : settings_(settings) {}
 
-Downloader::~Downloader() { Release(); }
+Downloader::~Downloader() {
+    Release();
+}
 
 std::shared_ptr<DownloadJob> Downloader::Running() {
     std::lock_guard<std::mutex> lock(mutex_);
     return job_ && !job_->finished ? job_ : nullptr;
 }
 
-bool Downloader::Busy() { return Running() != nullptr; }
+bool Downloader::Busy() {
+    return Running() != nullptr;
+}
 
 void Downloader::JoinExited() {
     // Bounded: an exited thread has nothing left to do but return. A callback
@@ -61,7 +65,8 @@ void Downloader::StopTask() {
     if (!job) return;
     job->Stop();
     // Look every 20 ms, as long as the task allows.
-    const std::uint64_t deadline = platform::TickCountMs() + static_cast<std::uint64_t>(std::max(job->task.stopWait, 0));
+    const std::uint64_t deadline =
+        platform::TickCountMs() + static_cast<std::uint64_t>(std::max(job->task.stopWait, 0));
     while (job->activeConnections > 0 && platform::TickCountMs() < deadline) platform::SleepMs(20);
 }
 

@@ -19,8 +19,8 @@
 
 // The same for every task of a downloader.
 struct DownloaderSettings {
-    int retryCount = 999;      // network-level failures retried per connection
-    int retryPauseMs = 5000;   // pause before each retry, cut short by a stop
+    int retryCount = 999;     // network-level failures retried per connection
+    int retryPauseMs = 5000;  // pause before each retry, cut short by a stop
     // A task that receives no byte of the file for this long ends as failed,
     // however many retries are left; 0 = never.
     int stallGiveUpMs = 120000;

@@ -1,7 +1,9 @@
 #include "net/Http.h"
 
 #include <atomic>
+#include <chrono>
 
+#include "base/Log.h"
 #include "base/TextHelpers.h"
 #include "base/Url.h"
 #include "platform/CodePage.h"
@@ -20,6 +22,65 @@ std::atomic<int> connectTimeoutMs{HttpTimeouts{}.connectMs};
 std::atomic<int> requestTimeoutMs{HttpTimeouts{}.requestMs};
 std::atomic<int> requestDeadlineMs{HttpTimeouts{}.deadlineMs};
 
+thread_local HttpOutcome lastOutcome;
+
+int StatusOf(const Text& rawHeaders) {
+    // "HTTP/1.1 404 Not Found"
+    const std::size_t space = rawHeaders.find(' ');
+    if (rawHeaders.compare(0, 5, "HTTP/") != 0 || space == Text::npos) return 0;
+    const Text code = rawHeaders.substr(space + 1, 3);
+    return code.size() == 3 && code.find_first_not_of("0123456789") == Text::npos ? std::stoi(code) : 0;
+}
+
+const char* FailureName(platform::HttpFailure failure) {
+    switch (failure) {
+        case platform::HttpFailure::None:
+            return "";
+        case platform::HttpFailure::CannotConnect:
+            return "cannot connect";
+        case platform::HttpFailure::TimedOut:
+            return "timed out";
+        case platform::HttpFailure::Cut:
+            return "connection cut";
+        case platform::HttpFailure::TooLarge:
+            return "body too large";
+        case platform::HttpFailure::TooManyRedirects:
+            return "too many redirects";
+        case platform::HttpFailure::Certificate:
+            return "certificate refused";
+        case platform::HttpFailure::Other:
+            break;
+    }
+    return "failed";
+}
+
+// Sends `request`, keeps its outcome for the calling thread and logs it (the
+// path without its query string, which may carry signed tokens).
+platform::HttpResponse Exchange(const platform::HttpRequest& request) {
+    const auto started = std::chrono::steady_clock::now();
+    platform::HttpResponse response = platform::SendHttpRequest(request);
+    HttpOutcome outcome;
+    outcome.made = true;
+    outcome.status = StatusOf(response.rawHeaders);
+    outcome.bytes = response.body.size();
+    outcome.milliseconds =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
+    outcome.failure = static_cast<int>(response.failure);
+    outcome.certificate = static_cast<int>(response.certificate);
+    outcome.systemError = response.systemError;
+    lastOutcome = outcome;
+    Text line = request.verb + " " + (request.secure ? "https://" : "http://") + request.host + ":" +
+                std::to_string(request.port) + LoggedAddress(request.path) + " -> ";
+    line += outcome.status ? std::to_string(outcome.status) : Text("no answer");
+    line += ", " + std::to_string(outcome.bytes) + " bytes, " + std::to_string(outcome.milliseconds) + " ms";
+    if (response.failure != platform::HttpFailure::None) line += ", " + Text(FailureName(response.failure));
+    if (response.failure == platform::HttpFailure::Certificate)
+        line += " (" + platform::DescribeTlsFailure(response.certificate) + ")";
+    if (response.systemError) line += ", error " + std::to_string(response.systemError);
+    Log("http", line);
+    return response;
+}
+
 void ApplyLimits(platform::HttpRequest& request, std::size_t maxBodyBytes) {
     request.connectTimeoutMs = connectTimeoutMs.load();
     request.requestTimeoutMs = requestTimeoutMs.load();
@@ -29,6 +90,34 @@ void ApplyLimits(platform::HttpRequest& request, std::size_t maxBodyBytes) {
 }
 
 }  // namespace
+
+const HttpOutcome& LastHttpOutcome() {
+    return lastOutcome;
+}
+
+Text DescribeHttpFailure(const HttpOutcome& outcome) {
+    if (!outcome.made) return Gbk("未设置服务器");
+    if (outcome.status >= 400) return Gbk("服务器返回 ") + std::to_string(outcome.status);
+    switch (static_cast<platform::HttpFailure>(outcome.failure)) {
+        case platform::HttpFailure::None:
+            return outcome.status ? Text() : Gbk("服务器无应答");
+        case platform::HttpFailure::CannotConnect:
+            return Gbk("无法连接服务器");
+        case platform::HttpFailure::TimedOut:
+            return Gbk("连接超时");
+        case platform::HttpFailure::Cut:
+            return Gbk("连接中断");
+        case platform::HttpFailure::TooLarge:
+            return Gbk("服务器回复过大");
+        case platform::HttpFailure::TooManyRedirects:
+            return Gbk("重定向过多");
+        case platform::HttpFailure::Certificate:
+            return platform::DescribeTlsFailure(static_cast<platform::TlsFailure>(outcome.certificate));
+        case platform::HttpFailure::Other:
+            break;
+    }
+    return Gbk("网络错误");
+}
 
 void SetHttpTimeouts(const HttpTimeouts& timeouts) {
     connectTimeoutMs = timeouts.connectMs;
@@ -108,6 +197,7 @@ Bytes HttpFetch(const Text& url, HttpCall& call) {
     request.noRedirect = call.noRedirect;
     ApplyLimits(request, kMaxDocumentBytes);
     // No host (an empty setting) means no request, as with an unreachable server.
+    lastOutcome = HttpOutcome();
     if (request.host.empty()) return Bytes();
 
     const Text headers = CompleteRequestHeaders(call.extraHeaders, url, call.cookies);
@@ -118,7 +208,7 @@ Bytes HttpFetch(const Text& url, HttpCall& call) {
         request.body = body;
         request.sendBody = true;
     }
-    const platform::HttpResponse response = platform::SendHttpRequest(request);
+    const platform::HttpResponse response = Exchange(request);
     if (!response.opened) return Bytes();
 
     call.extraHeaders = headers;
@@ -144,6 +234,7 @@ Text HttpFetchText(const Text& url, int method, const Text& postText) {
 }
 
 Bytes HttpGetBytes(const Text& address, std::size_t maxBytes) {
+    lastOutcome = HttpOutcome();
     if (address.empty()) return Bytes();
     const UrlParts parts = CrackUrl(address);
     if (!parts.valid) return Bytes();
@@ -160,5 +251,5 @@ Bytes HttpGetBytes(const Text& address, std::size_t maxBytes) {
     request.needFile = false;
     request.chunkSize = 0;
     ApplyLimits(request, maxBytes);
-    return platform::SendHttpRequest(request).body;
+    return Exchange(request).body;
 }

@@ -41,6 +41,22 @@ constexpr std::size_t kMaxPictureBytes = std::size_t{8} << 20;   // pictures
 // configuration document passes kMaxDocumentBytes.
 Bytes HttpGetBytes(const Text& address, std::size_t maxBytes = kMaxPictureBytes);
 
+// How the calling thread's last request (HttpFetch, HttpGetBytes) went, for
+// the reasons shown beside a failure. Requests are logged as they end.
+struct HttpOutcome {
+    bool made = false;  // a request was attempted
+    int status = 0;     // of the last response; 0 when none came
+    std::size_t bytes = 0;
+    long long milliseconds = 0;
+    int failure = 0;      // platform::HttpFailure
+    int certificate = 0;  // platform::TlsFailure, for a refused certificate
+    unsigned long systemError = 0;
+};
+const HttpOutcome& LastHttpOutcome();
+// The reason in Chinese ("服务器返回 404", "连接超时"...); empty when the
+// request was answered with a status below 400.
+Text DescribeHttpFailure(const HttpOutcome& outcome);
+
 // Timeouts of every request of the process, in milliseconds: connecting, a
 // server that sends nothing for `requestMs`, and the whole request however
 // slowly it trickles in (`deadlineMs`, redirects included); a request past

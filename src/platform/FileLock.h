@@ -1,8 +1,13 @@
 // A lock that processes and threads take on one lock file before they
 // read, change and rewrite files that belong together (the archive list, its
-// backup and the record). flock on Linux and LockFileEx on Windows belong to
-// the open file, not the process: two opens exclude each other even in one
-// process, and the system drops the lock of a process that dies.
+// backup and the record). Open-file byte locks (fcntl F_OFD_SETLK on Linux,
+// LockFileEx on Windows) belong to the open file, not the process: two opens
+// exclude each other even in one process, and the system drops the lock of a
+// process that dies.
+//
+// Waiting is fair between two takers: a waiter first holds the file's second
+// byte (the turnstile) while it waits for the first, so a holder that lets go
+// and comes straight back waits behind it instead of taking the lock again.
 #pragma once
 
 #include <cstdint>

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "base/Text.h"
+#include "platform/ByteStream.h"
 
 namespace platform {
 
@@ -34,6 +35,9 @@ struct HttpRequest {
     std::size_t chunkSize = 1024;
 };
 
+// Why an exchange gave no whole answer, for the log and the user.
+enum class HttpFailure { None, CannotConnect, TimedOut, Cut, TooLarge, TooManyRedirects, Certificate, Other };
+
 // A body over its cap, a redirect loop or a missed deadline leave `body` and
 // `rawHeaders` empty: the exchange looks like one with a server that never
 // answered.
@@ -43,6 +47,9 @@ struct HttpResponse {
     // The last response's header block as WinInet gives it: the status line
     // and one line a header, each ended by CR LF, then a final CR LF.
     Text rawHeaders;
+    HttpFailure failure = HttpFailure::None;
+    TlsFailure certificate = TlsFailure::None;  // with HttpFailure::Certificate
+    unsigned long systemError = 0;              // the backend's own code, when it gave one
 };
 
 HttpResponse SendHttpRequest(const HttpRequest& request);

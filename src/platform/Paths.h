@@ -20,4 +20,12 @@ bool RemoveFileIfPresent(const Text& path);
 // Renames `from` to `to` in one step, replacing a file at `to`.
 bool RenameOver(const Text& from, const Text& to);
 
+// The system's code of the calling thread's last failed file call
+// (GetLastError, errno), for the log.
+unsigned long LastSystemError();
+
+// The user's local application-data folder (%LOCALAPPDATA% on Windows,
+// $XDG_STATE_HOME or ~/.local/state elsewhere); empty when unknown.
+Text LocalDataFolder();
+
 }  // namespace platform

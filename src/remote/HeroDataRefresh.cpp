@@ -3,6 +3,7 @@
 #include <chrono>
 #include <climits>
 
+#include "base/Log.h"
 #include "catalog/HeroDatabase.h"
 #include "platform/CodePage.h"
 #include "platform/Dialogs.h"
@@ -12,6 +13,7 @@
 #include "platform/Paths.h"
 #include "platform/Settings.h"
 #include "skins/ShareLink.h"
+#include "skins/SkinApply.h"
 
 namespace {
 
@@ -32,6 +34,9 @@ HeroDataRefresh::HeroDataRefresh(Services services, CatalogueObserver& observer)
     : services_(std::move(services)), observer_(observer) {}
 
 void HeroDataRefresh::Publish(const CatalogueReport& report) {
+    if (report.outcome != CatalogueOutcome::Pending)
+        Log("catalogue", Text("refresh: ") + CatalogueOutcomeName(report.outcome) +
+                             (report.reason.empty() ? Text() : ", " + report.reason));
     {
         std::lock_guard<std::mutex> lock(mutex_);
         report_ = report;
@@ -96,7 +101,8 @@ CatalogueReport HeroDataRefresh::RefreshCurrent(const Target& target) {
     return {CatalogueOutcome::Opened, Text()};
 }
 
-CatalogueReport HeroDataRefresh::Finish(const Target& target, const Text& downloaded, bool complete) {
+CatalogueReport HeroDataRefresh::Finish(const Target& target, const Text& downloaded, bool complete,
+                                        const Text& reason) {
     const ProgramPlace& place = target.place;
     const Text catalogue = place.folder + "\\" + kCatalogueName;
     const Text failed = Gbk("加载广告数据失败！");
@@ -104,7 +110,7 @@ CatalogueReport HeroDataRefresh::Finish(const Target& target, const Text& downlo
         complete ? CheckCandidateCatalogue(downloaded, place.password) : CatalogueError::None;
     if (!complete || refused != CatalogueError::None) {
         platform::RemoveFileIfPresent(downloaded);
-        ShowBox(failed, platform::kMbOk);
+        ShowBox(WithReason(failed, complete ? Gbk("下载的广告数据无法打开") : reason), platform::kMbOk);
         if (!complete) return KeepOldCatalogue(target, "the catalogue's download did not complete");
         return KeepOldCatalogue(target, refused == CatalogueError::NeedsRepair
                                             ? "the downloaded catalogue is cut short or has bytes after its records"
@@ -137,7 +143,7 @@ CatalogueReport HeroDataRefresh::Run(const ProgramPlace& place, std::int32_t pub
     return report;
 }
 
-void HeroDataRefresh::FinishDownload(const Text& downloaded, bool complete) {
+void HeroDataRefresh::FinishDownload(const Text& downloaded, bool complete, const Text& reason) {
     Target target;
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -149,7 +155,7 @@ void HeroDataRefresh::FinishDownload(const Text& downloaded, bool complete) {
         Publish({CatalogueOutcome::Failed, "the program ended during the download"});
         return;
     }
-    Publish(Finish(target, downloaded, complete));
+    Publish(Finish(target, downloaded, complete, reason));
 }
 
 void HeroDataRefresh::Reset() {

@@ -90,7 +90,8 @@ public:
     // opens. Pending while the catalogue's download runs.
     CatalogueReport Run(const ProgramPlace& place, std::int32_t published, const Text& link);
     // The end of the catalogue's download (the downloader's thread).
-    void FinishDownload(const Text& downloaded, bool complete);
+    // `reason` says why an incomplete download failed, for the box.
+    void FinishDownload(const Text& downloaded, bool complete, const Text& reason = Text());
     // The outcome once the refresh that the last Run started has ended (a
     // download may still run); Pending when `timeoutMs` ran out first.
     CatalogueReport Wait(int timeoutMs);
@@ -113,7 +114,7 @@ private:
     CatalogueReport KeepOldCatalogue(const Target& target, const Text& reason);
     CatalogueReport RefreshStale(const Target& target, const Text& link);
     CatalogueReport RefreshCurrent(const Target& target);
-    CatalogueReport Finish(const Target& target, const Text& downloaded, bool complete);
+    CatalogueReport Finish(const Target& target, const Text& downloaded, bool complete, const Text& reason);
     void ShowBox(const Text& text, unsigned flags);
 
     const Services services_;

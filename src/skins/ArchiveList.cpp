@@ -1,8 +1,12 @@
 #include "skins/ArchiveList.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <string>
 #include <system_error>
 
+#include "base/Log.h"
+#include "platform/CodePage.h"
 #include "platform/FileLock.h"
 #include "platform/FileReplace.h"
 #include "platform/Paths.h"
@@ -264,17 +268,57 @@ ListChange ClearListChange() {
     return ListChange();
 }
 
+namespace {
+
+const char* ChangeName(const ListChange& change) {
+    switch (change.kind) {
+        case ListChange::Kind::Apply:
+            return "apply";
+        case ListChange::Kind::Restore:
+            return "restore";
+        case ListChange::Kind::Clear:
+            break;
+    }
+    return "clear";
+}
+
+// The list write's outcome, logged: what it wrote, or which step failed
+// with the system's error.
+ListWrite Logged(const Text& gameDirectory, const ListChange& change, ListWrite result, const char* failedStep) {
+    Text line = Text(ChangeName(change)) + (change.skin.hero.empty() ? Text() : " " + change.skin.hero) + " in " +
+                ArchiveListPath(gameDirectory) + ": ";
+    if (result.written) {
+        line += "written, " + std::to_string(result.state.skins.size()) + " skin lines after the " +
+                (result.state.base == DefaultArchiveList() ? "default list" : "game's own list");
+    } else {
+        line += Text("not written (") + failedStep + ")";
+        if (const unsigned long error = platform::LastSystemError()) line += ", system error " + std::to_string(error);
+    }
+    Log("list", line);
+    return result;
+}
+
+}  // namespace
+
 ListWrite WriteArchiveList(const Text& gameDirectory, const ListChange& change) {
     ListWrite result;
+    const auto failed = [&](const char* step, const char* reason) {
+        result.reason = Gbk(reason);
+        return Logged(gameDirectory, change, result, step);
+    };
     const bool apply = change.kind == ListChange::Kind::Apply;
     if (apply && (!IsListedFileName(change.skin.archive) || change.skin.hero.empty() || change.skin.skin < 1))
-        return result;
-    if (change.kind == ListChange::Kind::Restore && change.skin.hero.empty()) return result;
+        return failed("not a listed name", "文件名无效");
+    if (change.kind == ListChange::Kind::Restore && change.skin.hero.empty()) return failed("no hero", "没有英雄");
+    std::error_code noFolder;
+    if (!std::filesystem::is_directory(platform::NativePath(gameDirectory + "\\Game"), noFolder))
+        return failed("no Game folder", "找不到 Game 文件夹");
     platform::FileLock lock;
-    if (!lock.Acquire(ArchiveListLockPath(gameDirectory), kLockWaitMs)) return result;
+    if (!lock.Acquire(ArchiveListLockPath(gameDirectory), kLockWaitMs))
+        return failed("locked", "配置文件正被其他程序使用");
 
     ArchiveListFiles files;
-    if (!ReadArchiveListFiles(gameDirectory, files)) return result;
+    if (!ReadArchiveListFiles(gameDirectory, files)) return failed("cannot read", "无法读取配置文件");
     const ArchiveListState found = ReconcileArchiveList(files);
     result.state = found;
     const Text backupPath = ArchiveListBackupPath(gameDirectory);
@@ -282,9 +326,10 @@ ListWrite WriteArchiveList(const Text& gameDirectory, const ListChange& change) 
 
     // The game's own list must survive our rewrite before anything changes.
     if (found.newBase && found.base == DefaultArchiveList()) {
-        if (platform::PathExists(backupPath) && !platform::RemoveFileIfPresent(backupPath)) return result;
+        if (platform::PathExists(backupPath) && !platform::RemoveFileIfPresent(backupPath))
+            return failed("backup", "无法写入配置文件的备份");
     } else if (found.newBase && (!files.hasBackup || files.backup != found.base)) {
-        if (!platform::ReplaceFileContent(backupPath, found.base)) return result;
+        if (!platform::ReplaceFileContent(backupPath, found.base)) return failed("backup", "无法写入配置文件的备份");
     }
 
     // The lines afterwards, and the record of both lists meanwhile.
@@ -308,12 +353,12 @@ ListWrite WriteArchiveList(const Text& gameDirectory, const ListChange& change) 
     const Text recordBefore = files.hasRecord ? FormatArchiveRecord(files.record) : Text();
     if (FormatArchiveRecord(record) != recordBefore &&
         !platform::ReplaceFileContent(recordPath, FormatArchiveRecord(record)))
-        return result;
+        return failed("record", "无法写入配置记录");
 
     const Text content = ComposeArchiveList(found.base, next);
     if ((!files.hasList || content != files.list) &&
         !platform::ReplaceFileContent(ArchiveListPath(gameDirectory), content))
-        return result;
+        return failed("list", "无法写入配置文件");
 
     ArchiveRecord after = record;
     after.listed = next;
@@ -330,5 +375,5 @@ ListWrite WriteArchiveList(const Text& gameDirectory, const ListChange& change) 
     written.record = after;
     result.state = ReconcileArchiveList(written);
     result.written = true;
-    return result;
+    return Logged(gameDirectory, change, result, "");
 }

@@ -87,6 +87,7 @@ ListChange ClearListChange();
 struct ListWrite {
     bool written = false;    // the list is as the change asks (unchanged when it already was)
     ArchiveListState state;  // afterwards when written, else as found
+    Text reason;             // why it was not written, in Chinese
 };
 
 // Writes the list of `gameDirectory` with `change` made. An applied archive

@@ -1,5 +1,6 @@
 #include "skins/ShareLink.h"
 
+#include "base/Log.h"
 #include "base/TextHelpers.h"
 #include "base/Url.h"
 #include "net/Http.h"
@@ -59,11 +60,27 @@ ShareLinkResult ResolveShareLink(const Text& shareLink, const Text& apiHost) {
     if (page.pdirKey.empty() || page.shareKey.empty() || page.shareName.empty() || page.fileId.empty() ||
         !IsPlainFileName(page.shareName)) {
         result.address = ShareLinkFailureText();
+        result.reason = DescribeHttpFailure(LastHttpOutcome());
+        if (result.reason.empty() && !page.shareName.empty() && !IsPlainFileName(page.shareName))
+            result.reason = Gbk("分享的文件名不安全");
+        Log("apply", "share link " + LoggedAddress(shareLink) + " gave no file" +
+                         (result.reason.empty() ? Text() : ": " + result.reason));
         return result;
     }
     result.archiveName = page.shareName;
-    if (apiHost.empty()) return result;  // no host: no request, as if unreachable
+    if (apiHost.empty()) {  // no host: no request, as if unreachable
+        result.reason = Gbk("未设置 apiHost");
+        Log("apply", "no API host for " + page.shareName);
+        return result;
+    }
     const Text reply = HttpFetchText(OutlinkAddress(apiHost), 1, OutlinkBody(page));
     result.address = OutlinkReplyAddress(reply);
+    if (result.address.empty()) {
+        result.reason = DescribeHttpFailure(LastHttpOutcome());
+        if (result.reason.empty()) result.reason = Gbk("服务器未给出下载地址");
+    }
+    Log("apply",
+        "share " + page.shareName + " (file " + page.fileId + "): " +
+            (result.address.empty() ? "no address, " + result.reason : "address " + LoggedAddress(result.address)));
     return result;
 }

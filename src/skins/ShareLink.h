@@ -19,6 +19,9 @@ struct ShareLinkResult {
     // The shared file's name: set with an address and with the empty
     // result, empty with the failure text.
     Text archiveName;
+    // Why no address came, in Chinese ("服务器返回 404", "连接超时"...);
+    // empty when the pages themselves said nothing more.
+    Text reason;
 };
 
 // "分享地址无效或本解析已经失效"

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <system_error>
 
+#include "base/Log.h"
 #include "catalog/HeroDatabase.h"
 #include "platform/CodePage.h"
 #include "platform/Paths.h"
@@ -35,6 +36,9 @@ Text CancelledText() {
 }
 Text RestoredText(const Text& heroName) {
     return Gbk("已还原：") + heroName;
+}
+Text WithReason(const Text& text, const Text& reason) {
+    return reason.empty() ? text : text + Gbk("（") + reason + Gbk("）");
 }
 
 namespace {
@@ -83,9 +87,10 @@ bool SkinApplier::Register(const SkinChoice& choice, const Text& archiveName, co
     const ListWrite written = tools_.writeList(choice.gameDirectory, change);
     Mark(choice.gameDirectory, written);
     if (!written.written) {
-        observer_.Status(ListWriteFailedText());
+        observer_.Status(WithReason(ListWriteFailedText(), written.reason));
         return false;
     }
+    Log("apply", "listed " + archiveName + " for " + heroName + ", skin " + std::to_string(choice.skin));
     // The game loads the later of two archives that hold one file: said,
     // not prevented.
     Text status = AppliedText(heroName);
@@ -178,6 +183,8 @@ void SkinApplier::Work(const SkinChoice& choice) {
         return;
     }
     observer_.Status(ResolvingText());
+    Log("apply", "apply " + applied.heroName + " skin " + std::to_string(choice.skin) + " from " +
+                     LoggedAddress(applied.shareLink));
 
     const ShareLinkResult resolved = tools_.resolve(applied.shareLink, choice.apiHost);
     // A name Windows would read as another file, the catalogue's name, a game
@@ -190,7 +197,7 @@ void SkinApplier::Work(const SkinChoice& choice) {
         return;
     }
     if (resolved.address.empty() || resolved.address == ShareLinkFailureText() || refusedName) {
-        observer_.Status(ResolveFailedText());
+        observer_.Status(WithReason(ResolveFailedText(), refusedName ? Gbk("分享的文件名不安全") : resolved.reason));
         End(false);
         return;
     }
@@ -201,7 +208,7 @@ void SkinApplier::Work(const SkinChoice& choice) {
     const Text share = applied.shareLink;
     const Text archiveName = ArchiveSaveName(choice.gameDirectory, resolved.archiveName, share);
     if (archiveName.empty()) {
-        observer_.Status(DownloadFailedText());
+        observer_.Status(WithReason(DownloadFailedText(), Gbk("无法为文件命名")));
         End(false);
         return;
     }
@@ -248,11 +255,11 @@ void SkinApplier::StartDownload() {
         downloading_ = false;
     }
     observer_.DownloadRefused();
-    if (!Cancelled()) observer_.Status(DownloadFailedText());
+    if (!Cancelled()) observer_.Status(WithReason(DownloadFailedText(), Gbk("无法开始下载")));
     End(false);
 }
 
-void SkinApplier::FinishDownload(const Text& downloaded, bool complete) {
+void SkinApplier::FinishDownload(const Text& downloaded, bool complete, const Text& reason) {
     SkinChoice choice;
     Text heroName, archiveName, share;
     bool stopped = false;
@@ -285,13 +292,16 @@ void SkinApplier::FinishDownload(const Text& downloaded, bool complete) {
     // one that is still free or ours: a file may have come in the meantime.
     archiveName = ArchiveSaveName(choice.gameDirectory, archiveName, share);
     const Text target = ArchivePath(choice.gameDirectory, archiveName);
-    bool placed = false;
-    if (complete && !archiveName.empty() && IsReadableZipFile(downloaded)) {
-        placed = platform::RenameOver(downloaded, target);
+    // The first failure found is the one told.
+    Text why = complete ? Text() : reason;
+    if (complete && archiveName.empty()) why = Gbk("无法为文件命名");
+    if (complete && !archiveName.empty()) {
+        why = DescribeZipReport(CheckZipFileReport(downloaded));
+        if (why.empty() && !platform::RenameOver(downloaded, target)) why = Gbk("无法保存文件");
     }
-    if (!placed) {
+    if (!complete || !why.empty()) {
         platform::RemoveFileIfPresent(downloaded);
-        observer_.Status(DownloadFailedText());
+        observer_.Status(WithReason(DownloadFailedText(), why));
         End(false);
         return;
     }
@@ -311,6 +321,7 @@ bool SkinApplier::ClearAll(const Text& gameDirectory) {
         const ListWrite written = tools_.writeList(gameDirectory, ClearListChange());
         Mark(gameDirectory, written);
         listed = written.written;
+        Log("apply", Text("clear-all: ") + (listed ? "the list is its base again" : "not written, " + written.reason));
         observer_.Cleared(listed);
     }
     // Outside the lock: the cancel waits for the download's end, which takes
@@ -330,7 +341,7 @@ bool SkinApplier::Restore(const Text& gameDirectory, int record) {
     const ListWrite written = tools_.writeList(gameDirectory, RestoreListChange(heroName));
     Mark(gameDirectory, written);
     if (!written.written) {
-        observer_.Status(ListWriteFailedText());
+        observer_.Status(WithReason(ListWriteFailedText(), written.reason));
         return false;
     }
     observer_.Restored(record, RestoredText(heroName));

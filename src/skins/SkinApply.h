@@ -90,7 +90,8 @@ public:
     void Cancel(int timeoutMs = 0);
     // The end of the download that an apply started: the archive is checked,
     // named and listed. Nothing when no apply waits for a download.
-    void FinishDownload(const Text& downloaded, bool complete);
+    // `reason` says why an incomplete download failed, for the status line.
+    void FinishDownload(const Text& downloaded, bool complete, const Text& reason = Text());
     // The list of `gameDirectory` restored to its base and every hero's mark
     // back to 0 (when the list cannot be written, the marks stay with the
     // list); a running apply is cancelled (it lists nothing) and its download
@@ -158,3 +159,6 @@ Text DownloadFailedText();                // 下载皮肤失败!
 Text AppliedText(const Text& heroName);   // 应用：NAME 成功!
 Text CancelledText();                     // 已取消
 Text RestoredText(const Text& heroName);  // 已还原：NAME
+// A failure's text with its reason after it in full-width parentheses
+// ("下载皮肤失败!（服务器返回 404）"); the text alone without a reason.
+Text WithReason(const Text& text, const Text& reason);

@@ -6,9 +6,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <system_error>
 #include <vector>
 
+#include "base/Log.h"
+#include "platform/CodePage.h"
 #include "platform/Paths.h"
 
 namespace {
@@ -212,7 +215,7 @@ ZipVerdict PlaceEntries(Source& source, const Directory& directory, std::vector<
     return ZipVerdict::Readable;
 }
 
-ZipVerdict Check(Source& source) {
+ZipVerdict Check(Source& source, std::uint32_t* failedEntry = nullptr) {
     Directory directory;
     if (!ReadEndRecord(source, directory)) return ZipVerdict::NotAZip;
     std::vector<Entry> entries;
@@ -220,17 +223,68 @@ ZipVerdict Check(Source& source) {
     if (verdict == ZipVerdict::Readable) verdict = PlaceEntries(source, directory, entries);
     if (verdict != ZipVerdict::Readable) return verdict;
     std::vector<std::uint8_t> in(kPiece), out(kPiece);
-    for (const Entry& entry : entries)
-        if (!EntryReadsBack(source, entry, in, out)) return ZipVerdict::Damaged;
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if (!EntryReadsBack(source, entries[i], in, out)) {
+            if (failedEntry) *failedEntry = static_cast<std::uint32_t>(i + 1);
+            return ZipVerdict::Damaged;
+        }
     return ZipVerdict::Readable;
 }
 
 }  // namespace
 
 ZipVerdict CheckZipFile(const Text& path) {
-    if (!platform::IsRegularFile(path)) return ZipVerdict::NotAZip;
-    FileSource source(path);
-    return source.Open() ? Check(source) : ZipVerdict::NotAZip;
+    return CheckZipFileReport(path).verdict;
+}
+
+ZipReport CheckZipFileReport(const Text& path) {
+    ZipReport report;
+    if (platform::IsRegularFile(path)) {
+        FileSource source(path);
+        if (source.Open()) report.verdict = Check(source, &report.entry);
+    }
+    Log("zip", path + ": " + ZipVerdictName(report));
+    return report;
+}
+
+Text ZipVerdictName(const ZipReport& report) {
+    switch (report.verdict) {
+        case ZipVerdict::Readable:
+            return "readable";
+        case ZipVerdict::NotAZip:
+            return "not a zip (no end record, or a directory that does not parse)";
+        case ZipVerdict::Unsupported:
+            return "unsupported (an enciphered entry or an unknown method)";
+        case ZipVerdict::TooManyEntries:
+            return "too many entries";
+        case ZipVerdict::TooLarge:
+            return "declared sizes too large";
+        case ZipVerdict::Overlapping:
+            return "overlapping entries";
+        case ZipVerdict::Damaged:
+            break;
+    }
+    return "damaged: entry " + std::to_string(report.entry) + " does not read back to its length and CRC-32";
+}
+
+Text DescribeZipReport(const ZipReport& report) {
+    switch (report.verdict) {
+        case ZipVerdict::Readable:
+            return Text();
+        case ZipVerdict::NotAZip:
+            return Gbk("下载的文件不是压缩包");
+        case ZipVerdict::Unsupported:
+            return Gbk("压缩包加密或压缩方式不受支持");
+        case ZipVerdict::TooManyEntries:
+            return Gbk("压缩包文件过多");
+        case ZipVerdict::TooLarge:
+            return Gbk("压缩包解压后过大");
+        case ZipVerdict::Overlapping:
+            return Gbk("压缩包结构异常");
+        case ZipVerdict::Damaged:
+            break;
+    }
+    return Gbk("压缩包损坏：第 ") + std::to_string(report.entry) + Gbk(" 个文件校验失败");
 }
 
 bool ReadZipEntryNames(const Text& path, std::vector<Text>& names) {

@@ -32,6 +32,17 @@ enum class ZipVerdict {
 
 // The archive in the file at `path`, read in pieces (archives can be large).
 ZipVerdict CheckZipFile(const Text& path);
+// The same with the entry that failed (1-based, in the order of the file's
+// bytes; 0 when no entry in particular), logged with its path.
+struct ZipReport {
+    ZipVerdict verdict = ZipVerdict::NotAZip;
+    std::uint32_t entry = 0;
+};
+ZipReport CheckZipFileReport(const Text& path);
+// For the log: which check failed, and on which entry.
+Text ZipVerdictName(const ZipReport& report);
+// For the user, in Chinese ("压缩包损坏：第 3 个文件校验失败"); empty when readable.
+Text DescribeZipReport(const ZipReport& report);
 // The same for an archive in memory.
 ZipVerdict CheckZip(const std::uint8_t* data, std::size_t size);
 

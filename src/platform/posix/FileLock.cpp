@@ -1,7 +1,6 @@
 #include "platform/FileLock.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 #include <cerrno>
 
@@ -12,23 +11,45 @@
 
 namespace platform {
 
+namespace {
+
+// Byte `at` of the open file locked (F_WRLCK) or let go (F_UNLCK), without waiting.
+bool LockByte(int fd, off_t at, short type) {
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = at;
+    lock.l_len = 1;
+    return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
+}
+
+// Tries to lock byte `at` until `deadline`, with pauses growing to 20 ms.
+bool WaitForByte(int fd, off_t at, std::uint64_t deadline) {
+    int pause = 1;
+    for (;;) {
+        if (LockByte(fd, at, F_WRLCK)) return true;
+        if ((errno != EAGAIN && errno != EACCES && errno != EINTR) || TickCountMs() >= deadline) return false;
+        SleepMs(pause);
+        pause = std::min(pause * 2, 20);
+    }
+}
+
+}  // namespace
+
 bool FileLock::Acquire(const Text& path, int timeoutMs) {
     Release();
     const int fd = ::open(NativePath(path).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) return false;
     const std::uint64_t deadline = TickCountMs() + static_cast<std::uint64_t>(std::max(timeoutMs, 0));
-    int pause = 1;
-    for (;;) {
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            file_.Reset(fd);
-            return true;
-        }
-        if ((errno != EWOULDBLOCK && errno != EINTR) || TickCountMs() >= deadline) break;
-        SleepMs(pause);
-        pause = std::min(pause * 2, 20);
+    // The turnstile (byte 1), then the lock (byte 0); the turnstile is let go at once.
+    const bool held = WaitForByte(fd, 1, deadline) && WaitForByte(fd, 0, deadline);
+    LockByte(fd, 1, F_UNLCK);
+    if (!held) {
+        ::close(fd);
+        return false;
     }
-    ::close(fd);
-    return false;
+    file_.Reset(fd);
+    return true;
 }
 
 bool FileLock::IsHeld() const {

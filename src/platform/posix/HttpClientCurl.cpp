@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "platform/HttpClient.h"
+#include "platform/posix/OpenSslFailure.h"
 
 namespace platform {
 
@@ -25,6 +26,7 @@ struct Exchange {
     HttpResponse response;
     std::size_t maxBodyBytes = 0;
     bool tooLarge = false;
+    bool idle = false;  // ended after nothing moved for the request timeout
     int requestTimeoutMs = 0;
     Clock::time_point lastProgress = Clock::now();
     curl_off_t lastNow = 0;
@@ -64,7 +66,37 @@ int OnProgress(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ulto
         return 0;
     }
     const auto idle = std::chrono::duration_cast<std::chrono::milliseconds>(now - exchange->lastProgress);
-    return idle.count() > exchange->requestTimeoutMs ? 1 : 0;
+    exchange->idle = idle.count() > exchange->requestTimeoutMs;
+    return exchange->idle ? 1 : 0;
+}
+
+// The failure a curl result stands for.
+void NoteResult(CURL* curl, const Exchange& exchange, CURLcode result, HttpResponse& response) {
+    if (result == CURLE_OK) return;
+    response.systemError = static_cast<unsigned long>(result);
+    if (exchange.tooLarge || result == CURLE_FILESIZE_EXCEEDED) {
+        response.failure = HttpFailure::TooLarge;
+    } else if (exchange.idle || result == CURLE_OPERATION_TIMEDOUT) {
+        response.failure = HttpFailure::TimedOut;
+    } else if (result == CURLE_COULDNT_CONNECT || result == CURLE_COULDNT_RESOLVE_HOST) {
+        response.failure = HttpFailure::CannotConnect;
+    } else if (result == CURLE_TOO_MANY_REDIRECTS) {
+        response.failure = HttpFailure::TooManyRedirects;
+    } else if (result == CURLE_PEER_FAILED_VERIFICATION) {
+        long verify = 0;
+        curl_easy_getinfo(curl, CURLINFO_SSL_VERIFYRESULT, &verify);
+        response.failure = HttpFailure::Certificate;
+        response.certificate = TlsFailureOfVerifyResult(verify);
+        if (response.certificate == TlsFailure::Handshake) response.certificate = TlsFailure::UntrustedIssuer;
+    } else if (result == CURLE_SSL_CONNECT_ERROR) {
+        response.failure = HttpFailure::Certificate;
+        response.certificate = TlsFailure::Handshake;
+    } else if (result == CURLE_RECV_ERROR || result == CURLE_SEND_ERROR || result == CURLE_PARTIAL_FILE ||
+               result == CURLE_GOT_NOTHING) {
+        response.failure = HttpFailure::Cut;
+    } else {
+        response.failure = HttpFailure::Other;
+    }
 }
 
 struct SlistDeleter {
@@ -158,6 +190,7 @@ HttpResponse SendHttpRequest(const HttpRequest& request) {
 
     exchange.response.opened = true;
     const CURLcode result = curl_easy_perform(c);
+    NoteResult(c, exchange, result, exchange.response);
     // A missed deadline (or connect timeout), a body over the cap and a
     // redirect loop end as a failure; WinInet's exchange shows nothing then
     // either. A part of a body is no document.

@@ -1,5 +1,8 @@
 #include "platform/Paths.h"
 
+#include <cerrno>
+#include <cstdlib>
+
 #include "platform/CodePage.h"
 
 namespace platform {
@@ -16,6 +19,16 @@ Text PathText(const std::filesystem::path& path) {
     for (char& c : s)
         if (c == '/') c = '\\';
     return Utf8ToCp936(s);
+}
+
+unsigned long LastSystemError() {
+    return static_cast<unsigned long>(errno);
+}
+
+Text LocalDataFolder() {
+    if (const char* state = std::getenv("XDG_STATE_HOME"); state && *state) return PathText(state);
+    if (const char* home = std::getenv("HOME"); home && *home) return PathText(std::string(home) + "/.local/state");
+    return Text();
 }
 
 }  // namespace platform

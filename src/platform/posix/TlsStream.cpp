@@ -11,6 +11,7 @@
 #include <climits>
 
 #include "platform/ByteStream.h"
+#include "platform/posix/OpenSslFailure.h"
 
 namespace platform {
 
@@ -72,7 +73,9 @@ SSL_CTX* Context() {
     return context;
 }
 
-TlsFailure FailureOf(long verifyResult) {
+}  // namespace
+
+TlsFailure TlsFailureOfVerifyResult(long verifyResult) {
     switch (verifyResult) {
         case X509_V_OK:
             return TlsFailure::Handshake;
@@ -97,6 +100,8 @@ TlsFailure FailureOf(long verifyResult) {
             return TlsFailure::Handshake;
     }
 }
+
+namespace {
 
 class OpenSslStream : public ByteStream {
 public:
@@ -181,7 +186,7 @@ std::unique_ptr<ByteStream> StartTls(Socket& socket, const Text& host, int timeo
         if (result == 1) break;
         const int error = SSL_get_error(ssl, result);
         if (error != SSL_ERROR_WANT_READ && error != SSL_ERROR_WANT_WRITE) {
-            failure = FailureOf(SSL_get_verify_result(ssl));
+            failure = TlsFailureOfVerifyResult(SSL_get_verify_result(ssl));
             ERR_clear_error();
             return nullptr;
         }

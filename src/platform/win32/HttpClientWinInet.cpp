@@ -146,10 +146,54 @@ std::int64_t DeclaredLength(HINTERNET request) {
 
 // What the caller sees of an exchange that failed on our limits: nothing, as
 // from a server that never answered.
-HttpResponse& Failed(HttpResponse& response) {
+HttpResponse& Failed(HttpResponse& response, HttpFailure why) {
     response.body.clear();
     response.rawHeaders.clear();
+    response.failure = why;
     return response;
+}
+
+// The failure a WinInet error stands for.
+void NoteError(HttpResponse& response, DWORD error) {
+    response.systemError = error;
+    switch (error) {
+        case ERROR_INTERNET_TIMEOUT:
+            response.failure = HttpFailure::TimedOut;
+            return;
+        case ERROR_INTERNET_CANNOT_CONNECT:
+        case ERROR_INTERNET_NAME_NOT_RESOLVED:
+            response.failure = HttpFailure::CannotConnect;
+            return;
+        case ERROR_INTERNET_CONNECTION_ABORTED:
+        case ERROR_INTERNET_CONNECTION_RESET:
+        case ERROR_HTTP_INVALID_SERVER_RESPONSE:
+            response.failure = HttpFailure::Cut;
+            return;
+        case ERROR_INTERNET_SEC_CERT_DATE_INVALID:
+            response.failure = HttpFailure::Certificate;
+            response.certificate = TlsFailure::Expired;
+            return;
+        case ERROR_INTERNET_SEC_CERT_CN_INVALID:
+            response.failure = HttpFailure::Certificate;
+            response.certificate = TlsFailure::WrongName;
+            return;
+        case ERROR_INTERNET_SEC_CERT_REVOKED:
+            response.failure = HttpFailure::Certificate;
+            response.certificate = TlsFailure::Revoked;
+            return;
+        case ERROR_INTERNET_INVALID_CA:
+        case ERROR_INTERNET_SEC_INVALID_CERT:
+        case ERROR_INTERNET_SEC_CERT_ERRORS:
+            response.failure = HttpFailure::Certificate;
+            response.certificate = TlsFailure::UntrustedIssuer;
+            return;
+        case ERROR_INTERNET_SECURITY_CHANNEL_ERROR:
+            response.failure = HttpFailure::Certificate;
+            response.certificate = TlsFailure::Handshake;
+            return;
+        default:
+            response.failure = HttpFailure::Other;
+    }
 }
 
 // The redirects WinInet itself would follow: 301, 302 and 303 go on as a GET
@@ -185,7 +229,10 @@ HttpResponse SendHttpRequest(const HttpRequest& request) {
     InternetHandle root(request.proxy.empty()
                             ? InternetOpenW(agent.c_str(), INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0)
                             : InternetOpenW(agent.c_str(), INTERNET_OPEN_TYPE_PROXY, proxy.c_str(), L"", 0));
-    if (!root) return response;
+    if (!root) {
+        NoteError(response, GetLastError());
+        return response;
+    }
     SetTimeout(root.Get(), INTERNET_OPTION_CONNECT_TIMEOUT, request.connectTimeoutMs);
 
     // Redirects are followed here, not by WinInet, which follows a loop for
@@ -194,13 +241,16 @@ HttpResponse SendHttpRequest(const HttpRequest& request) {
     const std::wstring headers = Cp936ToWide(request.headers);
     const Clock::time_point end = Clock::now() + std::chrono::milliseconds(std::max(1, request.deadlineMs));
     for (int redirects = 0;; ++redirects) {
-        if (Clock::now() >= end) return Failed(response);
+        if (Clock::now() >= end) return Failed(response, HttpFailure::TimedOut);
         const std::wstring host = Cp936ToWide(hop.host);
         const std::wstring user = Cp936ToWide(request.user);
         const std::wstring password = Cp936ToWide(request.password);
         InternetHandle connection(InternetConnectW(root.Get(), host.c_str(), static_cast<INTERNET_PORT>(hop.port),
                                                    user.c_str(), password.c_str(), INTERNET_SERVICE_HTTP, 0, 0));
-        if (!connection) return response;
+        if (!connection) {
+            NoteError(response, GetLastError());
+            return response;
+        }
 
         DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_COOKIES | INTERNET_FLAG_NO_AUTO_REDIRECT;
         flags |= request.needFile ? INTERNET_FLAG_NEED_FILE : INTERNET_FLAG_NO_CACHE_WRITE;
@@ -211,7 +261,10 @@ HttpResponse SendHttpRequest(const HttpRequest& request) {
         const HINTERNET handle =
             HttpOpenRequestW(connection.Get(), verb.c_str(), path.c_str(), request.http10 ? L"HTTP/1.0" : L"HTTP/1.1",
                              nullptr, nullptr, flags, 0);
-        if (!handle) return response;
+        if (!handle) {
+            NoteError(response, GetLastError());
+            return response;
+        }
         response.opened = true;
         SetTimeout(handle, INTERNET_OPTION_CONNECT_TIMEOUT, request.connectTimeoutMs);
         SetTimeout(handle, INTERNET_OPTION_SEND_TIMEOUT, request.requestTimeoutMs);
@@ -219,21 +272,25 @@ HttpResponse SendHttpRequest(const HttpRequest& request) {
 
         Watchdog watchdog(InternetHandle(handle), request.connectTimeoutMs + request.requestTimeoutMs,
                           request.requestTimeoutMs, end);
-        HttpSendRequestW(
-            handle, headers.empty() ? nullptr : headers.c_str(), static_cast<DWORD>(headers.size()),
-            hop.sendBody && !request.body.empty() ? const_cast<std::uint8_t*>(request.body.data()) : nullptr,
-            hop.sendBody ? static_cast<DWORD>(request.body.size()) : 0);
+        if (!HttpSendRequestW(
+                handle, headers.empty() ? nullptr : headers.c_str(), static_cast<DWORD>(headers.size()),
+                hop.sendBody && !request.body.empty() ? const_cast<std::uint8_t*>(request.body.data()) : nullptr,
+                hop.sendBody ? static_cast<DWORD>(request.body.size()) : 0))
+            NoteError(response, GetLastError());
         watchdog.Progress();
-        if (watchdog.Expired()) return Failed(response);
-        if (watchdog.Cancelled()) return response;
+        if (watchdog.Expired()) return Failed(response, HttpFailure::TimedOut);
+        if (watchdog.Cancelled()) {
+            response.failure = HttpFailure::TimedOut;  // nothing moved for the idle time
+            return response;
+        }
         if (!request.noRedirect && NextHop(handle, hop)) {
-            if (redirects >= request.maxRedirects) return Failed(response);
+            if (redirects >= request.maxRedirects) return Failed(response, HttpFailure::TooManyRedirects);
             continue;
         }
         // An announced length over the cap fails before any of the body is
         // read; an unannounced one when the cap is passed, one byte later.
         const std::int64_t declared = DeclaredLength(handle);
-        if (declared > static_cast<std::int64_t>(request.maxBodyBytes)) return Failed(response);
+        if (declared > static_cast<std::int64_t>(request.maxBodyBytes)) return Failed(response, HttpFailure::TooLarge);
         // A synchronous read waits until its buffer is full: only what has
         // arrived is read, so that a server dripping its body meets the
         // deadline here too (under Wine, closing the handle does not end a
@@ -241,19 +298,26 @@ HttpResponse SendHttpRequest(const HttpRequest& request) {
         Bytes chunk(ChunkSize(handle, request.chunkSize));
         DWORD available = 0, read = 0;
         for (;;) {
-            if (Clock::now() >= end) return Failed(response);
+            if (Clock::now() >= end) return Failed(response, HttpFailure::TimedOut);
             if (watchdog.Cancelled() || !InternetQueryDataAvailable(handle, &available, 0, 0) || available == 0) break;
             const std::size_t room = request.maxBodyBytes + 1 - response.body.size();
             const DWORD wanted = static_cast<DWORD>(std::min({chunk.size(), room, std::size_t{available}}));
-            if (!InternetReadFile(handle, chunk.data(), wanted, &read) || read == 0) break;
+            if (!InternetReadFile(handle, chunk.data(), wanted, &read)) {
+                NoteError(response, GetLastError());
+                break;
+            }
+            if (read == 0) break;
             response.body.insert(response.body.end(), chunk.begin(), chunk.begin() + read);
-            if (response.body.size() > request.maxBodyBytes) return Failed(response);
+            if (response.body.size() > request.maxBodyBytes) return Failed(response, HttpFailure::TooLarge);
             watchdog.Progress();
         }
-        if (watchdog.Expired()) return Failed(response);
+        if (watchdog.Expired()) return Failed(response, HttpFailure::TimedOut);
         // A cancelled request has no headers to query: the caller sees a
         // failed query, as with a connection that never answered.
-        if (!watchdog.Cancelled()) response.rawHeaders = RawHeaders(handle);
+        if (watchdog.Cancelled())
+            response.failure = HttpFailure::TimedOut;
+        else
+            response.rawHeaders = RawHeaders(handle);
         return response;
     }  // each hop's watchdog closes its request handle, unless it already has
 }

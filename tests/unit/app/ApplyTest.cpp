@@ -44,6 +44,7 @@ struct SkinApplyTest : HeroBrowserTest {
         if (!server.Ready()) GTEST_SKIP() << "no loopback server (SKINHELPER_TEST_SERVER_PORTS)";
         DownloaderSettings settings;
         settings.retryPauseMs = 50;
+        settings.retryCount = 3;  // a server that cuts every try gives up soon
         ReplaceDownloader(settings);
         HeroCatalogueDescription description;
         description.textWidth = 200;  // room for the loopback share links
@@ -422,7 +423,7 @@ TEST_F(SkinApplyTest, AFailedApplyLeavesTheEarlierSkinListedAndBadged) {
         Text status;
     } cases[] = {
         {"resolve failed", 2, {{"body", "<html>share removed</html>"}}, ResolveFailedText()},
-        {"download failed", 3, {}, DownloadFailedText()},
+        {"download failed", 3, {}, WithReason(DownloadFailedText(), Gbk("服务器返回 404"))},
     };
     Share(9, 3, "Gwen_Bad.zip", ziptest::SkinArchive("Bad"), {{"status", 404}});
     for (const auto& c : cases) {
@@ -507,12 +508,13 @@ TEST_F(SkinApplyTest, ARestoreThatCannotWriteTheListSaysSoOnItsHero) {
     std::filesystem::create_directories(platform::NativePath(game.File("Game\\ClientZips.txt")));
     host->Click(RestoreButton());
     host->RunPosted();
-    EXPECT_EQ(Status(), ListWriteFailedText());
+    const Text unreadable = WithReason(ListWriteFailedText(), Gbk("无法读取配置文件"));
+    EXPECT_EQ(Status(), unreadable);
     EXPECT_TRUE(HeroBadge(1));
     OpenHero(4);
     EXPECT_EQ(Status(), Text());
     OpenHero(1);
-    EXPECT_EQ(Status(), ListWriteFailedText());
+    EXPECT_EQ(Status(), unreadable);
 }
 
 TEST_F(SkinApplyTest, OnlyTheExactCatalogueNameGoesToTheCatalogueStep) {
@@ -563,7 +565,8 @@ TEST_F(SkinApplyTest, UnwritableListShowsTheWriteFailureAndEnablesTheButton) {
     std::filesystem::create_directories(platform::NativePath(game.File("Game\\ClientZips.txt")));
     Share(7, 1, "Kled.zip", archive);
     ChooseAndApply(7, 1);
-    EXPECT_EQ(Status(), ListWriteFailedText());
+    const Text unreadable = WithReason(ListWriteFailedText(), Gbk("无法读取配置文件"));
+    EXPECT_EQ(Status(), unreadable);
     EXPECT_TRUE(ButtonEnabled());
     EXPECT_EQ(AppliedSkin(7), 0);
     EXPECT_FALSE(HeroBadge(7));
@@ -571,29 +574,37 @@ TEST_F(SkinApplyTest, UnwritableListShowsTheWriteFailureAndEnablesTheButton) {
 
     Share(9, 2, "Kled2.zip", archive);
     ChooseAndApply(9, 2);
-    EXPECT_EQ(Status(), ListWriteFailedText());
+    EXPECT_EQ(Status(), unreadable);
     EXPECT_TRUE(ButtonEnabled());
     EXPECT_EQ(GameFile("Kled2.zip"), Str(archive));
     EXPECT_TRUE(std::filesystem::is_directory(platform::NativePath(game.File("Game\\ClientZips.txt"))));
 }
 
+// Each failure says why beside the system's text.
 TEST_F(SkinApplyTest, FailedOrDamagedDownloadsAreNeitherKeptNorListed) {
     const Bytes archive = ziptest::SkinArchive("Lux");
+    Bytes damaged = archive;
+    damaged[100] ^= 0x55;  // inside the first entry's deflated data
     struct Case {
         const char* what;
         Bytes served;
         nlohmann::json file;
+        const char* reason;
     } cases[] = {
-        {"404", archive, {{"status", 404}}},
-        {"not a zip", Bytes({'<', 'h', 't', 'm', 'l', '>'}), {}},
-        {"cut zip", Bytes(archive.begin(), archive.end() - 40), {}},
-        {"no length", archive, {{"noLength", true}}},
+        {"404", archive, {{"status", 404}}, "服务器返回 404"},
+        {"not a zip", Bytes({'<', 'h', 't', 'm', 'l', '>'}), {}, "下载的文件不是压缩包"},
+        {"cut zip", Bytes(archive.begin(), archive.end() - 40), {}, "下载的文件不是压缩包"},
+        {"damaged entry", damaged, {}, "压缩包损坏：第 1 个文件校验失败"},
+        {"no length", archive, {{"noLength", true}}, "服务器未告知文件大小"},
+        // Every try cut after 1000 bytes, and no ranges to go on from there.
+        {"cut download", archive, {{"dropAfter", 1000}, {"ranges", false}}, "连接中断"},
     };
     int skin = 1;
     for (Case& c : cases) {
-        Share(10, skin, "Lux.zip", c.served, c.file);
-        ChooseAndApply(10, skin++);
-        EXPECT_EQ(Status(), DownloadFailedText()) << c.what;
+        Share(10 + (skin - 1) / 5, (skin - 1) % 5 + 1, "Lux.zip", c.served, c.file);
+        ChooseAndApply(10 + (skin - 1) / 5, (skin - 1) % 5 + 1);
+        ++skin;
+        EXPECT_EQ(Status(), WithReason(DownloadFailedText(), Gbk(c.reason))) << c.what;
         EXPECT_TRUE(ButtonEnabled()) << c.what;
         EXPECT_EQ(mainWindow.TimerPeriod(Gbk("时钟1")), 0) << c.what;
         EXPECT_EQ(List_(), DefaultArchiveList()) << c.what;
@@ -620,7 +631,7 @@ TEST_F(SkinApplyTest, ADamagedArchiveOfOurOwnIsDownloadedAgain) {
 TEST_F(SkinApplyTest, FailedResolutionEndsTheApplyVisibly) {
     server.Route("/s/" + Tag(12, 2), {{"body", "<html>share removed</html>"}});
     ChooseAndApply(12, 2);
-    EXPECT_EQ(Status(), ResolveFailedText());
+    EXPECT_EQ(Status(), ResolveFailedText());  // the page came: nothing more to say
     EXPECT_TRUE(ButtonEnabled());
     EXPECT_EQ(AppliedSkin(12), 0);
     EXPECT_FALSE(HeroBadge(12));
@@ -629,7 +640,8 @@ TEST_F(SkinApplyTest, FailedResolutionEndsTheApplyVisibly) {
     // A share named like the catalogue: its end would go to the catalogue's step.
     Share(12, 4, "sj.edb", ziptest::SkinArchive("sj"));
     ChooseAndApply(12, 4);
-    EXPECT_EQ(Status(), ResolveFailedText());
+    const Text unsafe = WithReason(ResolveFailedText(), Gbk("分享的文件名不安全"));
+    EXPECT_EQ(Status(), unsafe);
     EXPECT_TRUE(ButtonEnabled());
     EXPECT_EQ(FileRequests(), 0);
     EXPECT_FALSE(GameFileExists("sj.edb"));
@@ -637,7 +649,7 @@ TEST_F(SkinApplyTest, FailedResolutionEndsTheApplyVisibly) {
     // A share named like one of the game's own archives would replace it.
     Share(12, 1, "Characters.zip", ziptest::SkinArchive("c"));
     ChooseAndApply(12, 1);
-    EXPECT_EQ(Status(), ResolveFailedText());
+    EXPECT_EQ(Status(), unsafe);
     EXPECT_TRUE(ButtonEnabled());
     EXPECT_EQ(FileRequests(), 0);
     EXPECT_FALSE(GameFileExists("Characters.zip"));
@@ -646,7 +658,12 @@ TEST_F(SkinApplyTest, FailedResolutionEndsTheApplyVisibly) {
     Share(12, 3, "x.zip", ziptest::SkinArchive("x"));
     server.Route(kOutlinkPath, {{"method", "POST"}, {"body", "X_POST({\"ret\":-1})"}});
     ChooseAndApply(12, 3);
-    EXPECT_EQ(Status(), ResolveFailedText());
+    EXPECT_EQ(Status(), WithReason(ResolveFailedText(), Gbk("服务器未给出下载地址")));
+
+    // A share page that is gone.
+    server.Route("/s/" + Tag(12, 5), {{"status", 404}, {"body", "gone"}});
+    ChooseAndApply(12, 5);
+    EXPECT_EQ(Status(), WithReason(ResolveFailedText(), Gbk("服务器返回 404")));
     EXPECT_TRUE(ButtonEnabled());
 }
 
@@ -659,7 +676,7 @@ TEST_F(SkinApplyTest, RefusedDownloadEndsTheApplyVisibly) {
     ASSERT_TRUE(AddDownload(server.Url("/busy"), elsewhere.Path(), "busy.bin"));
     Share(13, 1, "Olaf.zip", ziptest::SkinArchive("Olaf"));
     ChooseAndApply(13, 1);
-    EXPECT_EQ(Status(), DownloadFailedText());
+    EXPECT_EQ(Status(), WithReason(DownloadFailedText(), Gbk("无法开始下载")));
     EXPECT_TRUE(ButtonEnabled());
     EXPECT_EQ(mainWindow.TimerPeriod(Gbk("时钟1")), 0);
     EXPECT_EQ(List_(), DefaultArchiveList());
@@ -700,7 +717,7 @@ TEST_F(SkinApplyTest, TheCatalogueStaysUsableWhileTheShareLinkResolves) {
     EXPECT_FALSE(WaitForAppliesToEnd(0));  // still resolving
     WaitForTheEnd();
     SetHttpTimeouts(saved);
-    EXPECT_EQ(Status(), ResolveFailedText());
+    EXPECT_EQ(Status(), WithReason(ResolveFailedText(), Gbk("连接超时")));
 }
 
 TEST_F(SkinApplyTest, ShutdownDuringADownloadRegistersNothing) {
@@ -744,7 +761,7 @@ TEST_F(SkinApplyTest, HostileNamesChangeNothingInGame) {
         Share(record, skin % 5 + 1, name, ziptest::SkinArchive("Hostile"));
         ChooseAndApply(record, skin % 5 + 1);
         ++skin;
-        EXPECT_EQ(Status(), ResolveFailedText()) << name;
+        EXPECT_EQ(Status(), WithReason(ResolveFailedText(), Gbk("分享的文件名不安全"))) << name;
         EXPECT_TRUE(ButtonEnabled()) << name;
         EXPECT_EQ(List_(), gameList) << name;
         EXPECT_EQ(GameFile("ClientZips.txt.bak"), gameList) << name;

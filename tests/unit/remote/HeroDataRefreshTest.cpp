@@ -144,16 +144,22 @@ TEST_F(RefreshOutcomeTest, AStaleCatalogueIsReplacedOnlyByOneThatOpens) {
         {"absent, downloaded", false, kGood, CatalogueOutcome::Downloaded, "new", "", "3"},
         {"present, link does not resolve", true, kUnresolvable, CatalogueOutcome::Kept, "old", "", "none"},
         {"absent, link does not resolve", false, kUnresolvable, CatalogueOutcome::Failed, "", "", "none"},
-        {"present, download 404", true, kNotFound, CatalogueOutcome::Kept, "old", "加载广告数据失败！", "none"},
-        {"present, not a catalogue", true, kNotACatalogue, CatalogueOutcome::Kept, "old", "加载广告数据失败！", "none"},
-        {"absent, not a catalogue", false, kNotACatalogue, CatalogueOutcome::Failed, "", "加载广告数据失败！", "none"},
-        {"present, download cut short", true, kCut, CatalogueOutcome::Kept, "old", "加载广告数据失败！", "none"},
+        {"present, download 404", true, kNotFound, CatalogueOutcome::Kept, "old",
+         "加载广告数据失败！（服务器返回 404）", "none"},
+        {"present, not a catalogue", true, kNotACatalogue, CatalogueOutcome::Kept, "old",
+         "加载广告数据失败！（下载的广告数据无法打开）", "none"},
+        {"absent, not a catalogue", false, kNotACatalogue, CatalogueOutcome::Failed, "",
+         "加载广告数据失败！（下载的广告数据无法打开）", "none"},
+        {"present, download cut short", true, kCut, CatalogueOutcome::Kept, "old", "加载广告数据失败！（连接中断）",
+         "none"},
         // Published damaged: whole as downloaded, but opening would mend it
         // into fewer records (or cut its tail); it never replaces the old one.
-        {"present, published cut short", true, kTruncated, CatalogueOutcome::Kept, "old", "加载广告数据失败！", "none"},
-        {"present, published with trailing bytes", true, kTrailing, CatalogueOutcome::Kept, "old", "加载广告数据失败！",
-         "none"},
-        {"absent, published cut short", false, kTruncated, CatalogueOutcome::Failed, "", "加载广告数据失败！", "none"},
+        {"present, published cut short", true, kTruncated, CatalogueOutcome::Kept, "old",
+         "加载广告数据失败！（下载的广告数据无法打开）", "none"},
+        {"present, published with trailing bytes", true, kTrailing, CatalogueOutcome::Kept, "old",
+         "加载广告数据失败！（下载的广告数据无法打开）", "none"},
+        {"absent, published cut short", false, kTruncated, CatalogueOutcome::Failed, "",
+         "加载广告数据失败！（下载的广告数据无法打开）", "none"},
     };
     // A cut connection is retried by the downloader: once, at once.
     ReplaceDownloader(DownloaderSettings{1, 10});

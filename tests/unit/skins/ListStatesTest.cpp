@@ -84,7 +84,8 @@ struct ListStatesTest : ::testing::Test {
         ASSERT_TRUE(database.Open(program.File("sj.edb"), "205179"));
         ApplyTools tools;
         tools.resolve = [this](const Text&, const Text&) {
-            return fails == Fails::Resolution ? ShareLinkResult{} : ShareLinkResult{"http://files/" + archive, archive};
+            return fails == Fails::Resolution ? ShareLinkResult{}
+                                              : ShareLinkResult{"http://files/" + archive, archive, ""};
         };
         tools.writeList = [this](const Text& directory, const ListChange& change) {
             if (fails != Fails::ListWrite) return WriteArchiveList(directory, change);

@@ -163,7 +163,7 @@ TEST_F(SkinApplierTest, OutcomesByNameLocalCopyAndDownload) {
                     }
                 }
                 const std::string before = GameFileExists(name) ? GameFile(name) : "";
-                resolved = {"http://files/" + Text(name), name};
+                resolved = {"http://files/" + Text(name), name, ""};
                 served = download == Download::NotAZip ? Bytes{'<', 'h', 't', 'm', 'l', '>'} : zip;
                 complete = download == Download::Complete;
                 Apply();
@@ -171,13 +171,14 @@ TEST_F(SkinApplierTest, OutcomesByNameLocalCopyAndDownload) {
                 std::vector<Text> statuses = {ResolvingText()};
                 bool listed = false;
                 if (!plain) {
-                    statuses.push_back(ResolveFailedText());
+                    statuses.push_back(WithReason(ResolveFailedText(), Gbk("分享的文件名不安全")));
                 } else if (local == Local::Readable) {
                     statuses.push_back(AppliedText(hero));
                     listed = true;
                 } else {
                     statuses.push_back(ResolvedText());
                     listed = download == Download::Complete;
+                    // The stand-in download ends incomplete and tells no reason.
                     statuses.push_back(listed ? AppliedText(hero) : DownloadFailedText());
                 }
                 EXPECT_EQ(observer.Statuses(), statuses);
@@ -205,7 +206,7 @@ TEST_F(SkinApplierTest, OutcomesByNameLocalCopyAndDownload) {
 }
 
 TEST_F(SkinApplierTest, ReportsComeInTheOrderTheWindowShowsThem) {
-    resolved = {"http://files/Skin.zip", "Skin.zip"};
+    resolved = {"http://files/Skin.zip", "Skin.zip", ""};
     served = ziptest::SkinArchive("Ashe");
     Apply();
     const std::vector<std::string> reports = {"started 1", "download started", "download complete", "marked 1-2",
@@ -215,11 +216,11 @@ TEST_F(SkinApplierTest, ReportsComeInTheOrderTheWindowShowsThem) {
 
 TEST_F(SkinApplierTest, ARefusedDownloadStopsTheProgressAndSaysSo) {
     services.startDownload = [](const Text&, const Text&, const Text&) { return false; };
-    resolved = {"http://files/Skin.zip", "Skin.zip"};
+    resolved = {"http://files/Skin.zip", "Skin.zip", ""};
     Apply();
     const std::vector<std::string> reports = {"started 1", "download started", "download refused", "ended"};
     EXPECT_EQ(observer.Reports(), reports);
-    EXPECT_EQ(observer.Statuses().back(), DownloadFailedText());
+    EXPECT_EQ(observer.Statuses().back(), WithReason(DownloadFailedText(), Gbk("无法开始下载")));
 }
 
 TEST_F(SkinApplierTest, ClearAllDuringTheDownloadListsNothingAndKeepsNothing) {
@@ -244,7 +245,7 @@ TEST_F(SkinApplierTest, ClearAllDuringTheDownloadListsNothingAndKeepsNothing) {
         std::call_once(once, [&] { cancelled.set_value(); });
         return true;
     };
-    resolved = {"http://files/Skin.zip", "Skin.zip"};
+    resolved = {"http://files/Skin.zip", "Skin.zip", ""};
     SkinChoice choice{1, 2, game.Path(), Text()};
     ASSERT_TRUE(applier->Start(choice));
     while (!end.joinable()) std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -1,0 +1,12 @@
+// The reason for the user behind an OpenSSL verify result
+// (SSL_get_verify_result, CURLINFO_SSL_VERIFYRESULT); Handshake when the
+// chain was not what failed.
+#pragma once
+
+#include "platform/ByteStream.h"
+
+namespace platform {
+
+TlsFailure TlsFailureOfVerifyResult(long verifyResult);
+
+}  // namespace platform
