@@ -1,11 +1,11 @@
 #include "remote/Diagnostics.h"
 
-#include "BuildCommit.h"
 #include "base/Log.h"
 #include "platform/CodePage.h"
 #include "platform/FileReplace.h"
 #include "platform/Paths.h"
 #include "platform/SystemInfo.h"
+#include "remote/BuildCommit.h"
 #include "remote/HeroDataRefresh.h"
 #include "remote/RemoteConfig.h"
 #include "skins/ArchiveList.h"

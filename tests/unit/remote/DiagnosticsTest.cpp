@@ -127,7 +127,9 @@ TEST(Diagnostics, ListFileAndBaseForm) {
         if (!c.backup.empty()) game.Write("ClientZips.txt.bak", c.backup);
         const DiagnosticReport report = GatherDiagnostics(InputFor(game.Path()));
         EXPECT_EQ(report.listFile, c.file);
-        if (c.file != L::Unreadable) EXPECT_EQ(report.baseForm, c.base);
+        if (c.file != L::Unreadable) {
+            EXPECT_EQ(report.baseForm, c.base);
+        }
         EXPECT_EQ(report.gameArchives, c.names);
     }
     const DiagnosticReport none = GatherDiagnostics(InputFor(Text()));
