@@ -260,9 +260,10 @@ Text FormatDiagnostics(const DiagnosticReport& report) {
                     " " + skin.share + "\r\n";
     }
     text += Line("英雄数据版本：", std::to_string(report.catalogueVersion));
-    text += Line("英雄数据：",
-                 (report.catalogueOpen ? Gbk("已打开") : Gbk("未打开")) +
-                     (report.catalogueState.empty() ? Text() : Gbk("（") + report.catalogueState + Gbk("）")));
+    text += Line("英雄数据：", (report.catalogueOpen ? Gbk("已打开") : Gbk("未打开")) +
+                                   (report.catalogueOpen || report.catalogueState.empty()
+                                        ? Text()
+                                        : Gbk("（") + report.catalogueState + Gbk("）")));
     text += Line("makerHost：", OrNone(report.makerHost));
     text += Line("apiHost：", OrNone(report.apiHost));
     text += Line("最近的日志：", report.log.empty() ? Gbk("（无）") : Text());

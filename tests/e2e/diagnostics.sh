@@ -17,6 +17,7 @@ printf '\r\nGood.zip' >>"$list"
 printf 'skinhelper archive record 2\r\nskin\t1\t0\t安妮\tGood.zip\tdemo\r\n' | iconv -f UTF-8 -t GBK \
   >"$game/Game/ClientZips.txt.skinhelper"
 size=$(wc -c <"$game/Game/Good.zip")
+host=${hosts%% *}  # the world's host:port, before its TLS port
 
 "$WINE_RUN" "$exe" --testing "$(win_path "$run")" 2>>"$run/exe.err" &
 pid=$!
@@ -39,7 +40,7 @@ for _ in $(seq 50); do
   xdotool mousemove --window "$diagnostics" "$copy_x" "$copy_y" click 1
   sleep 0.2
   report=$(xclip -o -selection clipboard 2>/dev/null | tr -d '\r') || report=
-  case $report in *"makerHost：$hosts"*) case $report in *正在检查*) ;; *) break ;; esac ;; esac
+  case $report in *"makerHost：$host"*) case $report in *正在检查*) ;; *) break ;; esac ;; esac
 done
 printf '%s\n' "$report" >"$run/clipboard.txt"
 import -window root "$run/diagnostics.png"
@@ -51,8 +52,8 @@ has "目录来源：注册表"
 has "列表基础：默认列表"
 has "  Good.zip [安妮 皮肤1]：$size 字节，压缩包完好"
 has "应用记录："
-has "makerHost：$hosts"
-has "apiHost：$hosts"
+has "makerHost：$host"
+has "apiHost：$host"
 case $report in *205179*) fail "the catalogue password is in the report" ;; esac
 
 # The main window's close button ends the program, its owned window with it.

@@ -203,8 +203,10 @@ TEST_F(MainWindowTest, MenuButtonPopsUpTheMenuAndItemOneOpensTheSite) {
     EXPECT_EQ(opened, (std::vector<Text>{"http://example.test/", ""}));
 }
 
+#ifndef _WIN32
 // The report shows at once with the listed archive unchecked; its verdict
-// comes from a worker through the window thread.
+// comes from a worker through the window thread. (On Windows the window is a
+// real one: e2e/diagnostics.sh opens it.)
 TEST_F(MainWindowTest, MenuItemTwoShowsTheDiagnosticsAndTheVerdictFollows) {
     Created();
     TempFolder game;
@@ -227,6 +229,7 @@ TEST_F(MainWindowTest, MenuItemTwoShowsTheDiagnosticsAndTheVerdictFollows) {
     EXPECT_TRUE(shows("Good.zip [安妮 皮肤1]：16 字节，不是压缩包"));
     ui::CloseDiagnosticsWindow();
 }
+#endif
 
 TEST_F(MainWindowTest, TitleBarButtonsAndBackgroundDrag) {
     host->Click(Gbk("最小化按钮"));
