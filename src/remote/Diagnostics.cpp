@@ -1,5 +1,7 @@
 #include "remote/Diagnostics.h"
 
+#include <iterator>
+
 #include "base/Log.h"
 #include "platform/CodePage.h"
 #include "platform/FileReplace.h"
@@ -11,6 +13,45 @@
 #include "skins/ArchiveList.h"
 
 namespace {
+
+// The name (ASCII, stable: scripts read the JSON) and the text (UTF-8, for
+// the window) of each value of an enumeration, in the enumeration's order.
+struct Naming {
+    const char* name;
+    const char* text;
+};
+
+constexpr Naming kSources[] = {{"none", "未获取"}, {"registry", "注册表"}, {"chosen", "手动选择"}};  // text only
+static_assert(std::size(kSources) == static_cast<std::size_t>(GameFolder::Source::Chosen) + 1, "one per value");
+
+constexpr Naming kListFiles[] = {{"no game folder", "（无游戏目录）"},
+                                 {"absent", "不存在"},
+                                 {"text", "文本列表"},
+                                 {"not a text list", "不是文本列表"},
+                                 {"unreadable", "无法读取"}};
+static_assert(std::size(kListFiles) == static_cast<std::size_t>(DiagnosticReport::ListFile::Unreadable) + 1,
+              "one per value");
+
+constexpr Naming kBaseForms[] = {{"default list", "默认列表"},
+                                 {"game list, kept", "游戏自己的列表（已备份）"},
+                                 {"game list, new", "游戏自己的列表（新，下次写入时备份）"}};
+static_assert(std::size(kBaseForms) == static_cast<std::size_t>(DiagnosticReport::BaseForm::NewGameList) + 1,
+              "one per value");
+
+constexpr Naming kVerdicts[] = {{"readable", "压缩包完好"},
+                                {"not a zip", "不是压缩包（无目录或目录无法解析）"},
+                                {"unsupported", "不支持（加密或未知压缩方式）"},
+                                {"too many entries", "文件过多"},
+                                {"too large", "解压后过大"},
+                                {"overlapping entries", "文件相互重叠"},
+                                {"damaged", "压缩包损坏（文件校验失败）"}};
+static_assert(std::size(kVerdicts) == static_cast<std::size_t>(ZipVerdict::Damaged) + 1, "one per value");
+
+template <typename Enum, std::size_t N>
+const Naming& NamingOf(const Naming (&table)[N], Enum value) {
+    const auto index = static_cast<std::size_t>(value);
+    return table[index < N ? index : N - 1];
+}
 
 Text ArchivePath(const Text& gameFolder, const Text& name) {
     return gameFolder + "\\Game\\" + name;
@@ -69,43 +110,7 @@ Text OrNone(const Text& text) {
 }
 
 Text SourceText(GameFolder::Source source) {
-    switch (source) {
-        case GameFolder::Source::Registry:
-            return Gbk("注册表");
-        case GameFolder::Source::Chosen:
-            return Gbk("手动选择");
-        case GameFolder::Source::None:
-            break;
-    }
-    return Gbk("未获取");
-}
-
-Text ListFileText(DiagnosticReport::ListFile file) {
-    switch (file) {
-        case DiagnosticReport::ListFile::NoFolder:
-            return Gbk("（无游戏目录）");
-        case DiagnosticReport::ListFile::Absent:
-            return Gbk("不存在");
-        case DiagnosticReport::ListFile::Text:
-            return Gbk("文本列表");
-        case DiagnosticReport::ListFile::NotText:
-            return Gbk("不是文本列表");
-        case DiagnosticReport::ListFile::Unreadable:
-            break;
-    }
-    return Gbk("无法读取");
-}
-
-Text BaseFormText(DiagnosticReport::BaseForm form) {
-    switch (form) {
-        case DiagnosticReport::BaseForm::Default:
-            return Gbk("默认列表");
-        case DiagnosticReport::BaseForm::KeptGameList:
-            return Gbk("游戏自己的列表（已备份）");
-        case DiagnosticReport::BaseForm::NewGameList:
-            break;
-    }
-    return Gbk("游戏自己的列表（新，下次写入时备份）");
+    return Gbk(NamingOf(kSources, source).text);
 }
 
 Text ArchiveLine(const DiagnosedArchive& archive) {
@@ -123,88 +128,21 @@ Text ProgramVersionText() {
     return "v" + std::to_string(kProgramVersion) + ".0";
 }
 
+const char* ListFileName(DiagnosticReport::ListFile file) {
+    return NamingOf(kListFiles, file).name;
+}
+const char* BaseFormName(DiagnosticReport::BaseForm form) {
+    return NamingOf(kBaseForms, form).name;
+}
+const char* ZipVerdictName(ZipVerdict verdict) {
+    return NamingOf(kVerdicts, verdict).name;
+}
+Text ZipVerdictText(ZipVerdict verdict) {
+    return Gbk(NamingOf(kVerdicts, verdict).text);
+}
+
 Text ProgramBuildText() {
     return Compiler() + ", commit " SKINHELPER_COMMIT;
-}
-
-const char* GameFolderSourceName(GameFolder::Source source) {
-    switch (source) {
-        case GameFolder::Source::Registry:
-            return "registry";
-        case GameFolder::Source::Chosen:
-            return "chosen";
-        case GameFolder::Source::None:
-            break;
-    }
-    return "none";
-}
-
-const char* ListFileName(DiagnosticReport::ListFile file) {
-    switch (file) {
-        case DiagnosticReport::ListFile::NoFolder:
-            return "no game folder";
-        case DiagnosticReport::ListFile::Absent:
-            return "absent";
-        case DiagnosticReport::ListFile::Text:
-            return "text";
-        case DiagnosticReport::ListFile::NotText:
-            return "not a text list";
-        case DiagnosticReport::ListFile::Unreadable:
-            break;
-    }
-    return "unreadable";
-}
-
-const char* BaseFormName(DiagnosticReport::BaseForm form) {
-    switch (form) {
-        case DiagnosticReport::BaseForm::Default:
-            return "default list";
-        case DiagnosticReport::BaseForm::KeptGameList:
-            return "game list, kept";
-        case DiagnosticReport::BaseForm::NewGameList:
-            break;
-    }
-    return "game list, new";
-}
-
-const char* ZipVerdictName(ZipVerdict verdict) {
-    switch (verdict) {
-        case ZipVerdict::Readable:
-            return "readable";
-        case ZipVerdict::NotAZip:
-            return "not a zip";
-        case ZipVerdict::Unsupported:
-            return "unsupported";
-        case ZipVerdict::TooManyEntries:
-            return "too many entries";
-        case ZipVerdict::TooLarge:
-            return "too large";
-        case ZipVerdict::Overlapping:
-            return "overlapping entries";
-        case ZipVerdict::Damaged:
-            break;
-    }
-    return "damaged";
-}
-
-Text ZipVerdictText(ZipVerdict verdict) {
-    switch (verdict) {
-        case ZipVerdict::Readable:
-            return Gbk("压缩包完好");
-        case ZipVerdict::NotAZip:
-            return Gbk("不是压缩包（无目录或目录无法解析）");
-        case ZipVerdict::Unsupported:
-            return Gbk("不支持（加密或未知压缩方式）");
-        case ZipVerdict::TooManyEntries:
-            return Gbk("文件过多");
-        case ZipVerdict::TooLarge:
-            return Gbk("解压后过大");
-        case ZipVerdict::Overlapping:
-            return Gbk("文件相互重叠");
-        case ZipVerdict::Damaged:
-            break;
-    }
-    return Gbk("压缩包损坏（文件校验失败）");
 }
 
 GameFolder::Source DiagnosedGameFolderSource(const Text& folder, const RegistryReader& registry) {
@@ -245,10 +183,10 @@ Text FormatDiagnostics(const DiagnosticReport& report) {
     text += Line("缩放：", report.scalePercent > 0 ? std::to_string(report.scalePercent) + "%" : Gbk("（无窗口）"));
     text += Line("游戏目录：", OrNone(report.game.folder));
     text += Line("目录来源：", SourceText(report.game.source));
-    text += Line("列表文件：", ListFileText(report.listFile));
+    text += Line("列表文件：", Gbk(NamingOf(kListFiles, report.listFile).text));
     if (report.listFile != DiagnosticReport::ListFile::NoFolder &&
         report.listFile != DiagnosticReport::ListFile::Unreadable) {
-        text += Line("列表基础：", BaseFormText(report.baseForm));
+        text += Line("列表基础：", Gbk(NamingOf(kBaseForms, report.baseForm).text));
         Text names;
         for (const Text& name : report.gameArchives) names += (names.empty() ? "" : " ") + name;
         text += Line("游戏自己的压缩包：", OrNone(names));

@@ -82,7 +82,6 @@ Text ProgramVersionText();
 Text ProgramBuildText();
 
 // Short names for the report's fields (ASCII, stable: scripts read the JSON).
-const char* GameFolderSourceName(GameFolder::Source source);
 const char* ListFileName(DiagnosticReport::ListFile file);
 const char* BaseFormName(DiagnosticReport::BaseForm form);
 const char* ZipVerdictName(ZipVerdict verdict);
