@@ -24,9 +24,16 @@ pid=$!
 window=$(wait_window "$pid") || { cat "$run/exe.err" >&2; fail "no window appeared"; }
 wait_model "$model" 10 '^编辑框EX1 .* text="Z:' || fail "the game folder was not shown"
 
-# The menu under its button; its second item, by the keyboard.
+# The menu under its button (a window of the program's besides the main
+# one); its second item, by the keyboard.
 click_at 菜单按钮
-sleep 0.5
+menu=
+for _ in $(seq 100); do
+  menu=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -vx "$window" | head -n1 || true)
+  [ -n "$menu" ] && break
+  sleep 0.1
+done
+[ -n "$menu" ] || fail "the menu did not open"
 xdotool key Down Down Return
 diagnostics=$(wait_title "诊断信息" 10) || fail "no diagnostics window"
 
