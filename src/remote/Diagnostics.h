@@ -8,6 +8,7 @@
 // CheckListedArchives, run off the window thread, fills the verdicts in.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -65,7 +66,7 @@ struct DiagnosticReport {
 
 constexpr std::size_t kDiagnosticLogLines = 50;
 
-// Where the program's folder `folder` came from: the program takes the
+// Where the game folder in use, `folder`, came from: the program takes the
 // registry's folder at start and a chosen one afterwards, so a folder that is
 // not the registry's was chosen. (One chosen that is also the registry's says
 // registry, which is no less true.)

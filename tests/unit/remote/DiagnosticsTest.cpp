@@ -93,6 +93,9 @@ TEST(Diagnostics, ListedArchivesAreShownThenChecked) {
     EXPECT_TRUE(Contains(text, Gbk("字节，压缩包完好\r\n")));
     EXPECT_TRUE(Contains(text, Gbk("字节，压缩包损坏（文件校验失败）\r\n")));
     EXPECT_FALSE(Contains(text, "pw-never-shown"));
+    // The log comes last, its newest line at the end.
+    EXPECT_TRUE(Contains(text, Gbk("最近的日志：\r\n")));
+    EXPECT_EQ(text.substr(text.size() - report.log.back().size() - 2), report.log.back() + "\r\n");
 }
 
 // The list file's state and the base's form, as the game folder has them.
