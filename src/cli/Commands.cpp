@@ -64,6 +64,13 @@ const std::vector<CliCommand>& AllCommands() {
          "program) as the program's directory, wait for a catalogue download, and print the decisions as JSON",
          {"dir"},
          RunCheck},
+        {"diagnose",
+         "--game DIR [--catalogue FILE]",
+         "print the diagnostics window's report as JSON: version and build, system, the game folder, the "
+         "archive list's state with each archive the tool listed checked, the applied record, the catalogue's "
+         "version and whether it opens, the hosts and the last 50 log lines",
+         {"game", "catalogue"},
+         RunDiagnose},
     };
     return commands;
 }

@@ -41,6 +41,7 @@ int RunClear(const CommandLine& line);
 int RunCheck(const CommandLine& line);
 int RunApplied(const CommandLine& line);
 int RunRestore(const CommandLine& line);
+int RunDiagnose(const CommandLine& line);
 // Opens the process's hero catalogue (--catalogue FILE, or sj.edb beside the
 // program); says why on standard error when it does not open. With --game
 // DIR the applied marks are set from that game's list, as the window sets

@@ -13,6 +13,8 @@ void OnMenuButtonClick();
 void OnMinimiseButtonClick();
 void OnExitButtonClick();
 void OnBackgroundLeftDown();
+// Menu item 2: the diagnostics window (ui/DiagnosticsWindow.h).
+void ShowDiagnostics();
 
 // Hero list, filters and search.
 void BuildFullHeroList();

@@ -32,10 +32,12 @@ void OnWindowCreated() {
 void SetUpMainMenu() {
     mainMenu->SetUp(&OnMainMenuItem, {ui::colours::kMenuText, ui::colours::kMenuHot, 25, 0, 16, 16, 3, 3, 0});
     mainMenu->AddMenuItem(1, Gbk("官方网站"));
+    mainMenu->AddMenuItem(2, Gbk("诊断信息"));
 }
 
 void OnMainMenuItem(int number) {
     if (number == 1) ui::OpenAddress(ui::LinkedOfficialSite());
+    if (number == 2) ShowDiagnostics();
 }
 
 void OnPageChanged() {

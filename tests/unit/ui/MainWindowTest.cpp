@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <functional>
+#include <thread>
 
 #include "app/Globals.h"
 #include "app/StartUp.h"
 #include "platform/CodePage.h"
 #include "platform/Dialogs.h"
 #include "remote/HeroDataRefresh.h"
+#include "support/TempFolder.h"
+#include "ui/DiagnosticsWindow.h"
 #include "ui/Handlers.h"
 #include "ui/MainWindow.h"
 #include "ui/MainWindowLayout.h"
@@ -140,9 +145,11 @@ TEST_F(MainWindowTest, CreationSetsUpMenuMarkerAndDirectory) {
     Created();
     EXPECT_EQ(MarkerTop(), 115);
     const auto items = mainMenu->Items();
-    ASSERT_EQ(items.size(), 1u);
+    ASSERT_EQ(items.size(), 2u);
     EXPECT_EQ(items[0].number, 1);
     EXPECT_EQ(items[0].text, Gbk("官方网站"));
+    EXPECT_EQ(items[1].number, 2);
+    EXPECT_EQ(items[1].text, Gbk("诊断信息"));
     EXPECT_EQ(mainMenu->Look(), (std::vector<int>{0xF30A0A, 0x990BF2, 25, 0, 16, 16, 3, 3, 0}));
     // The layout's sample path always gives way to what the registry holds.
     EXPECT_EQ(mainWindow.GetText(Gbk("编辑框EX1")), GameDirectory.Get());
@@ -190,11 +197,39 @@ TEST_F(MainWindowTest, MenuButtonPopsUpTheMenuAndItemOneOpensTheSite) {
     // An empty address is still handed to the shell; other numbers do nothing.
     officialSite.Set(Text());
     OnMainMenuItem(1);
-    OnMainMenuItem(2);
+    OnMainMenuItem(3);
     host->SetMenuChoice(0);
     host->Click(Gbk("菜单按钮"));
     EXPECT_EQ(opened, (std::vector<Text>{"http://example.test/", ""}));
 }
+
+#ifndef _WIN32
+// The report shows at once with the listed archive unchecked; its verdict
+// comes from a worker through the window thread. (On Windows the window is a
+// real one: e2e/diagnostics.sh opens it.)
+TEST_F(MainWindowTest, MenuItemTwoShowsTheDiagnosticsAndTheVerdictFollows) {
+    Created();
+    TempFolder game;
+    std::filesystem::create_directories(platform::NativePath(game.File("Game")));
+    game.Write("Game\\Good.zip", "not a zip at all");
+    game.Write("Game\\ClientZips.txt", "Base.zip\r\nGood.zip");
+    game.Write("Game\\ClientZips.txt.skinhelper",
+               Gbk("skinhelper archive record 2\r\nskin\t1\t0\t安妮\tGood.zip\ts1\r\n"));
+    GameDirectory.Set(game.Path());
+    host->SetMenuChoice(2);
+    host->Click(Gbk("菜单按钮"));
+    ASSERT_TRUE(ui::DiagnosticsWindowOpen());
+    const auto shows = [](const char* part) { return ui::DiagnosticsText().find(Gbk(part)) != Text::npos; };
+    EXPECT_NE(ui::DiagnosticsText().find(Gbk("游戏目录：") + game.Path() + "\r\n"), Text::npos);
+    EXPECT_TRUE(shows("Good.zip [安妮 皮肤1]：16 字节，正在检查…"));
+    for (int i = 0; i < 3000 && shows("正在检查"); ++i) {
+        host->RunPosted();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(shows("Good.zip [安妮 皮肤1]：16 字节，不是压缩包"));
+    ui::CloseDiagnosticsWindow();
+}
+#endif
 
 TEST_F(MainWindowTest, TitleBarButtonsAndBackgroundDrag) {
     host->Click(Gbk("最小化按钮"));

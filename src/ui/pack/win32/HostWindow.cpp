@@ -529,32 +529,7 @@ void HostWindow::SyncTimers() {
 }
 
 platform::win32::UniqueFont HostWindow::EditFont(const Component& c, int& lineHeight) {
-    // The first family of the chain that GDI itself has: in place of one it
-    // lacks it would take another, and draw Latin text in that one and
-    // Chinese, linked, in a third font of another size.
-    platform::win32::UniqueFont chosen;
-    const HDC dc = CreateCompatibleDC(nullptr);
-    for (const std::wstring& family : Painter::FamilyChain(c.fontName)) {
-        platform::win32::UniqueFont font(CreateFontW(-static_cast<int>(std::lround(c.fontSize * scale_)), 0, 0, 0,
-                                                     c.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                                                     OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
-                                                     DEFAULT_PITCH, family.c_str()));
-        if (!font) continue;
-        const HGDIOBJ previous = SelectObject(dc, font.Get());
-        wchar_t face[LF_FACESIZE] = {};
-        GetTextFaceW(dc, LF_FACESIZE, face);
-        TEXTMETRICW metrics = {};
-        GetTextMetricsW(dc, &metrics);
-        SelectObject(dc, previous);
-        const bool exact = lstrcmpiW(face, family.c_str()) == 0;
-        if (exact || !chosen) {
-            chosen = std::move(font);
-            lineHeight = metrics.tmHeight;
-        }
-        if (exact) break;
-    }
-    DeleteDC(dc);
-    return chosen;
+    return Painter::ControlFont(c.fontName, static_cast<int>(std::lround(c.fontSize * scale_)), c.bold, lineHeight);
 }
 
 void HostWindow::SyncWebViews() {

@@ -68,6 +68,33 @@ std::vector<std::wstring> Painter::FamilyChain(const Text& name) {
     return chain;
 }
 
+platform::win32::UniqueFont Painter::ControlFont(const Text& name, int pixels, bool bold, int& lineHeight) {
+    // In place of a family it lacks GDI would take another, and draw Latin
+    // text in that one and Chinese, linked, in a third font of another size.
+    platform::win32::UniqueFont chosen;
+    const HDC dc = CreateCompatibleDC(nullptr);
+    for (const std::wstring& family : FamilyChain(name)) {
+        platform::win32::UniqueFont font(CreateFontW(-pixels, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
+                                                     DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                                                     CLEARTYPE_QUALITY, DEFAULT_PITCH, family.c_str()));
+        if (!font) continue;
+        const HGDIOBJ previous = SelectObject(dc, font.Get());
+        wchar_t face[LF_FACESIZE] = {};
+        GetTextFaceW(dc, LF_FACESIZE, face);
+        TEXTMETRICW metrics = {};
+        GetTextMetricsW(dc, &metrics);
+        SelectObject(dc, previous);
+        const bool exact = lstrcmpiW(face, family.c_str()) == 0;
+        if (exact || !chosen) {
+            chosen = std::move(font);
+            lineHeight = metrics.tmHeight;
+        }
+        if (exact) break;
+    }
+    DeleteDC(dc);
+    return chosen;
+}
+
 std::wstring Painter::FamilyFor(const Text& name) {
     auto found = families_.find(name);
     if (found != families_.end()) return found->second;

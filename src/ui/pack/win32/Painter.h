@@ -18,6 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/win32/Handle.h"
 #include "ui/pack/Component.h"
 #include "ui/pack/Pointer.h"
 #include "ui/pack/win32/FrameBuffer.h"
@@ -39,6 +40,10 @@ public:
     void Paint(Gdiplus::Graphics& g, const Component& root, const PointerState& pointer);
     // `name`, then the families to try when it is not installed.
     static std::vector<std::wstring> FamilyChain(const Text& name);
+    // A GDI font (edit boxes, system controls) of the first family of the
+    // chain that GDI itself has, `pixels` high; `lineHeight` gets its line's
+    // height in pixels.
+    static platform::win32::UniqueFont ControlFont(const Text& name, int pixels, bool bold, int& lineHeight);
     // Brings `frame` (width × height device pixels, the tree drawn at
     // `scale`) up to date; `changed` gets the part of it that changed, empty
     // when nothing did. The frame must not be drawn on by anyone else.
