@@ -30,12 +30,19 @@ HEADER_ONLY = [("skinhelper-cli.exe", "nlohmann-json3-dev")]
 REFERENCED_LICENCES = {"gcc-mingw-w64-base": ["/usr/share/common-licenses/GPL-3"]}
 
 
-def debian_package(path):
-    """The Debian package that installed `path`."""
-    out = subprocess.run(["dpkg", "-S", path], capture_output=True, text=True)
-    if out.returncode != 0:
-        raise SystemExit(f"package.py: no Debian package holds {path}: its licence is unknown")
-    return out.stdout.split(":", 1)[0].strip()
+def debian_packages(paths):
+    """The Debian package that installed each of `paths` (one dpkg call: each
+    call reads the whole package database)."""
+    out = subprocess.run(["dpkg", "-S", *paths], capture_output=True, text=True).stdout
+    owner = {}
+    for line in out.splitlines():
+        package, sep, path = line.partition(": ")
+        if sep and path in paths:
+            owner[path] = package.split(",")[0].strip()
+    for path in paths:
+        if path not in owner:
+            raise SystemExit(f"package.py: no Debian package holds {path}: its licence is unknown")
+    return owner
 
 
 def copyright_of(package):
@@ -53,11 +60,12 @@ def licences(build_dir):
     files = {}
     lines = ["The libraries inside the programs, by the Debian 12 package they were built from, and the file",
              "here that holds that package's copyright and licence.", ""]
+    linked = {p: libraries.linked_files(os.path.join(build_dir, "src", p + ".map"), build_dir) for p in PROGRAMS}
+    owner = debian_packages(sorted({path for paths in linked.values() for path in paths}))
     for program in PROGRAMS:
-        exe = os.path.join(build_dir, "src", program)
         by_package = {}
-        for path in libraries.linked_files(exe + ".map", build_dir):
-            by_package.setdefault(debian_package(path), []).append(os.path.basename(path))
+        for path in linked[program]:
+            by_package.setdefault(owner[path], []).append(os.path.basename(path))
         for name, package in HEADER_ONLY:
             if name == program:
                 by_package.setdefault(package, []).append("(headers)")

@@ -20,7 +20,7 @@ out=$("$WINE_RUN" "$dir/skinhelper-cli.exe" check --dir "$(win_path "$dir")") ||
 echo "$out" | grep -q '"announcedVersion":0,"updateNotice":false' || fail "check printed: $out"
 
 # The version resource and the icon, as Explorer reads them.
-resource=$("$WINE_RUN" "$VERSION_CHECK" "$(win_path "$dir/skinhelper.exe")") || fail "no version resource"
+resource=$("$WINE_RUN" "$VERSION_CHECK" "$(win_path "$dir/skinhelper.exe")" | tr -d "\r") || fail "no version resource"
 echo "$resource"
 echo "$resource" | grep -qx "ProductVersion=$VERSION" || fail "product version is not $VERSION"
 echo "$resource" | grep -qx "ProductName=蔓果英雄联盟换肤助手" || fail "wrong product name"
