@@ -6,7 +6,7 @@ packages="cmake ninja-build ccache pkg-config g++ clang libclang-rt-14-dev
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev binutils-mingw-w64-x86-64
   wine wine64 xvfb xauth xdotool imagemagick xclip jq x11-utils fonts-wqy-microhei
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  libgcrypt20-dev libgcrypt-mingw-w64-dev zlib1g-dev libz-mingw-w64-dev
+  libgcrypt20-dev zlib1g-dev libz-mingw-w64-dev python3
   libcurl4-openssl-dev libssl-dev openssl nlohmann-json3-dev"
 
 missing=""

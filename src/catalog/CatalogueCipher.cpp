@@ -1,10 +1,9 @@
 #include "catalog/CatalogueCipher.h"
 
-#include <gcrypt.h>
-
 #include <algorithm>
-#include <mutex>
 #include <utility>
+
+#include "platform/Md5.h"
 
 Bytes Rc4KeyStream(const std::uint8_t* key, std::size_t keySize, std::size_t count) {
     std::uint8_t s[256];
@@ -27,20 +26,18 @@ Bytes Rc4KeyStream(const std::uint8_t* key, std::size_t keySize, std::size_t cou
 }
 
 Text CatalogueCheckText(const Text& password) {
-    static std::once_flag initialised;
-    std::call_once(initialised, [] { gcry_check_version(nullptr); });
-    std::uint8_t digest[16];
-    gcry_md_hash_buffer(GCRY_MD_MD5, digest, password.data(), password.size());
+    const platform::Md5Digest digest = platform::Md5(password.data(), password.size());
     static const char digits[] = "0123456789abcdef";
     Text text;
     for (int i = 15; i >= 0; --i) {
-        text += digits[digest[i] >> 4];
-        text += digits[digest[i] & 15];
+        text += digits[digest[static_cast<std::size_t>(i)] >> 4];
+        text += digits[digest[static_cast<std::size_t>(i)] & 15];
     }
     return text;
 }
 
-CatalogueCipher::CatalogueCipher(const Text& password) : password_(password), checkText_(CatalogueCheckText(password)) {}
+CatalogueCipher::CatalogueCipher(const Text& password)
+    : password_(password), checkText_(CatalogueCheckText(password)) {}
 
 std::uint32_t CatalogueCipher::BaseWord(std::int64_t block) {
     const std::size_t end = static_cast<std::size_t>(block) * 4 + 4;
@@ -83,7 +80,8 @@ void CatalogueCipher::Apply(std::int64_t offset, std::uint8_t* data, std::size_t
         const std::int64_t position = offset + static_cast<std::int64_t>(i);
         const std::int64_t block = position / kBlockSize;
         const std::int64_t within = position % kBlockSize;
-        const std::size_t run = static_cast<std::size_t>(std::min<std::int64_t>(kBlockSize - within, static_cast<std::int64_t>(size - i)));
+        const std::size_t run =
+            static_cast<std::size_t>(std::min<std::int64_t>(kBlockSize - within, static_cast<std::int64_t>(size - i)));
         const BlockStream& stream = StreamOf(block);
         for (std::size_t k = 0; k < run; ++k) data[i + k] ^= stream[static_cast<std::size_t>(within) + k];
         i += run;

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "base/Text.h"
+#include "base/Version.h"
 #include "remote/HeroDataRefresh.h"
 
 // The values of one document; a key that is missing, or not followed by "||",
@@ -19,8 +20,9 @@ struct RemoteConfig {
     Text notice;                        // "更新提示="
 };
 
-// The version of this program.
-constexpr std::int32_t kProgramVersion = 1;
+// The version of this program as the maker's document announces versions:
+// its major number.
+constexpr std::int32_t kProgramVersion = SKINHELPER_VERSION_MAJOR;
 
 // Each key is searched with its "=" from the start of the document, case as
 // written; its value runs to the next "||", taken exactly.

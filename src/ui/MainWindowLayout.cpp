@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/Version.h"
 #include "platform/CodePage.h"
 #include "ui/ApplyView.h"
 #include "ui/Colours.h"
@@ -37,7 +38,7 @@ void Picture(Component& c, const char* resource) {
 
 void TitleBar(pack::Pack& p) {
     Component& title = p.Add("", Gbk("用户名欢迎词标签"), Kind::Label, 176, 12, 328, 25);
-    title.text = Gbk("   蔓果英雄联盟换肤助手 v1.0");
+    title.text = Gbk("   蔓果英雄联盟换肤助手 v" SKINHELPER_VERSION);
     Style(title, kGold, 16, true);
 
     Component& banner = p.Add("", ui::AdBannerName(1), Kind::PictureBox, 169, 48, 847, 64);

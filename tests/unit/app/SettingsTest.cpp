@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#include "platform/CodePage.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -44,6 +49,34 @@ TEST(Settings, ReadsValuesAndDropsInlineComments) {
 TEST(Settings, FileLivesInTheProgramsDirectory) {
     const Text path = SettingsFilePath();
     EXPECT_EQ(path.substr(path.size() - 6), "\\x.ini");
+}
+
+// The release ships assets/release/x.ini in code page 936 with CR LF: it
+// names every setting, and each value it holds is the program's default.
+TEST(Settings, ReleaseSampleNamesEverySettingWithItsDefault) {
+    const char* source = std::getenv("SKINHELPER_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    std::ifstream in(std::string(source) + "/assets/release/x.ini", std::ios::binary);
+    ASSERT_TRUE(in) << "no sample x.ini";
+    const std::string utf8((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string lines;
+    for (const char c : utf8) lines += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    TempFolder folder;
+    folder.Write("x.ini", Utf8ToGbk(Bytes(lines.begin(), lines.end())));
+    for (const char* key : {"makerHost", "apiHost", "cataloguePassword", "connectTimeoutMs", "requestTimeoutMs",
+                            "requestDeadlineMs", "retryPauseMs", "stallGiveUpMs", "maxArchiveBytes"})
+        EXPECT_NE(lines.find(std::string("\n") + key + "="), std::string::npos) << key << " is not in the sample";
+
+    const Settings sample = LoadSettings(folder.File("x.ini")), defaults;
+    EXPECT_EQ(sample.makerHost, defaults.makerHost);
+    EXPECT_EQ(sample.apiHost, defaults.apiHost);
+    EXPECT_EQ(sample.cataloguePassword, defaults.cataloguePassword);
+    EXPECT_EQ(sample.connectTimeoutMs, defaults.connectTimeoutMs);
+    EXPECT_EQ(sample.requestTimeoutMs, defaults.requestTimeoutMs);
+    EXPECT_EQ(sample.requestDeadlineMs, defaults.requestDeadlineMs);
+    EXPECT_EQ(sample.retryPauseMs, defaults.retryPauseMs);
+    EXPECT_EQ(sample.stallGiveUpMs, defaults.stallGiveUpMs);
+    EXPECT_EQ(sample.maxArchiveBytes, defaults.maxArchiveBytes);
 }
 
 }  // namespace
