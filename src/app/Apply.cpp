@@ -6,6 +6,7 @@
 #include "app/Downloads.h"
 #include "app/Globals.h"
 #include "app/StartUp.h"
+#include "base/Log.h"
 #include "catalog/HeroDatabase.h"
 #include "skins/GameDirectory.h"
 #include "ui/ApplyView.h"
@@ -137,6 +138,8 @@ void ClearAllSkins() {
 
 void DiscoverGameDirectory() {
     const GameFolder found = DiscoverGameFolder(*registryReader);
+    Log("start", found.folder.empty() ? Text("no game folder in the registry")
+                                      : "game folder " + found.folder + " (from the registry)");
     GameDirectory.Set(found.folder);
     ui::ShowGameDirectory(found.folder);
 }
@@ -144,6 +147,7 @@ void DiscoverGameDirectory() {
 void ChooseGameDirectory() {
     const GameFolder chosen = ChooseGameFolder(GameDirectory.Get());
     if (chosen.source != GameFolder::Source::Chosen) return;
+    Log("start", "game folder " + chosen.folder + " (chosen by the user)");
     ui::ShowGameDirectory(chosen.folder);
     GameDirectory.Set(chosen.folder);
 }

@@ -12,9 +12,13 @@
 #include <cstdlib>
 
 #include "app/Globals.h"
+#include "base/Log.h"
+#include "base/Version.h"
 #include "net/Http.h"
 #include "platform/Console.h"
 #include "platform/Dialogs.h"
+#include "platform/IniFile.h"
+#include "platform/LogFile.h"
 #include "platform/Settings.h"
 #include "ui/Handlers.h"
 #include "ui/MainWindowLayout.h"
@@ -53,6 +57,16 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     const TestingMode testing = ReadTestingMode();
     if (!testing.folderChoice.empty()) platform::SetFolderBrowserSelection(testing.folderChoice);
 
+    // The log's writer is the last thread to end: every line logged before
+    // the shutdown's last step reaches the file.
+    platform::LogFileWriter logFile;
+    const Text logFolder = platform::ChooseLogFolder(platform::ProgramDirectory());
+    if (!logFolder.empty() && logFile.Open(logFolder + "\\skinhelper.log"))
+        SetLogSink([&logFile](const Text& line) { logFile.Write(line); });
+    SetLogThreadName("main");
+    Log("start", "skinhelper " SKINHELPER_VERSION " started in " + platform::ProgramDirectory() +
+                     (logFolder.empty() ? Text(", no folder for the log") : ", log in " + logFolder));
+
     // The start-up requests run on a worker; these bound how long they can
     // hang on a server that accepts and never answers.
     const Settings settings = LoadSettings();
@@ -79,5 +93,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     // The renderer is gone; workers still running only change the model.
     Gdiplus::GdiplusShutdown(gdiplus);
     if (SUCCEEDED(com)) OleUninitialize();
+    Log("start", "ended");
+    SetLogSink({});
+    logFile.Close();
     return 0;
 }

@@ -1,6 +1,7 @@
 // skinhelper-cli: the program's core from a terminal, for scripts and tests.
 #include <iterator>
 
+#include "base/Log.h"
 #include "cli/Commands.h"
 #include "platform/CodePage.h"
 #include "platform/Console.h"
@@ -13,7 +14,8 @@ void PrintUsage(void (*print)(const Text&)) {
         "Options may stand before or after the arguments; \"--\" ends them.\n"
         "Every command takes the settings from x.ini beside the program; for one run\n"
         "--maker-host HOST, --api-host HOST and --password P override them; a HOST is\n"
-        "host[:port] for http, or https://host[:port].\n\n"
+        "host[:port] for http, or https://host[:port]. --verbose writes the program's log\n"
+        "lines to standard error as they happen.\n\n"
         "commands:\n  help\n      print this text\n";
     for (const CliCommand& command : AllCommands())
         usage += std::string("  ") + command.name + " " + command.synopsis + "\n      " + command.summary + "\n";
@@ -34,8 +36,15 @@ int Run(const std::vector<Text>& args) {
         return 0;
     }
     ApplyCliSettings(line);
+    // The log's lines, as the program writes them to its file.
+    if (line.Has("verbose")) SetLogSink([](const Text& logLine) { PrintError(logLine + "\n"); });
+    SetLogThreadName("main");
     for (const CliCommand& command : AllCommands())
-        if (line.positionals[0] == command.name) return command.run(line);
+        if (line.positionals[0] == command.name) {
+            const int status = command.run(line);
+            SetLogSink({});
+            return status;
+        }
     PrintError("skinhelper-cli: unknown command \"" + line.positionals[0] + "\"\n\n");
     PrintUsage(PrintError);
     return 2;

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <mutex>
 
+#include "base/Log.h"
+
 namespace platform {
 
 namespace {
@@ -49,6 +51,7 @@ void NoteDialogOpenedOrClosed() {
 }
 
 int ShowMessageBox(const Text& text, const Text& title, unsigned flags) {
+    Log("ui", "message box \"" + title + "\": " + text);
     const DialogStandIn* s = standIn;
     if (s && s->messageBox) return AsDialog([&] { return s->messageBox(text, title, flags); });
     return SystemMessageBox(text, title, flags);

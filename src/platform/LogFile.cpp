@@ -49,7 +49,10 @@ void LogFileWriter::Run() {
         lock.unlock();
         Text bytes;
         for (const Text& line : batch) {
-            if (size_ > 0 && size_ + static_cast<std::int64_t>(bytes.size() + line.size()) > rotateAt_) {
+            // A line that would pass the limit begins the next file (a
+            // line longer than the limit has a file of its own).
+            const std::int64_t pending = size_ + static_cast<std::int64_t>(bytes.size());
+            if (pending > 0 && pending + static_cast<std::int64_t>(line.size()) > rotateAt_) {
                 Append(bytes);
                 bytes.clear();
                 Rotate();

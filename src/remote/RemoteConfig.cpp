@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include "base/Log.h"
 #include "base/TextHelpers.h"
 #include "base/Url.h"
 #include "net/Http.h"
@@ -58,8 +59,13 @@ StartUpReport RunStartUpChecks(const ProgramPlace& place, HeroDataRefresh& refre
     StartUpReport report;
     if (observer.Stopping()) return Abandoned(report, refresh);
     report.config = FetchRemoteConfig(place.makerHost);
+    Log("start", "configuration from " + (place.makerHost.empty() ? Text("no maker host") : place.makerHost) +
+                     ": version " + std::to_string(report.config.announcedVersion) + " announced (ours " +
+                     std::to_string(kProgramVersion) + "), catalogue version " +
+                     std::to_string(report.config.adDataVersion));
     observer.ConfigFetched(report.config);
     if (AnnouncesNewerVersion(report.config)) {
+        Log("start", "a newer program is announced: the update notice is shown");
         report.updateNotice = true;
         observer.UpdateAnnounced(report.config);
         return report;

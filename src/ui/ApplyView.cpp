@@ -35,13 +35,19 @@ void StartLine(int record) {
     Line().running = running;
 }
 
+// The status line wraps to its two lines; the whole text is its tooltip too.
+void ShowStatusLine(const Text& text) {
+    mainWindow.SetText(StatusLabelName(), text);
+    mainWindow.SetTooltip(StatusLabelName(), text);
+}
+
 bool LineShown() {
     return Line().record != 0 && SelectedHeroRecord() == Line().record;
 }
 
 void SetStatus(const Text& text) {
     Line().status = text;
-    if (LineShown()) mainWindow.SetText(StatusLabelName(), text);
+    if (LineShown()) ShowStatusLine(text);
 }
 
 void SetProgress(int position) {
@@ -187,7 +193,7 @@ void ApplyView::Cleared(bool listed) {
         ShowAppliedSkinBadge();
         ShowRestoreButton();
         Line().status.clear();
-        mainWindow.SetText(StatusLabelName(), Text());
+        ShowStatusLine(Text());
         // The list is what the game reads: when it could not be written, the
         // skins are still in the game.
         mainWindow.SetText(ClearedLabelName(), listed ? ClearedNoticeText() : ListWriteFailedText());
@@ -198,7 +204,7 @@ void ApplyView::Cleared(bool listed) {
 
 void ShowApplyOf(int record) {
     const bool own = record != 0 && record == Line().record;
-    mainWindow.SetText(StatusLabelName(), own ? Line().status : Text());
+    ShowStatusLine(own ? Line().status : Text());
     mainWindow.SetPosition(ProgressBarName(), own ? Line().position : 0);
     ShowButton();
     ShowRestoreButton();

@@ -153,9 +153,15 @@ HttpResponse& Failed(HttpResponse& response, HttpFailure why) {
     return response;
 }
 
-// The failure a WinInet error stands for.
-void NoteError(HttpResponse& response, DWORD error) {
+// The failure a WinInet error stands for. Wine ends a receive that timed
+// out as an aborted connection: a cut after the whole idle time is a timeout.
+void NoteError(HttpResponse& response, DWORD error, Clock::time_point since = Clock::time_point(), int idleMs = 0) {
     response.systemError = error;
+    if (idleMs > 0 && Clock::now() - since >= std::chrono::milliseconds(idleMs) &&
+        (error == ERROR_INTERNET_CONNECTION_ABORTED || error == ERROR_INTERNET_CONNECTION_RESET)) {
+        response.failure = HttpFailure::TimedOut;
+        return;
+    }
     switch (error) {
         case ERROR_INTERNET_TIMEOUT:
             response.failure = HttpFailure::TimedOut;
@@ -272,11 +278,12 @@ HttpResponse SendHttpRequest(const HttpRequest& request) {
 
         Watchdog watchdog(InternetHandle(handle), request.connectTimeoutMs + request.requestTimeoutMs,
                           request.requestTimeoutMs, end);
+        const Clock::time_point sent = Clock::now();
         if (!HttpSendRequestW(
                 handle, headers.empty() ? nullptr : headers.c_str(), static_cast<DWORD>(headers.size()),
                 hop.sendBody && !request.body.empty() ? const_cast<std::uint8_t*>(request.body.data()) : nullptr,
                 hop.sendBody ? static_cast<DWORD>(request.body.size()) : 0))
-            NoteError(response, GetLastError());
+            NoteError(response, GetLastError(), sent, request.requestTimeoutMs);
         watchdog.Progress();
         if (watchdog.Expired()) return Failed(response, HttpFailure::TimedOut);
         if (watchdog.Cancelled()) {

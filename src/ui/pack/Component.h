@@ -81,6 +81,7 @@ struct Component {
     bool bold = false;
     int align = 0;  // 0 left, 1 centre, 2 right (always centred vertically)
     PictureRef picture;
+    Text tooltip;  // shown while the pointer rests on the element; empty: none
 
     std::vector<Text> pageCaptions;                        // tab
     int currentPage = 1;                                   // tab

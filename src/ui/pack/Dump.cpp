@@ -87,6 +87,10 @@ void DumpComponent(std::string& out, const Component& c) {
     if (c.page) out += " page=" + std::to_string(c.page);
     out += " text=";
     Quote(out, c.text);
+    if (!c.tooltip.empty()) {
+        out += " tooltip=";
+        Quote(out, c.tooltip);
+    }
     std::snprintf(buffer, sizeof buffer, " colour=0x%06X", static_cast<unsigned>(c.textColour));
     out += buffer;
     out += " picture=" + std::to_string(c.picture ? c.picture->encoded.size() : 0);

@@ -175,6 +175,8 @@ std::uint32_t Pack::TextColour(const Text& name) const { PACK_GET(c->textColour,
 void Pack::SetTextColour(const Text& name, std::uint32_t colour) { PACK_SET(textColour, colour, Touch); }
 bool Pack::Bold(const Text& name) const { PACK_GET(c->bold, false); }
 void Pack::SetBold(const Text& name, bool bold) { PACK_SET(bold, bold, Touch); }
+Text Pack::Tooltip(const Text& name) const { PACK_GET(c->tooltip, Text()); }
+void Pack::SetTooltip(const Text& name, const Text& tooltip) { PACK_SET(tooltip, tooltip, Touch); }
 int Pack::TextSelections(const Text& name) const { PACK_GET(c->textSelections, 0); }
 PictureRef Pack::GetPicture(const Text& name) const { PACK_GET(c->picture, PictureRef()); }
 void Pack::SetPicture(const Text& name, const Bytes& encoded) { SetPicture(name, MakePicture(encoded)); }

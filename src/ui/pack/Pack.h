@@ -52,6 +52,8 @@ public:
     void SetVisible(const Text& name, bool visible);
     Text GetText(const Text& name) const;
     void SetText(const Text& name, const Text& text);
+    Text Tooltip(const Text& name) const;
+    void SetTooltip(const Text& name, const Text& tooltip);
     std::uint32_t TextColour(const Text& name) const;
     void SetTextColour(const Text& name, std::uint32_t colour);
     bool Bold(const Text& name) const;

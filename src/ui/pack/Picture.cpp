@@ -11,7 +11,9 @@ void ImageGroup::Clear() {
     // `old` is released here, outside the lock; pictures still shown elsewhere live on.
 }
 
-int ImageGroup::AddImage(const Bytes& bytes) { return AddImage(MakePicture(bytes)); }
+int ImageGroup::AddImage(const Bytes& bytes) {
+    return AddImage(MakePicture(bytes));
+}
 
 int ImageGroup::AddImage(PictureRef picture) {
     if (!picture) picture = MakePicture(Bytes());

@@ -2,6 +2,8 @@
 
 namespace pack {
 
-Bytes LoadResourceBytes(const char*) { return Bytes(); }
+Bytes LoadResourceBytes(const char*) {
+    return Bytes();
+}
 
 }  // namespace pack

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <regex>
 #include <thread>
 
 #ifdef _WIN32
@@ -16,7 +17,9 @@
 #include "app/Apply.h"
 #include "app/Downloads.h"
 #include "app/StartUp.h"
+#include "base/Log.h"
 #include "net/Http.h"
+#include "platform/LogFile.h"
 #include "platform/Paths.h"
 #include "skins/ArchiveList.h"
 #include "skins/SkinApply.h"
@@ -578,6 +581,43 @@ TEST_F(SkinApplyTest, UnwritableListShowsTheWriteFailureAndEnablesTheButton) {
     EXPECT_TRUE(ButtonEnabled());
     EXPECT_EQ(GameFile("Kled2.zip"), Str(archive));
     EXPECT_TRUE(std::filesystem::is_directory(platform::NativePath(game.File("Game\\ClientZips.txt"))));
+}
+
+// The log of one successful and one failed apply, as the program's file
+// holds it: each step on its own line, and never the catalogue's password.
+TEST_F(SkinApplyTest, TheLogTellsEachStepOfAnApplyAndItsFailure) {
+    TempFolder logs;
+    platform::LogFileWriter file;
+    ASSERT_TRUE(file.Open(logs.File("skinhelper.log")));
+    SetLogSink([&file](const Text& line) { file.Write(line); });
+    Share(21, 1, "Sion.zip", ziptest::SkinArchive("Sion"));
+    ChooseAndApply(21, 1);
+    ASSERT_EQ(Status(), AppliedText(Gbk("英雄21")));
+    Share(21, 2, "Sion2.zip", ziptest::SkinArchive("Sion"), {{"status", 404}});
+    ChooseAndApply(21, 2);
+    ASSERT_EQ(Status(), WithReason(DownloadFailedText(), Gbk("服务器返回 404")));
+    SetLogSink({});
+    file.Close();
+    const std::string log = logs.Read("skinhelper.log");
+    const auto has = [&log](const std::string& pattern) {
+        return std::regex_search(log, std::regex(pattern)) ? ::testing::AssertionSuccess()
+                                                           : ::testing::AssertionFailure() << "no " << pattern;
+    };
+    // The success: resolved, downloaded, checked, listed.
+    EXPECT_TRUE(has(R"(\] apply: apply \S+ skin 1 from http://127\.0\.0\.1:\d+/t[^ ]*/s/21-1\r\n)"));
+    EXPECT_TRUE(has(R"(\] http: GET http://127\.0\.0\.1:\d+/t[^ ]*/s/21-1 -> 200, \d+ bytes, \d+ ms\r\n)"));
+    EXPECT_TRUE(has(R"(\] http: POST http://127\.0\.0\.1:\d+/t[^ ]*/newcgi/outlink\.fcg -> 200)"));
+    EXPECT_TRUE(has(R"(\] download: start http://127\.0\.0\.1:\d+/t[^ ]*/f/21-1 with 5 connections)"));
+    EXPECT_TRUE(
+        has(R"(\] download: complete: \d+ bytes, \d+ received in \d+ ms \([0-9.]+ KiB/s\), 0 retries, 0 cuts)"));
+    EXPECT_TRUE(has(R"(\] zip: .*Sion\.zip\.part: readable\r\n)"));
+    EXPECT_TRUE(has(R"(\] list: apply \S+ in .*ClientZips\.txt: written, 1 skin lines after the default list\r\n)"));
+    // The failure, with its reason.
+    EXPECT_TRUE(has(R"(\] download: HTTP status 404\r\n)"));
+    EXPECT_TRUE(has(R"(\] download: failed: )"));
+    // The outlink's query string (which may carry tokens) is not logged, nor the password.
+    EXPECT_EQ(log.find("cmd=12023"), std::string::npos);
+    EXPECT_EQ(log.find("205179"), std::string::npos);
 }
 
 // Each failure says why beside the system's text.

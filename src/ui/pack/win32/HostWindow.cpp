@@ -1,5 +1,6 @@
 #include "ui/pack/win32/HostWindow.h"
 
+#include <commctrl.h>
 #include <windowsx.h>
 
 #include <algorithm>
@@ -127,6 +128,7 @@ bool HostWindow::Create(HINSTANCE instance, const std::function<void()>& onCreat
     pack_.Attach(this);
     SyncEdits(false);
     SyncTimers();
+    MakeTooltip(instance);
 
     if (onCreated) onCreated();
     if (!window_.load()) return false;  // the created handler ended the program
@@ -288,6 +290,19 @@ LRESULT HostWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             tracking_ = false;
             pointer_.Leave();
             return 0;
+        case WM_NOTIFY: {
+            auto* header = reinterpret_cast<NMHDR*>(lParam);
+            if (tooltip_ && header->hwndFrom == tooltip_ && header->code == TTN_GETDISPINFOW) {
+                POINT p;
+                GetCursorPos(&p);
+                ScreenToClient(window, &p);
+                tooltipText_ =
+                    platform::Cp936ToWide(TooltipAt({static_cast<int>(p.x / scale_), static_cast<int>(p.y / scale_)}));
+                reinterpret_cast<NMTTDISPINFOW*>(lParam)->lpszText = tooltipText_.data();
+                return 0;
+            }
+            break;
+        }
         case WM_LBUTTONDOWN:
         case WM_LBUTTONDBLCLK:
             OnLeftDown(Unscaled(lParam));
@@ -475,7 +490,35 @@ void HostWindow::OnMouseMove(Point p) {
         TRACKMOUSEEVENT track = {sizeof track, TME_LEAVE, window_.load(), 0};
         tracking_ = TrackMouseEvent(&track) != FALSE;
     }
+    // Another element's tip (or none): the shown one goes, the next shows
+    // after the usual pause.
+    if (tooltip_ && platform::Cp936ToWide(TooltipAt(p)) != tooltipText_) SendMessageW(tooltip_, TTM_POP, 0, 0);
     pointer_.Move(p);
+}
+
+void HostWindow::MakeTooltip(HINSTANCE instance) {
+    HWND window = window_.load();
+    tooltip_ =
+        CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
+                        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window, nullptr, instance, nullptr);
+    if (!tooltip_) return;
+    TTTOOLINFOW tool = {};
+    tool.cbSize = sizeof tool;
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = window;
+    tool.uId = reinterpret_cast<UINT_PTR>(window);
+    tool.lpszText = LPSTR_TEXTCALLBACKW;
+    SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    SendMessageW(tooltip_, TTM_SETMAXTIPWIDTH, 0, 320);  // long texts wrap
+}
+
+Text HostWindow::TooltipAt(Point p) {
+    Text tip;
+    pack_.Read([&](const Component& root) {
+        const Hit hit = HitTest(root, p);
+        if (hit.component) tip = hit.component->tooltip;
+    });
+    return tip;
 }
 
 void HostWindow::OnLeftDown(Point p) {

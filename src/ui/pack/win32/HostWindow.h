@@ -68,6 +68,10 @@ private:
     // Client pixels to the pack's coordinates.
     Point Unscaled(LPARAM lParam) const;
     void OnMouseMove(Point p);
+    // The tooltip of the element under the pointer: the system's tooltip
+    // control covers the window and asks for its text as it shows.
+    void MakeTooltip(HINSTANCE instance);
+    Text TooltipAt(Point p);
     void OnLeftDown(Point p);
     void OnWheel(int screenX, int screenY, int delta);
     void SyncTimers();
@@ -88,6 +92,8 @@ private:
 
     Pointer pointer_;
     bool tracking_ = false;
+    HWND tooltip_ = nullptr;
+    std::wstring tooltipText_;  // what the control shows now
 
     std::map<Text, UINT_PTR> timerIds_;
     std::map<UINT_PTR, Text> timerNames_;
