@@ -645,6 +645,7 @@ TEST_F(SkinApplyTest, FailedOrDamagedDownloadsAreNeitherKeptNorListed) {
         ChooseAndApply(10 + (skin - 1) / 5, (skin - 1) % 5 + 1);
         ++skin;
         EXPECT_EQ(Status(), WithReason(DownloadFailedText(), Gbk(c.reason))) << c.what;
+        EXPECT_EQ(mainWindow.Tooltip(Gbk("标签EX2")), Status()) << c.what;  // the whole text, however long
         EXPECT_TRUE(ButtonEnabled()) << c.what;
         EXPECT_EQ(mainWindow.TimerPeriod(Gbk("时钟1")), 0) << c.what;
         EXPECT_EQ(List_(), DefaultArchiveList()) << c.what;
