@@ -2,6 +2,9 @@
 // the listed archives are checked on a worker, and the window's text is
 // replaced when their verdicts come.
 #include <atomic>
+#include <list>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 #include "base/Log.h"
@@ -17,6 +20,18 @@ namespace {
 
 // Each opening's number: verdicts of an earlier one are not shown.
 std::atomic<int> diagnosticsRound{0};
+
+// The checking workers, owned: the shutdown joins them (no thread may
+// outlive it), and each opening joins those that have ended.
+struct Worker {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> ended = std::make_shared<std::atomic<bool>>(false);
+};
+std::mutex workersMutex;
+std::list<Worker>& Workers() {
+    static auto* workers = new std::list<Worker>;
+    return *workers;
+}
 
 DiagnosticsInput WindowInput() {
     DiagnosticsInput input;
@@ -42,14 +57,29 @@ void ShowDiagnostics() {
     Log("ui", "diagnostics shown: " + std::to_string(report.listed.size()) + " listed archives to check");
     const int round = ++diagnosticsRound;
     if (report.listed.empty()) return;
-    // Detached: it only reads the archives and posts, and the main window's
-    // model outlives every thread (a post after the window has gone is
-    // dropped), so it may still run when the program ends.
-    std::thread([report = std::move(report), round]() mutable {
+    std::lock_guard<std::mutex> lock(workersMutex);
+    Workers().remove_if([](Worker& worker) {
+        if (!*worker.ended) return false;
+        worker.thread.join();
+        return true;
+    });
+    Worker& worker = Workers().emplace_back();
+    // A post after the window has gone is dropped.
+    worker.thread = std::thread([report = std::move(report), round, ended = worker.ended]() mutable {
         CheckListedArchives(report.game.folder, report.listed);
         Text text = FormatDiagnostics(report);
         mainWindow.Post([text = std::move(text), round] {
             if (round == diagnosticsRound && ui::DiagnosticsWindowOpen()) ui::SetDiagnosticsText(text);
         });
-    }).detach();
+        *ended = true;
+    });
+}
+
+void JoinDiagnosticsWorkers() {
+    std::list<Worker> workers;
+    {
+        std::lock_guard<std::mutex> lock(workersMutex);
+        workers.swap(Workers());
+    }
+    for (Worker& worker : workers) worker.thread.join();
 }

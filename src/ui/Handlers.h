@@ -15,6 +15,8 @@ void OnExitButtonClick();
 void OnBackgroundLeftDown();
 // Menu item 2: the diagnostics window (ui/DiagnosticsWindow.h).
 void ShowDiagnostics();
+// Waits for the diagnostics' archive checks still running (the shutdown).
+void JoinDiagnosticsWorkers();
 
 // Hero list, filters and search.
 void BuildFullHeroList();

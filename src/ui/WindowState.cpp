@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "ui/Handlers.h"
+
 // Never destroyed: a worker that still runs while the process exits may read
 // them (ReleaseWindowState empties them instead).
 pack::Pack& mainWindow = *new pack::Pack;
@@ -85,6 +87,7 @@ void CreateWindowState() {
 }
 
 void ReleaseWindowState() {
+    JoinDiagnosticsWorkers();
     // The window is gone: later pack calls of workers change only the model.
     mainWindow.Attach(nullptr);
     for (pack::ImageGroup* group : {heroIconImages, badgeImages, skinImages})
