@@ -2,6 +2,7 @@
 
 #include "app/Downloads.h"
 #include "app/Globals.h"
+#include "base/Log.h"
 #include "catalog/HeroDatabase.h"
 #include "platform/Browser.h"
 #include "platform/CodePage.h"
@@ -89,6 +90,7 @@ void StartUp::Start(const ProgramPlace& place) {
     std::lock_guard<std::mutex> lock(mutex_);
     report_ = StartUpReport();
     thread_ = std::thread([this, place] {
+        SetLogThreadName("start-up");
         localVersion = kProgramVersion;
         StartUpReport report = RunStartUpChecks(place, refresh_, observer_);
         std::lock_guard<std::mutex> done(mutex_);

@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 
+#include "base/Log.h"
 #include "net/DownloadJob.h"
 #include "platform/ByteStream.h"
 #include "platform/Socket.h"
@@ -379,6 +380,7 @@ Outcome Connection::Consume(DownloadPlan& plan, const char* data, std::size_t si
 }  // namespace
 
 void RunDownloadConnection(const std::shared_ptr<DownloadJob>& job, int id) {
+    SetLogThreadName(("connection " + std::to_string(id)).c_str());
     Connection connection(*job, id);
     job->ConnectionEnded(connection.Run());
 }

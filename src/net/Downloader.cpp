@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/Log.h"
 #include "net/DownloadJob.h"
 
 Downloader::Downloader(const DownloaderSettings& settings) : settings_(settings) {}
@@ -43,6 +44,7 @@ bool Downloader::AddTask(const DownloadTask& task) {
     job_ = std::make_shared<DownloadJob>(copy, settings_, address);
     std::shared_ptr<DownloadJob> job = job_;
     std::thread thread([job] {
+        SetLogThreadName("download");
         job->Control();
         job->exited = true;
     });

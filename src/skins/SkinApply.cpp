@@ -136,7 +136,10 @@ bool SkinApplier::Start(const SkinChoice& choice) {
     cancelled_ = false;
     userCancelled_ = false;
     observer_.Started(choice.record);
-    worker_ = std::thread([this, choice] { Work(choice); });
+    worker_ = std::thread([this, choice] {
+        SetLogThreadName("apply");
+        Work(choice);
+    });
     return true;
 }
 
