@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <ctime>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -16,6 +18,10 @@ struct LogState {
     std::mutex mutex;
     std::deque<Text> recent;
     LogSink sink;
+    // Threads' names by id. Not thread-local: Windows runs thread-local
+    // destructors under the loader lock, where a thread's end can deadlock.
+    std::map<std::thread::id, std::string> names;
+    int unnamed = 0;
 };
 
 LogState& State() {
@@ -23,14 +29,11 @@ LogState& State() {
     return *state;
 }
 
-thread_local std::string threadName;
-
-std::string ThreadLabel() {
-    if (threadName.empty()) {
-        static std::atomic<int> next{1};
-        threadName = "t" + std::to_string(next++);
-    }
-    return threadName;
+// The calling thread's name; the state's lock is held.
+const std::string& ThreadLabel(LogState& state) {
+    std::string& name = state.names[std::this_thread::get_id()];
+    if (name.empty()) name = "t" + std::to_string(++state.unnamed);
+    return name;
 }
 
 std::string LocalTime() {
@@ -52,11 +55,11 @@ std::string LocalTime() {
 }  // namespace
 
 void Log(const char* subsystem, const Text& message) {
-    // One line whatever the message holds: its own line ends become spaces.
-    Text line = LocalTime() + " [" + ThreadLabel() + "] " + subsystem + ": ";
-    for (char c : message) line += c == '\r' || c == '\n' ? ' ' : c;
     LogState& state = State();
     std::lock_guard<std::mutex> lock(state.mutex);
+    // One line whatever the message holds: its own line ends become spaces.
+    Text line = LocalTime() + " [" + ThreadLabel(state) + "] " + subsystem + ": ";
+    for (char c : message) line += c == '\r' || c == '\n' ? ' ' : c;
     state.recent.push_back(line);
     if (state.recent.size() > kKeptLines) state.recent.pop_front();
     if (state.sink) state.sink(line);
@@ -76,7 +79,9 @@ void SetLogSink(LogSink sink) {
 }
 
 void SetLogThreadName(const char* name) {
-    threadName = name ? name : "";
+    LogState& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    state.names[std::this_thread::get_id()] = name ? name : "";
 }
 
 Text LoggedAddress(const Text& url) {

@@ -2,6 +2,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <map>
+#include <mutex>
+#include <thread>
 
 #include "base/Log.h"
 #include "base/TextHelpers.h"
@@ -22,7 +25,18 @@ std::atomic<int> connectTimeoutMs{HttpTimeouts{}.connectMs};
 std::atomic<int> requestTimeoutMs{HttpTimeouts{}.requestMs};
 std::atomic<int> requestDeadlineMs{HttpTimeouts{}.deadlineMs};
 
-thread_local HttpOutcome lastOutcome;
+// Each thread's last outcome. Not thread-local: Windows runs thread-local
+// clean-up under the loader lock, where a thread's end can deadlock.
+std::mutex outcomesMutex;
+std::map<std::thread::id, HttpOutcome>& Outcomes() {
+    static auto* outcomes = new std::map<std::thread::id, HttpOutcome>;
+    return *outcomes;
+}
+
+void SetLastOutcome(const HttpOutcome& outcome) {
+    std::lock_guard<std::mutex> lock(outcomesMutex);
+    Outcomes()[std::this_thread::get_id()] = outcome;
+}
 
 int StatusOf(const Text& rawHeaders) {
     // "HTTP/1.1 404 Not Found"
@@ -68,7 +82,7 @@ platform::HttpResponse Exchange(const platform::HttpRequest& request) {
     outcome.failure = static_cast<int>(response.failure);
     outcome.certificate = static_cast<int>(response.certificate);
     outcome.systemError = response.systemError;
-    lastOutcome = outcome;
+    SetLastOutcome(outcome);
     Text line = request.verb + " " + (request.secure ? "https://" : "http://") + request.host + ":" +
                 std::to_string(request.port) + LoggedAddress(request.path) + " -> ";
     line += outcome.status ? std::to_string(outcome.status) : Text("no answer");
@@ -91,8 +105,9 @@ void ApplyLimits(platform::HttpRequest& request, std::size_t maxBodyBytes) {
 
 }  // namespace
 
-const HttpOutcome& LastHttpOutcome() {
-    return lastOutcome;
+HttpOutcome LastHttpOutcome() {
+    std::lock_guard<std::mutex> lock(outcomesMutex);
+    return Outcomes()[std::this_thread::get_id()];
 }
 
 Text DescribeHttpFailure(const HttpOutcome& outcome) {
@@ -197,7 +212,7 @@ Bytes HttpFetch(const Text& url, HttpCall& call) {
     request.noRedirect = call.noRedirect;
     ApplyLimits(request, kMaxDocumentBytes);
     // No host (an empty setting) means no request, as with an unreachable server.
-    lastOutcome = HttpOutcome();
+    SetLastOutcome(HttpOutcome());
     if (request.host.empty()) return Bytes();
 
     const Text headers = CompleteRequestHeaders(call.extraHeaders, url, call.cookies);
@@ -234,7 +249,7 @@ Text HttpFetchText(const Text& url, int method, const Text& postText) {
 }
 
 Bytes HttpGetBytes(const Text& address, std::size_t maxBytes) {
-    lastOutcome = HttpOutcome();
+    SetLastOutcome(HttpOutcome());
     if (address.empty()) return Bytes();
     const UrlParts parts = CrackUrl(address);
     if (!parts.valid) return Bytes();

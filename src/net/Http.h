@@ -52,7 +52,7 @@ struct HttpOutcome {
     int certificate = 0;  // platform::TlsFailure, for a refused certificate
     unsigned long systemError = 0;
 };
-const HttpOutcome& LastHttpOutcome();
+HttpOutcome LastHttpOutcome();
 // The reason in Chinese ("服务器返回 404", "连接超时"...); empty when the
 // request was answered with a status below 400.
 Text DescribeHttpFailure(const HttpOutcome& outcome);
