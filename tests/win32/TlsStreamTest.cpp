@@ -17,7 +17,6 @@
 #include "platform/Socket.h"
 #include "support/FaultServer.h"
 #include "unit/net/HttpTestServer.h"
-#include "trust/TrustedTestRoot.h"
 
 using platform::ByteStream;
 using platform::Socket;
@@ -42,15 +41,12 @@ Bytes Varied(std::size_t size) {
 
 class TlsStreamTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { root_ = new TrustedTestRoot(TestServer().AuthorityFile()); }
-    static void TearDownTestSuite() {
-        delete root_;
-        root_ = nullptr;
-    }
+    static void SetUpTestSuite() { HoldTestAuthority(); }
+    static void TearDownTestSuite() { ReleaseTestAuthority(); }
     void SetUp() override {
         // The test run's server always speaks TLS: without it these tests fail, never pass unseen.
         ASSERT_TRUE(server_.Ready() && server_.TlsPort() != 0) << "no TLS loopback server";
-        ASSERT_TRUE(root_->Trusted());
+        ASSERT_TRUE(TestAuthorityTrusted());
     }
 
     // A connection to the port showing `certificate`, by the name the certificates carry.
@@ -100,10 +96,7 @@ protected:
 
     TestServer server_;
     Socket socket_;
-    static TrustedTestRoot* root_;
 };
-
-TrustedTestRoot* TlsStreamTest::root_ = nullptr;
 
 TEST_F(TlsStreamTest, GoodCertificateCarriesBodiesByteForByte) {
     // A body of a few records, then one of many receive buffers' worth.

@@ -23,10 +23,6 @@
 #include "support/TempFolder.h"
 #include "unit/net/HttpTestServer.h"
 
-#ifdef _WIN32
-#include "trust/TrustedTestRoot.h"
-#endif
-
 namespace {
 
 using testsupport::FileResource;
@@ -810,24 +806,14 @@ TEST_F(DownloaderTest, ReleaseEndsConnectionsThatWaitOnTheNetwork) {
 // under Wine they travel to the server.
 class DownloaderTlsTest : public DownloaderTest {
 protected:
-#ifdef _WIN32
     // Under Wine the test authority is trusted through the prefix's store.
-    static void SetUpTestSuite() {
-        root_ = new TrustedTestRoot(TestServer().AuthorityFile());
-    }
-    static void TearDownTestSuite() {
-        delete root_;
-        root_ = nullptr;
-    }
-    static TrustedTestRoot* root_;
-#endif
+    static void SetUpTestSuite() { HoldTestAuthority(); }
+    static void TearDownTestSuite() { ReleaseTestAuthority(); }
     void SetUp() override {
         DownloaderTest::SetUp();
         ASSERT_TRUE(tls.Ready());
         ASSERT_NE(tls.TlsPort(), 0) << "the test run's server speaks TLS";
-#ifdef _WIN32
-        ASSERT_TRUE(root_->Trusted());
-#endif
+        ASSERT_TRUE(TestAuthorityTrusted());
     }
     // Requests that named `path` (under this test's prefix).
     std::size_t RequestsFor(const std::string& path) const {
@@ -835,19 +821,13 @@ protected:
         for (const SeenRequest& request : tls.Requests()) n += request.target == tls.Path(path);
         return n;
     }
-    static nlohmann::json File() {
-        return {{"ranges", true}, {"contentType", ""}};
-    }
+    static nlohmann::json File() { return {{"ranges", true}, {"contentType", ""}}; }
     static nlohmann::json Moved(const std::string& location) {
         return {{"status", 302}, {"location", location}, {"contentType", ""}};
     }
 
     TestServer tls;
 };
-
-#ifdef _WIN32
-TrustedTestRoot* DownloaderTlsTest::root_ = nullptr;
-#endif
 
 TEST_F(DownloaderTlsTest, FilesArriveByteForByte) {
     const std::string large = RandomBytes(kLargeFile, 31);

@@ -16,6 +16,8 @@
 #include "support/FaultServer.h"
 #else
 #include <process.h>
+
+#include "trust/TrustedTestRoot.h"
 #endif
 
 namespace {
@@ -227,3 +229,28 @@ Text TestServer::TlsUrl(const Text& path, int certificate) const {
     const int port = TlsPort(certificate);
     return port == 0 ? Text() : "https://localhost:" + std::to_string(port) + Path(path);
 }
+
+#ifdef _WIN32
+namespace {
+std::unique_ptr<TrustedTestRoot>& HeldAuthority() {
+    static std::unique_ptr<TrustedTestRoot> held;
+    return held;
+}
+}  // namespace
+
+void HoldTestAuthority() {
+    HeldAuthority() = std::make_unique<TrustedTestRoot>(TestServer().AuthorityFile());
+}
+void ReleaseTestAuthority() {
+    HeldAuthority().reset();
+}
+bool TestAuthorityTrusted() {
+    return HeldAuthority() && HeldAuthority()->Trusted();
+}
+#else
+void HoldTestAuthority() {}
+void ReleaseTestAuthority() {}
+bool TestAuthorityTrusted() {
+    return true;
+}
+#endif

@@ -65,5 +65,12 @@ private:
     std::vector<std::string> files_;  // written for RouteBody, removed at the end
 };
 
+// The test authority trusted for a test suite's life: natively the test's
+// environment does it (SSL_CERT_FILE); under Wine it goes into the test
+// prefix's store. From SetUpTestSuite and TearDownTestSuite.
+void HoldTestAuthority();
+void ReleaseTestAuthority();
+bool TestAuthorityTrusted();
+
 Text Hex(const Bytes& bytes);
 Text Hex(const Text& text);

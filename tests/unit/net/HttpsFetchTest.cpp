@@ -8,38 +8,21 @@
 
 #include "net/Http.h"
 #include "unit/net/HttpTestServer.h"
-#ifdef _WIN32
-#include "trust/TrustedTestRoot.h"
-#endif
 
 namespace {
 
 class HttpsFetchTest : public ::testing::Test {
 protected:
-#ifdef _WIN32
     // WinInet trusts the test authority through the test prefix's own store.
-    static void SetUpTestSuite() {
-        root_ = new TrustedTestRoot(TestServer().AuthorityFile());
-    }
-    static void TearDownTestSuite() {
-        delete root_;
-        root_ = nullptr;
-    }
-    static TrustedTestRoot* root_;
-#endif
+    static void SetUpTestSuite() { HoldTestAuthority(); }
+    static void TearDownTestSuite() { ReleaseTestAuthority(); }
     void SetUp() override {
         ASSERT_TRUE(server.Ready());
         ASSERT_FALSE(server.TlsUrl("/").empty()) << "the test run's server speaks TLS";
-#ifdef _WIN32
-        ASSERT_TRUE(root_->Trusted());
-#endif
+        ASSERT_TRUE(TestAuthorityTrusted());
     }
     TestServer server;
 };
-
-#ifdef _WIN32
-TrustedTestRoot* HttpsFetchTest::root_ = nullptr;
-#endif
 
 TEST_F(HttpsFetchTest, ADocumentAndAPostGoOverTls) {
     server.Route("/doc", {{"body", "a document over TLS"}});
