@@ -5,7 +5,8 @@
 #                      wineserver when they are not running
 #   prefix.sh display  print the prefix's X display, starting it when needed
 #   prefix.sh stop     stop the wineserver and the display
-# WINEPREFIX names the prefix.
+# WINEPREFIX names the prefix; WINE_RUN_DESKTOP, when set, the program that
+# holds its desktop open (tests/wine/WineRunDesktop.cpp).
 set -eu
 : "${WINEPREFIX:?WINEPREFIX is not set}"
 export WINEDEBUG=-all
@@ -69,10 +70,39 @@ serve() {
   fi
 }
 
+# The desktop's process, explorer.exe, is started by the first program that
+# needs a window, with that program's standard error, and lives while any
+# program uses the desktop: a test program that started it left its output
+# open behind it, and the test runner waited for the end of that output for
+# as long as other tests kept a window. Started here with no output, and
+# kept in use by $WINE_RUN_DESKTOP while the wineserver runs.
+desktop() {
+  [ -n "${WINE_RUN_DESKTOP:-}" ] || return 0
+  (
+    flock 9
+    pid=$(cat "$WINEPREFIX.desktop.pid" 2>/dev/null || true)
+    if [ -n "$pid" ] && grep -qa wine-run-desktop "/proc/$pid/cmdline" 2>/dev/null; then exit 0; fi
+    rm -f "$WINEPREFIX.desktop.out"
+    wine "$WINE_RUN_DESKTOP" </dev/null >"$WINEPREFIX.desktop.out" 2>&1 9>&- &
+    echo $! >"$WINEPREFIX.desktop.pid"
+    # It says "ready" once the desktop's process runs.
+    for _ in $(seq 600); do
+      grep -q ready "$WINEPREFIX.desktop.out" 2>/dev/null && exit 0
+      kill -0 $! 2>/dev/null || break
+      sleep 0.1
+    done
+    echo "prefix.sh: the desktop did not start: $(cat "$WINEPREFIX.desktop.out")" >&2
+    exit 1
+  ) 9>"$WINEPREFIX.lock"
+}
+
 case "${1:-}" in
   ensure) ensure ;;
-  start) ensure; display_up; serve ;;
+  start) ensure; display_up; serve; desktop ;;
   display) display_up; echo "$DISPLAY" ;;
-  stop) wineserver -k 2>/dev/null || true; "$(dirname "$0")/xvfb.sh" stop "$WINEPREFIX.xvfb" ;;
+  stop)
+    wineserver -k 2>/dev/null || true
+    rm -f "$WINEPREFIX.desktop.pid"
+    "$(dirname "$0")/xvfb.sh" stop "$WINEPREFIX.xvfb" ;;
   *) echo "usage: prefix.sh ensure|start|display|stop" >&2; exit 2 ;;
 esac

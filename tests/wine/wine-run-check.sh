@@ -11,6 +11,12 @@
 #   pid        prints its own process id
 #   stream     prints "ready", waits for the file $FAKE_WINE_GO, prints "done"
 #   mixed      one line on stdout, one on stderr, one on stdout again
+#   hang       prints GoogleTest's closing line, then never ends
+#   stuck      prints a line of a test still running, then never ends
+#   leak       leaves a process behind that holds its output, status 0
+# The stand-in also answers the wrapper's look at a hanging program: the
+# process finder names process 4242 when asked for the hanging program's
+# mark, and winedbg lists its threads and echoes the commands it was given.
 set -euo pipefail
 wrapper=$1 root=$2
 work=$(mktemp -d)
@@ -24,6 +30,20 @@ echo ":99" >"$root/prefix.xvfb/xvfb.display"
 chmod +x "$root/tests/wine/prefix.sh"
 cat >"$work/bin/wine" <<'EOF'
 #!/bin/bash
+case $1 in
+  *wine-run-pids.exe)
+    [ "$2" = "WINE_RUN_ID=$(cat "$FAKE_WINE_PLAN.mark" 2>/dev/null)" ] && echo 4242
+    exit 0 ;;
+  winedbg)
+    if [ "$2 $3" = "--command info thread" ]; then
+      printf 'process  tid      prio    name (all IDs are in hex)\n00001092 program.exe\n\t00001096    0     \n'
+      printf '\t00001098    0     worker\n00000020 other.exe\n\t00000024    0     \n'
+    elif [ "$2" = --file ] && [ "$4" = 4242 ]; then
+      script=$(tr '\\' / <<<"${3#Z:}")
+      sed 's/^/winedbg was asked: /' "$script"
+    fi
+    exit 0 ;;
+esac
 count=$(($(cat "$FAKE_WINE_PLAN.count" 2>/dev/null || echo 0) + 1))
 echo "$count" >"$FAKE_WINE_PLAN.count"
 read -r part value < <(sed -n "${count}p" "$FAKE_WINE_PLAN")
@@ -38,6 +58,13 @@ case $part in
     echo ready
     for _ in $(seq 300); do [ -e "$FAKE_WINE_GO" ] && { echo done; exit 0; }; sleep 0.1; done
     echo "never released"; exit 1 ;;
+  hang|stuck)
+    echo "$WINE_RUN_ID" >"$FAKE_WINE_PLAN.mark"
+    if [ "$part" = hang ]; then echo "[  PASSED  ] 1 test."; else echo "[ RUN      ] Stuck.Case"; fi
+    exec sleep 300 ;;
+  leak)
+    sleep 300 &
+    echo "left $!" ;;
 esac
 EOF
 chmod +x "$work/bin/wine"
@@ -102,6 +129,33 @@ WINE_RUN_SAME_PID=1 FAKE_WINE_PLAN="$work/pid.plan" "$wrapper" program.exe >"$wo
 started=$!
 wait "$started"
 [ "$(cat "$work/pid.out")" = "$started" ] || fail "Wine did not keep the process id $started: $(cat "$work/pid.out")"
+
+# A program still running after GoogleTest's closing line, or after the
+# time limit, is shown by winedbg thread by thread (its own threads only),
+# killed, and fails; so does one that leaves its output held open.
+for case in "hang|WINE_RUN_EXIT_WAIT=2|the program is still running 2 s after its closing line" \
+  "stuck|WINE_RUN_TIMEOUT=3|the program is still running after the time limit of 3 s" \
+  "leak|WINE_RUN_EXIT_WAIT=2|the program ended 2 s ago, but its output is still held open by:"; do
+  IFS='|' read -r part setting reason <<<"$case"
+  rm -f "$work/$part.plan.mark"
+  began=$SECONDS
+  env "$setting" FAKE_WINE_PLAN="$work/$part.plan" bash -c 'printf "%s\n" "$1" >"$FAKE_WINE_PLAN"; "$2" program.exe' \
+    - "$part" "$wrapper" </dev/null >"$work/$part.out" 2>"$work/$part.err" && status=0 || status=$?
+  err=$(cat "$work/$part.err")
+  [ "$status" = 124 ] && grep -qF "wine-run: $reason" <<<"$err" ||
+    fail "$part: status $status, stderr: $err"
+  [ $((SECONDS - began)) -lt 60 ] || fail "$part: the wrapper waited for the program's own end"
+  if [ "$part" = leak ]; then
+    left=$(sed -n 's/^left //p' "$work/leak.out")
+    grep -q "^$left sleep 300" <<<"$err" || fail "the holder $left is not named: $err"
+    kill "$left" 2>/dev/null || true
+  else
+    grep -qx "winedbg was asked: bt 0x00001096" <<<"$err" && grep -qx "winedbg was asked: bt 0x00001098" <<<"$err" &&
+      ! grep -q "bt 0x00000024" <<<"$err" || fail "$part: not every thread of the program was shown: $err"
+    ! grep -lzx "WINE_RUN_ID=$(cat "$work/$part.plan.mark")" /proc/[0-9]*/environ >/dev/null 2>&1 ||
+      fail "$part: the program was not killed"
+  fi
+done
 
 [ "$failed" = 0 ] && echo "wine-run ok"
 exit "$failed"
