@@ -28,6 +28,6 @@ check() {
 }
 
 WINE_RUN_EXIT_WAIT=3 check after_passing passed "the program is still running 3 s after its closing line"
-WINE_RUN_TIMEOUT=20 check without_closing_line silent "the program is still running after the time limit of 20 s"
+WINE_RUN_TIMEOUT=30 check without_closing_line silent "the program is still running after the time limit of 30 s"
 [ "$failed" = 0 ] && echo "wine-run hangs shown"
 exit "$failed"
