@@ -187,8 +187,15 @@ void NoteError(HttpResponse& response, DWORD error, Clock::time_point since = Cl
             response.failure = HttpFailure::Certificate;
             response.certificate = TlsFailure::Revoked;
             return;
-        case ERROR_INTERNET_INVALID_CA:
+        // WinInet's code for a certificate not valid for server
+        // authentication (CERT_TRUST_IS_NOT_VALID_FOR_USAGE). It also stands
+        // for chain and policy errors WinInet has no code for, which a
+        // trusted authority's certificate rarely meets: the likelier reason.
         case ERROR_INTERNET_SEC_INVALID_CERT:
+            response.failure = HttpFailure::Certificate;
+            response.certificate = TlsFailure::WrongUsage;
+            return;
+        case ERROR_INTERNET_INVALID_CA:
         case ERROR_INTERNET_SEC_CERT_ERRORS:
             response.failure = HttpFailure::Certificate;
             response.certificate = TlsFailure::UntrustedIssuer;
