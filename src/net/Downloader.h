@@ -35,7 +35,7 @@ struct DownloaderSettings {
     // A task that receives no byte of the file for this long ends as failed,
     // however many retries are left; 0 = never.
     int stallGiveUpMs = 120000;
-    std::shared_ptr<PaceClock> paceClock;  // null: the system's clock, a sleep cut short by a stop
+    std::shared_ptr<PaceClock> paceClock{};  // null: the system's clock, a sleep cut short by a stop
 };
 
 struct DownloadJob;  // one running task, shared with its threads
