@@ -1,9 +1,10 @@
 // skinhelper-cli download URL DIR NAME: one file through the program's own
 // downloader, with the task settings and limits the program uses for a skin
 // archive.
-// The bytes arrive in "NAME.part" beside the target and take the target's
-// name only when every byte of the announced length was written, so a cut
-// download never leaves a file that looks finished.
+// The bytes arrive in a part file of this address beside the target
+// (DownloadPartPath) and take the target's name only when every byte of the
+// announced length was written, so a cut download never leaves a file that
+// looks finished.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -15,6 +16,7 @@
 #include <system_error>
 
 #include "cli/Commands.h"
+#include "net/BackgroundDownload.h"
 #include "net/DownloadProtocol.h"
 #include "net/Downloader.h"
 #include "platform/CodePage.h"
@@ -102,13 +104,15 @@ int RunDownload(const CommandLine& line) {
     // The address and the path as the program forms them for its downloads.
     const Text url = TrimSpaces(line.positionals[1]);
     const Text target = line.positionals[2] + "\\" + line.positionals[3];
-    const Text partial = target + ".part";
+    const Text partial = DownloadPartPath(line.positionals[2], line.positionals[3], url);
     std::error_code error;
     if (!std::filesystem::is_directory(platform::NativePath(line.positionals[2]), error)) {
         PrintError("skinhelper-cli: no folder " + line.positionals[2] + "\n");
         return 1;
     }
-    Remove(partial);  // ours, left by an earlier run that was cut off
+    // Left by an earlier run that was cut off; one that another process is
+    // downloading stays, and this run takes a counter name beside it.
+    RemoveUnlessDownloading(partial);
 
     Progress progress;
     DownloadTask task;
@@ -190,7 +194,8 @@ int RunDownload(const CommandLine& line) {
         return 0;
     }
     if (total >= 0) PrintError(ProgressLine(lastDone, total, 0) + "\n");
-    if (!written.empty()) Remove(written);
+    // Ours is closed: a holder is another process's download, whose file it is.
+    if (!written.empty()) RemoveUnlessDownloading(written);
     PrintError("skinhelper-cli: download failed" + (reason.empty() ? Text() : " (" + reason + ")") +
                (total >= 0 ? ": incomplete, " + std::to_string(total) + " bytes announced" : Text()) + "\n");
     return 1;

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 
 #include "net/DownloadFailure.h"
 #include "platform/CodePage.h"
-#include "platform/Paths.h"
 
 // One download from Add to the return of its end step. Its events reach it
 // through the task's own callback, so a task added inside the end of the
@@ -51,6 +51,10 @@ std::int32_t BackgroundDownload::OnEvent(const std::shared_ptr<Run>& run, std::i
             downloaded = run->partPath;
             reason = run->reason.Reason();
         }
+        // A task that failed before making its file names one that another
+        // process's download may be writing; the end step removes what it is
+        // given. Ours is closed by now, so a holder is someone else.
+        if (arg4 != 1 && FileBeingDownloaded(downloaded)) downloaded.clear();
         if (run->ended) run->ended(downloaded, arg4 == 1, arg4 == 1 ? Text() : reason);
         std::lock_guard<std::mutex> lock(mutex_);
         run->running = false;
@@ -103,8 +107,16 @@ bool BackgroundDownload::Cancel(int timeoutMs) {
     });
 }
 
-Text DownloadPartPath(const Text& target) {
-    return target + ".part";
+Text DownloadPartPath(const Text& directory, const Text& fileName, const Text& address) {
+    // FNV-1a: short and stable; it tells shares apart, it guards no secret.
+    std::uint32_t hash = 2166136261u;
+    for (const char c : TrimSpaces(address)) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 16777619u;
+    }
+    char hex[9];
+    std::snprintf(hex, sizeof hex, "%08x", static_cast<unsigned>(hash));
+    return directory + "\\" + hex + "-" + fileName + ".part";
 }
 
 std::int64_t BackgroundDownload::LengthLimit(const Text& fileName) {
@@ -117,9 +129,11 @@ bool BackgroundDownload::Add(const Text& address, const Text& directory, const T
     if (!downloader_ || downloader_->Busy()) return false;
     // A directory that ends with a backslash gives a doubled one here; the
     // file systems read it as one.
-    const Text part = DownloadPartPath(directory + "\\" + fileName);
-    // A part left by an earlier run would send the bytes to a counter name.
-    platform::RemoveFileIfPresent(part);
+    const Text part = DownloadPartPath(directory, fileName, address);
+    // A part left by an earlier run would send the bytes to a counter name;
+    // one that another process is writing stays, and this task takes a
+    // counter name beside it.
+    RemoveUnlessDownloading(part);
     auto run = std::make_shared<Run>();
     run->partPath = part;
     run->ended = std::move(ended);

@@ -29,13 +29,17 @@ struct DownloadProgress {
     Text line;
 };
 
-// The temporary file beside `target` that a download of it writes into.
-Text DownloadPartPath(const Text& target);
+// The temporary file in `directory` that a download of `address` as
+// `fileName` writes into: "directory\\HASH-fileName.part", HASH eight hex
+// digits of the address. Shares whose archives have one name still get
+// parts of their own, in one process or several.
+Text DownloadPartPath(const Text& directory, const Text& fileName, const Text& address);
 
 class BackgroundDownload {
 public:
     // Run on the downloader's thread when a download ends: `downloaded` is the
-    // file the bytes went to; `complete` is true only when every byte of the
+    // file the bytes went to (empty when that file is another download's,
+    // which the step must leave alone); `complete` is true only when every byte of the
     // announced length arrived and was written; `reason` says in Chinese why
     // an incomplete one failed (DownloadFailureReason), empty when nothing
     // told. The downloader is already free then, so the step may start the

@@ -38,6 +38,9 @@ private:
     Outcome Consume(DownloadPlan& plan, const char* data, std::size_t size, std::int64_t& streamPos);
     int FindWork(DownloadPlan& plan);
     std::size_t NextChunk();
+    // The bandwidth limit's clock and sleep (DownloaderSettings::paceClock).
+    std::uint64_t PaceNowMs() const;
+    void PaceSleep(int ms);
 
     DownloadJob& job_;
     const int id_;
@@ -148,7 +151,14 @@ Outcome Connection::Request(const Text& firstUrl, std::int64_t start, ResponseHe
             if (head.location.empty()) return Outcome::Refused;
             // A path-only Location stays on the same server, in the same scheme.
             const Text scheme = target.tls ? "https://" : "http://";
-            url = head.location[0] == '/' ? scheme + target.hostPort + head.location : head.location;
+            const Text next = head.location[0] == '/' ? scheme + target.hostPort + head.location : head.location;
+            // Bytes asked for over https must not come over plain http,
+            // where anyone on the way could change them: the task ends.
+            if (target.tls && !ParseDownloadAddress(next).tls) {
+                job_.Status("insecure redirect to " + LoggedAddress(next));
+                return Outcome::Failed;
+            }
+            url = next;
             job_.Status("redirect " + url);
             continue;
         }
@@ -292,21 +302,32 @@ Outcome Connection::Fetch(std::int64_t start) {
     return Stream(*plan, 0);
 }
 
+std::uint64_t Connection::PaceNowMs() const {
+    return job_.settings.paceClock ? job_.settings.paceClock->NowMs() : platform::TickCountMs();
+}
+
+void Connection::PaceSleep(int ms) {
+    if (job_.settings.paceClock)
+        job_.settings.paceClock->Sleep(ms);
+    else
+        job_.PauseUnlessStopped(ms);
+}
+
 std::size_t Connection::NextChunk() {
     std::size_t chunk = static_cast<std::size_t>(std::clamp(job_.task.receiveChunk, 1, kConnectionBufferSize));
     if (job_.task.bandwidthLimit <= 0) return chunk;
     // The task's limit is shared evenly; each connection sleeps out the rest of its second.
     const std::int64_t share =
         std::max<std::int64_t>(1, job_.task.bandwidthLimit / std::clamp(job_.task.connections, 1, 16));
-    std::uint64_t now = platform::TickCountMs();
+    std::uint64_t now = PaceNowMs();
     if (now - windowStartMs_ >= 1000) {
         windowStartMs_ = now;
         windowBytes_ = 0;
     }
     if (windowBytes_ >= share) {
-        while (!job_.stop && (now = platform::TickCountMs()) - windowStartMs_ < 1000)
-            job_.PauseUnlessStopped(static_cast<int>(std::min<std::uint64_t>(kSliceMs, 1000 - (now - windowStartMs_))));
-        windowStartMs_ = platform::TickCountMs();
+        while (!job_.stop && (now = PaceNowMs()) - windowStartMs_ < 1000)
+            PaceSleep(static_cast<int>(std::min<std::uint64_t>(kSliceMs, 1000 - (now - windowStartMs_))));
+        windowStartMs_ = PaceNowMs();
         windowBytes_ = 0;
     }
     return static_cast<std::size_t>(
@@ -317,7 +338,7 @@ Outcome Connection::Stream(DownloadPlan& plan, std::int64_t streamPos) {
     job_.Received(static_cast<std::int64_t>(pending_.size()));
     Outcome step = Consume(plan, pending_.data(), pending_.size(), streamPos);
     pending_.clear();
-    windowStartMs_ = platform::TickCountMs();
+    windowStartMs_ = PaceNowMs();
     windowBytes_ = 0;
     while (step == Outcome::NeedMore) {
         const std::size_t chunk = NextChunk();

@@ -29,6 +29,8 @@ void DownloadFailureReason::See(const Text& line) {
         reason_ = Gbk("无法连接服务器");
     else if (StartsWith(line, "cannot write"))
         reason_ = Gbk("无法写入文件");
+    else if (StartsWith(line, "insecure redirect"))
+        reason_ = Gbk("不安全的跳转");
     else if (!line.empty() && static_cast<unsigned char>(line[0]) >= 0x80)
         reason_ = line;  // already the user's words (a refused certificate)
 }

@@ -30,8 +30,10 @@ std::int64_t ExistingSize(const Text& path) {
     return error ? 0 : static_cast<std::int64_t>(size);
 }
 
-bool CreateEmptyFile(const Text& path) {
-    std::ofstream out(platform::NativePath(path), std::ios::binary | std::ios::trunc);
+// Creates the file when missing and never truncates it: a task of another
+// process may have made it since we looked, and its bytes are its own.
+bool CreateUnlessPresent(const Text& path) {
+    std::ofstream out(platform::NativePath(path), std::ios::binary | std::ios::app);
     return static_cast<bool>(out);
 }
 
@@ -120,7 +122,10 @@ bool DownloadJob::StartFile(std::int64_t total, int owner) {
             if (path.empty()) ok = false;
         }
     }
-    if (ok && !(CreateEmptyFile(path) && file.Open(path) == platform::FileOpenResult::Opened)) ok = false;
+    // Held from here to the task's end; a file that another task holds is not ours to write.
+    if (ok && !(CreateUnlessPresent(path) && file.Open(path) == platform::FileOpenResult::Opened &&
+                file.TryLock(kWritingLockOffset, 1) == platform::LockResult::Locked && file.SetLength(0)))
+        ok = false;
 
     std::lock_guard<std::mutex> lock(mutex);
     savePath = path.empty() ? savePath : path;

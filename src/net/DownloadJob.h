@@ -24,7 +24,7 @@ enum class ConnectionEnd {
     RangeRefused,      // the server ignored or mangled a Range request
     RetriesExhausted,  // too many network-level failures
     Stopped,           // the task was stopped
-    Failed,            // the file could not be created or written, or a certificate was refused; ends the task
+    Failed,            // the file could not be created or written, a certificate or a redirect was refused; ends the task
 };
 
 struct DownloadJob : std::enable_shared_from_this<DownloadJob> {

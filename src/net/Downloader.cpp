@@ -4,6 +4,8 @@
 
 #include "base/Log.h"
 #include "net/DownloadJob.h"
+#include "platform/Paths.h"
+#include "platform/SharedFile.h"
 
 Downloader::Downloader(const DownloaderSettings& settings) : settings_(settings) {}
 
@@ -103,4 +105,37 @@ bool Downloader::RenameTask(std::intptr_t task, const Text& savePath) {
     if (!job->renaming) return false;
     job->renamedPath = savePath;
     return true;
+}
+
+bool FileBeingDownloaded(const Text& path) {
+    platform::SharedFile file;
+    switch (file.Open(path)) {
+        case platform::FileOpenResult::InUse:  // a task's handle shares no deletion
+            return true;
+        case platform::FileOpenResult::Opened:
+            return file.TryLock(kWritingLockOffset, 1) == platform::LockResult::Conflict;
+        default:
+            return false;
+    }
+}
+
+bool RemoveUnlessDownloading(const Text& path) {
+    platform::SharedFile file;
+    switch (file.Open(path)) {
+        case platform::FileOpenResult::NotFound:
+            return true;
+        case platform::FileOpenResult::InUse:
+            return false;
+        case platform::FileOpenResult::Opened:
+            break;
+        default:
+            return platform::RemoveFileIfPresent(path);
+    }
+    if (file.TryLock(kWritingLockOffset, 1) != platform::LockResult::Locked) return false;
+    // Removed while we hold the lock where the system allows it (Linux), so
+    // that no task can take the file in between; on Windows our own handle
+    // refuses deletion, and a task that opens it first keeps it.
+    if (platform::RemoveFileIfPresent(path)) return true;
+    file.Close();
+    return platform::RemoveFileIfPresent(path);
 }

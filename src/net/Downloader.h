@@ -17,6 +17,17 @@
 
 #include "net/DownloadTask.h"
 
+// The clock on which a task's bandwidth limit counts its seconds, and the
+// sleep that waits out the rest of one. The system's unless a test gives its
+// own, one that moves only when slept on, to check a limit without waiting it
+// out. Called from every connection thread.
+class PaceClock {
+public:
+    virtual ~PaceClock() = default;
+    virtual std::uint64_t NowMs() = 0;
+    virtual void Sleep(int ms) = 0;
+};
+
 // The same for every task of a downloader.
 struct DownloaderSettings {
     int retryCount = 999;     // network-level failures retried per connection
@@ -24,9 +35,21 @@ struct DownloaderSettings {
     // A task that receives no byte of the file for this long ends as failed,
     // however many retries are left; 0 = never.
     int stallGiveUpMs = 120000;
+    std::shared_ptr<PaceClock> paceClock{};  // null: the system's clock, a sleep cut short by a stop
 };
 
 struct DownloadJob;  // one running task, shared with its threads
+
+// A task holds this byte of the file it writes locked from creating the file
+// to its end, far past any byte it writes: other processes see that the file
+// is in use without touching its bytes (Linux lets anyone delete an open
+// file; Windows does not, while the task has it open).
+constexpr std::int64_t kWritingLockOffset = std::int64_t{1} << 62;
+// True when a task, of this process or another, is writing the file at `path`.
+bool FileBeingDownloaded(const Text& path);
+// Removes the file at `path` unless a task is writing it; true when no file
+// is left there.
+bool RemoveUnlessDownloading(const Text& path);
 
 class Downloader {
 public:

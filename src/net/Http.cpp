@@ -62,6 +62,8 @@ const char* FailureName(platform::HttpFailure failure) {
             return "too many redirects";
         case platform::HttpFailure::Certificate:
             return "certificate refused";
+        case platform::HttpFailure::InsecureRedirect:
+            return "redirect from https to http refused";
         case platform::HttpFailure::Other:
             break;
     }
@@ -92,6 +94,11 @@ platform::HttpResponse Exchange(const platform::HttpRequest& request) {
         line += " (" + platform::DescribeTlsFailure(response.certificate) + ")";
     if (response.systemError) line += ", error " + std::to_string(response.systemError);
     Log("http", line);
+    // Where a redirected request ended; otherwise the line above says it.
+    const Text asked =
+        (request.secure ? "https://" : "http://") + request.host + ":" + std::to_string(request.port) + request.path;
+    if (!response.finalUrl.empty() && response.finalUrl != asked)
+        Log("http", "ended at " + LoggedAddress(response.finalUrl));
     return response;
 }
 
@@ -128,6 +135,8 @@ Text DescribeHttpFailure(const HttpOutcome& outcome) {
             return Gbk("重定向过多");
         case platform::HttpFailure::Certificate:
             return platform::DescribeTlsFailure(static_cast<platform::TlsFailure>(outcome.certificate));
+        case platform::HttpFailure::InsecureRedirect:
+            return Gbk("不安全的跳转");
         case platform::HttpFailure::Other:
             break;
     }

@@ -51,6 +51,8 @@ Text DescribeTlsFailure(TlsFailure failure) {
             return Gbk("证书已过期");
         case TlsFailure::Revoked:
             return Gbk("证书已被吊销");
+        case TlsFailure::WrongUsage:
+            return Gbk("证书用途不符");
         case TlsFailure::Handshake:
             break;
     }

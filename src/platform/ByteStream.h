@@ -36,6 +36,7 @@ enum class TlsFailure {
     WrongName,        // the certificate does not name the host
     Expired,          // or not yet valid
     Revoked,
+    WrongUsage,  // made for another purpose (client authentication only, say), not for a server
 };
 
 // The connected socket `socket` itself; it must outlive the stream.

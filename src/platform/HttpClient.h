@@ -36,11 +36,23 @@ struct HttpRequest {
 };
 
 // Why an exchange gave no whole answer, for the log and the user.
-enum class HttpFailure { None, CannotConnect, TimedOut, Cut, TooLarge, TooManyRedirects, Certificate, Other };
+// InsecureRedirect: an https answer sent the request on to plain http, which
+// would hand what the caller trusts as https to anyone on the way.
+enum class HttpFailure {
+    None,
+    CannotConnect,
+    TimedOut,
+    Cut,
+    TooLarge,
+    TooManyRedirects,
+    Certificate,
+    InsecureRedirect,
+    Other
+};
 
-// A body over its cap, a redirect loop or a missed deadline leave `body` and
-// `rawHeaders` empty: the exchange looks like one with a server that never
-// answered.
+// A body over its cap, a redirect loop, a refused redirect or a missed
+// deadline leave `body` and `rawHeaders` empty: the exchange looks like one
+// with a server that never answered.
 struct HttpResponse {
     bool opened = false;  // false: nothing was sent and nothing is known
     Bytes body;           // what was read, whatever the status
@@ -50,6 +62,10 @@ struct HttpResponse {
     HttpFailure failure = HttpFailure::None;
     TlsFailure certificate = TlsFailure::None;  // with HttpFailure::Certificate
     unsigned long systemError = 0;              // the backend's own code, when it gave one
+    // Where the last request of the exchange went, after any redirects:
+    // "http[s]://host:port/path" as the request's own address is written
+    // when no redirect was followed.
+    Text finalUrl;
 };
 
 HttpResponse SendHttpRequest(const HttpRequest& request);

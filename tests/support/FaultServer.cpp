@@ -453,7 +453,8 @@ void FaultServer::StartAcceptor(std::intptr_t listener, void* tls) {
 
 #ifdef SKINHELPER_TEST_TLS
 bool FaultServer::StartTls(const std::string& folder) {
-    static const char* const names[kCertificateKinds] = {"good", "wrongname", "expired", "selfsigned", "unknownca"};
+    static const char* const names[kCertificateKinds] = {"good",       "wrongname",  "expired",
+                                                                  "selfsigned", "unknownca", "wrongusage"};
     if (listener_ < 0 || !tlsContexts_.empty()) return false;
     // OpenSSL writes to its sockets with write(): a client gone must not end the process.
     std::signal(SIGPIPE, SIG_IGN);

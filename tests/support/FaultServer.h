@@ -76,8 +76,8 @@ inline Resource FileResource(std::string body) {
 }
 
 // The certificates a TLS port can present (make-test-certs.sh).
-enum class Certificate { Good, WrongName, Expired, SelfSigned, UnknownAuthority };
-constexpr int kCertificateKinds = 5;
+enum class Certificate { Good, WrongName, Expired, SelfSigned, UnknownAuthority, WrongUsage };
+constexpr int kCertificateKinds = 6;
 
 struct RecordedRequest {
     std::string method;

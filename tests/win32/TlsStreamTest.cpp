@@ -127,6 +127,7 @@ TEST_F(TlsStreamTest, BadCertificatesAreRefusedWithTheirReason) {
         {Certificate::SelfSigned, "self-signed", TlsFailure::UntrustedIssuer},
         // Wine's SSL policy lets this partial chain through: the chain's status must not.
         {Certificate::UnknownAuthority, "unknown authority, sent alone", TlsFailure::UntrustedIssuer},
+        {Certificate::WrongUsage, "for client authentication only", TlsFailure::WrongUsage},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

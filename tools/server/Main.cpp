@@ -7,7 +7,7 @@
 // so a run can start the server first and give it routes that name its port.
 // --tls FOLDER (make-test-certs.sh's files) adds a TLS port per certificate,
 // written after the two: "PORT SILENTPORT GOOD WRONGNAME EXPIRED SELFSIGNED
-// UNKNOWNCA".
+// UNKNOWNCA WRONGUSAGE".
 #include <csignal>
 #include <cstdio>
 #include <fstream>

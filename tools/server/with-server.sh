@@ -4,10 +4,10 @@
 # Every "@PORT@" in the arguments becomes the server's port and "@SILENT@"
 # the port that never answers. With SKINHELPER_TEST_TLS naming the test
 # certificates (make-test-certs.sh) the server also speaks TLS, and
-# "@TLS_GOOD@", "@TLS_WRONGNAME@", "@TLS_EXPIRED@", "@TLS_SELFSIGNED@" and
-# "@TLS_UNKNOWNCA@" become its port for each certificate. The command's
-# output and status are passed on, and "[exit N]" is written last on stderr,
-# for tests that match the output.
+# "@TLS_GOOD@", "@TLS_WRONGNAME@", "@TLS_EXPIRED@", "@TLS_SELFSIGNED@",
+# "@TLS_UNKNOWNCA@" and "@TLS_WRONGUSAGE@" become its port for each
+# certificate. The command's output and status are passed on, and "[exit N]"
+# is written last on stderr, for tests that match the output.
 set -eu
 server=$1 routes=$2
 shift 2
@@ -30,13 +30,13 @@ while [ ! -s "$state/ports" ]; do
     fi
     sleep 0.1
 done
-read -r port silent good wrongname expired selfsigned unknownca <"$state/ports"
+read -r port silent good wrongname expired selfsigned unknownca wrongusage <"$state/ports"
 command=$1
 shift
 for argument in "$@"; do
     argument=$(printf '%s' "$argument" | sed "s/@PORT@/$port/g; s/@SILENT@/$silent/g; s/@TLS_GOOD@/${good:-}/g;
         s/@TLS_WRONGNAME@/${wrongname:-}/g; s/@TLS_EXPIRED@/${expired:-}/g; s/@TLS_SELFSIGNED@/${selfsigned:-}/g;
-        s/@TLS_UNKNOWNCA@/${unknownca:-}/g")
+        s/@TLS_UNKNOWNCA@/${unknownca:-}/g; s/@TLS_WRONGUSAGE@/${wrongusage:-}/g")
     set -- "$@" "$argument"
     shift
 done

@@ -26,6 +26,12 @@ struct Exchange {
     HttpResponse response;
     std::size_t maxBodyBytes = 0;
     bool tooLarge = false;
+    // Redirects: whether they are followed, whether the response being read
+    // came over TLS and is one (3xx), and a Location from https to http seen.
+    bool following = false;
+    bool secure = false;
+    bool redirecting = false;
+    bool insecureRedirect = false;
     bool idle = false;  // ended after nothing moved for the request timeout
     int requestTimeoutMs = 0;
     Clock::time_point lastProgress = Clock::now();
@@ -43,12 +49,32 @@ std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) 
     return size * count;
 }
 
+bool StartsWithNoCase(const Text& text, const char* prefix) {
+    return FindText(text, prefix, 1, true) == 1;
+}
+
 std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user) {
     auto* exchange = static_cast<Exchange*>(user);
     const Text line(data, size * count);
     // Each response (a redirect, a "100 Continue") starts a block of its own;
     // WinInet keeps only the last one.
-    if (line.compare(0, 5, "HTTP/") == 0) exchange->response.rawHeaders.clear();
+    if (line.compare(0, 5, "HTTP/") == 0) {
+        exchange->response.rawHeaders.clear();
+        const std::size_t space = line.find(' ');
+        exchange->redirecting = exchange->following && space != Text::npos && line.compare(space + 1, 1, "3") == 0;
+    }
+    // curl follows the Location of any 3xx answer. A relative one stays in
+    // the scheme it came from; one from https to http is refused here, before
+    // curl sends anything there (a short count ends the transfer).
+    if (exchange->redirecting && StartsWithNoCase(line, "Location:")) {
+        const Text target = line.substr(std::min(line.find_first_not_of(" \t", 9), line.size()));
+        if (exchange->secure && StartsWithNoCase(target, "http://")) {
+            exchange->insecureRedirect = true;
+            return 0;
+        }
+        if (StartsWithNoCase(target, "https://")) exchange->secure = true;
+        if (StartsWithNoCase(target, "http://")) exchange->secure = false;
+    }
     exchange->response.rawHeaders += line;
     return size * count;
 }
@@ -74,7 +100,9 @@ int OnProgress(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ulto
 void NoteResult(CURL* curl, const Exchange& exchange, CURLcode result, HttpResponse& response) {
     if (result == CURLE_OK) return;
     response.systemError = static_cast<unsigned long>(result);
-    if (exchange.tooLarge || result == CURLE_FILESIZE_EXCEEDED) {
+    if (exchange.insecureRedirect) {
+        response.failure = HttpFailure::InsecureRedirect;
+    } else if (exchange.tooLarge || result == CURLE_FILESIZE_EXCEEDED) {
         response.failure = HttpFailure::TooLarge;
     } else if (exchange.idle || result == CURLE_OPERATION_TIMEDOUT) {
         response.failure = HttpFailure::TimedOut;
@@ -130,6 +158,8 @@ HttpResponse SendHttpRequest(const HttpRequest& request) {
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_USERAGENT, request.agent.c_str());
     curl_easy_setopt(c, CURLOPT_HTTP_VERSION, request.http10 ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1);
+    exchange.following = !request.noRedirect;
+    exchange.secure = request.secure;
     if (!request.noRedirect) {
         curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
         curl_easy_setopt(c, CURLOPT_MAXREDIRS, static_cast<long>(request.maxRedirects));
@@ -191,11 +221,14 @@ HttpResponse SendHttpRequest(const HttpRequest& request) {
     exchange.response.opened = true;
     const CURLcode result = curl_easy_perform(c);
     NoteResult(c, exchange, result, exchange.response);
-    // A missed deadline (or connect timeout), a body over the cap and a
-    // redirect loop end as a failure; WinInet's exchange shows nothing then
-    // either. A part of a body is no document.
+    const char* effective = nullptr;
+    if (curl_easy_getinfo(c, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective)
+        exchange.response.finalUrl = effective;
+    // A missed deadline (or connect timeout), a body over the cap, a redirect
+    // loop and a refused redirect end as a failure; WinInet's exchange shows
+    // nothing then either. A part of a body is no document.
     if (result == CURLE_TOO_MANY_REDIRECTS || result == CURLE_OPERATION_TIMEDOUT || result == CURLE_FILESIZE_EXCEEDED ||
-        exchange.tooLarge) {
+        exchange.tooLarge || exchange.insecureRedirect) {
         exchange.response.body.clear();
         exchange.response.rawHeaders.clear();
     }

@@ -96,8 +96,10 @@ TlsFailure TlsFailureOfVerifyResult(long verifyResult) {
             return TlsFailure::Expired;
         case X509_V_ERR_CERT_REVOKED:
             return TlsFailure::Revoked;
-        default:
-            return TlsFailure::Handshake;
+        case X509_V_ERR_INVALID_PURPOSE:
+            return TlsFailure::WrongUsage;
+        default:  // a chain or an extension that the check refuses
+            return TlsFailure::UntrustedIssuer;
     }
 }
 

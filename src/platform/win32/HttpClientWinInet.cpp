@@ -187,8 +187,15 @@ void NoteError(HttpResponse& response, DWORD error, Clock::time_point since = Cl
             response.failure = HttpFailure::Certificate;
             response.certificate = TlsFailure::Revoked;
             return;
-        case ERROR_INTERNET_INVALID_CA:
+        // WinInet's code for a certificate not valid for server
+        // authentication (CERT_TRUST_IS_NOT_VALID_FOR_USAGE). It also stands
+        // for chain and policy errors WinInet has no code for, which a
+        // trusted authority's certificate rarely meets: the likelier reason.
         case ERROR_INTERNET_SEC_INVALID_CERT:
+            response.failure = HttpFailure::Certificate;
+            response.certificate = TlsFailure::WrongUsage;
+            return;
+        case ERROR_INTERNET_INVALID_CA:
         case ERROR_INTERNET_SEC_CERT_ERRORS:
             response.failure = HttpFailure::Certificate;
             response.certificate = TlsFailure::UntrustedIssuer;
@@ -202,18 +209,23 @@ void NoteError(HttpResponse& response, DWORD error, Clock::time_point since = Cl
     }
 }
 
+enum class Redirect { None, Follow, Insecure };
+
 // The redirects WinInet itself would follow: 301, 302 and 303 go on as a GET
-// without a body, 307 repeats the request; 308 is not followed.
-bool NextHop(HINTERNET request, Hop& hop) {
+// without a body, 307 repeats the request; 308 is not followed. One from
+// https to plain http is refused: what the caller trusts as https would go
+// to anyone on the way.
+Redirect NextHop(HINTERNET request, Hop& hop) {
     const Text status = QueryText(request, HTTP_QUERY_STATUS_CODE);
-    if (status != "301" && status != "302" && status != "303" && status != "307") return false;
+    if (status != "301" && status != "302" && status != "303" && status != "307") return Redirect::None;
     const Text location = QueryText(request, HTTP_QUERY_LOCATION);
-    if (location.empty()) return false;
+    if (location.empty()) return Redirect::None;
     if (location[0] == '/') {
         hop.path = location;
     } else {
         const UrlParts target = CrackUrl(location);
-        if (!target.valid) return false;
+        if (!target.valid) return Redirect::None;
+        if (hop.secure && !target.secure) return Redirect::Insecure;
         hop.host = target.host;
         hop.port = target.port;
         hop.secure = target.secure;
@@ -223,7 +235,11 @@ bool NextHop(HINTERNET request, Hop& hop) {
         hop.verb = "GET";
         hop.sendBody = false;
     }
-    return true;
+    return Redirect::Follow;
+}
+
+Text AddressOf(const Hop& hop) {
+    return (hop.secure ? "https://" : "http://") + hop.host + ":" + std::to_string(hop.port) + hop.path;
 }
 
 }  // namespace
@@ -247,6 +263,7 @@ HttpResponse SendHttpRequest(const HttpRequest& request) {
     const std::wstring headers = Cp936ToWide(request.headers);
     const Clock::time_point end = Clock::now() + std::chrono::milliseconds(std::max(1, request.deadlineMs));
     for (int redirects = 0;; ++redirects) {
+        response.finalUrl = AddressOf(hop);
         if (Clock::now() >= end) return Failed(response, HttpFailure::TimedOut);
         const std::wstring host = Cp936ToWide(hop.host);
         const std::wstring user = Cp936ToWide(request.user);
@@ -290,7 +307,9 @@ HttpResponse SendHttpRequest(const HttpRequest& request) {
             response.failure = HttpFailure::TimedOut;  // nothing moved for the idle time
             return response;
         }
-        if (!request.noRedirect && NextHop(handle, hop)) {
+        const Redirect redirect = request.noRedirect ? Redirect::None : NextHop(handle, hop);
+        if (redirect == Redirect::Insecure) return Failed(response, HttpFailure::InsecureRedirect);
+        if (redirect == Redirect::Follow) {
             if (redirects >= request.maxRedirects) return Failed(response, HttpFailure::TooManyRedirects);
             continue;
         }

@@ -76,6 +76,8 @@ TlsFailure FailureOfPolicyError(DWORD error) {
             return TlsFailure::Expired;
         case static_cast<DWORD>(CRYPT_E_REVOKED):
             return TlsFailure::Revoked;
+        case static_cast<DWORD>(CERT_E_WRONG_USAGE):
+            return TlsFailure::WrongUsage;
         default:  // CERT_E_UNTRUSTEDROOT, CERT_E_CHAINING and anything else the policy refuses
             return TlsFailure::UntrustedIssuer;
     }
@@ -91,6 +93,8 @@ constexpr DWORD kIgnoreRevocation = 0x00000080;
 TlsFailure FailureOfChainStatus(DWORD status) {
     if (status & CERT_TRUST_IS_REVOKED) return TlsFailure::Revoked;
     if (status & CERT_TRUST_IS_NOT_TIME_VALID) return TlsFailure::Expired;
+    // Not marked for server authentication (RequestedUsage below).
+    if (status & CERT_TRUST_IS_NOT_VALID_FOR_USAGE) return TlsFailure::WrongUsage;
     return TlsFailure::UntrustedIssuer;
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include <set>
 #include <thread>
 
+#include "net/DownloadFailure.h"
 #include "platform/CodePage.h"
 #include "platform/DiskSpace.h"
 #include "platform/Paths.h"
@@ -636,17 +638,53 @@ TEST_F(DownloaderTest, ReleaseStopsARunningTask) {
     downloader.reset();
 }
 
+// A bandwidth limit's clock that moves only when a connection sleeps on it:
+// the limit is checked in its own seconds, without waiting them out.
+class SleptClock : public PaceClock {
+public:
+    std::uint64_t NowMs() override { return now_; }
+    void Sleep(int ms) override {
+        now_ += static_cast<std::uint64_t>(ms);
+        std::this_thread::sleep_for(std::chrono::microseconds(100));  // let the other connections run
+    }
+
+private:
+    std::atomic<std::uint64_t> now_{0};
+};
+
 TEST_F(DownloaderTest, BandwidthLimitIsSharedByTheConnections) {
     const std::string body = RandomBytes(300 * 1024, 9);
     server.Set("/limited.bin", FileResource(body));
-    Downloader downloader(Quick());
-    DownloadTask task = Task("/limited.bin", 3);
-    task.bandwidthLimit = 150 * 1024;  // 50 KiB a connection a second: at least a second
-    const auto started = std::chrono::steady_clock::now();
-    ASSERT_TRUE(downloader.AddTask(task));
-    ASSERT_TRUE(recorder.WaitEnded());
-    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(1000));
-    EXPECT_TRUE(SameBytes(folder.Read("file.bin"), body));
+    struct Case {
+        std::int32_t limit;
+        bool sleeps;
+    } cases[] = {
+        // 50 KiB a connection a second: three connections take 150 KiB in
+        // their first second, so one at least sleeps out its second.
+        {150 * 1024, true},
+        // Each connection's share is the whole file: nobody ever sleeps.
+        {900 * 1024, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.limit);
+        auto clock = std::make_shared<SleptClock>();
+        DownloaderSettings settings = Quick();
+        settings.paceClock = clock;
+        Recorder local;
+        Downloader downloader(settings);
+        DownloadTask task = Task("/limited.bin", 3);
+        task.bandwidthLimit = c.limit;
+        task.eventCallback = local.Callback();
+        ASSERT_TRUE(downloader.AddTask(task));
+        ASSERT_TRUE(local.WaitEnded());
+        EXPECT_TRUE(SameBytes(folder.Read("file.bin"), body));
+        if (c.sleeps)
+            EXPECT_GE(clock->NowMs(), 1000u);
+        else
+            EXPECT_EQ(clock->NowMs(), 0u);
+        ASSERT_TRUE(WaitIdle(downloader));
+        std::filesystem::remove(platform::NativePath(folder.File("file.bin")));
+    }
 }
 
 TEST_F(DownloaderTest, SavePathEndingInABackslashAndProxy) {
@@ -850,8 +888,7 @@ TEST_F(DownloaderTlsTest, FilesArriveByteForByte) {
     tls.RouteBody("/noranges.bin", small, noRanges);
     tls.RouteBody("/small.bin", small, File());
     tls.Route("/tohttps.bin", Moved(tls.TlsUrl("/small.bin")));
-    tls.Route("/tohttp.bin", Moved(tls.Url("/small.bin")));
-    tls.Route("/relative.bin", Moved(tls.Path("/tohttp.bin")));  // path only: stays on https
+    tls.Route("/relative.bin", Moved(tls.Path("/small.bin")));  // path only: stays on https
 
     struct Case {
         std::string url;
@@ -861,7 +898,7 @@ TEST_F(DownloaderTlsTest, FilesArriveByteForByte) {
     const Case cases[] = {
         {tls.TlsUrl("/large.bin"), &large, 5},    {tls.TlsUrl("/drops.bin"), &small, 5},
         {tls.TlsUrl("/noranges.bin"), &small, 5}, {tls.Url("/tohttps.bin"), &small, 3},
-        {tls.TlsUrl("/tohttp.bin"), &small, 3},   {tls.TlsUrl("/relative.bin"), &small, 3},
+        {tls.TlsUrl("/relative.bin"), &small, 3},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -883,8 +920,45 @@ TEST_F(DownloaderTlsTest, FilesArriveByteForByte) {
     // Each redirect was asked once: the later connections went straight to
     // where it led, in that scheme (a relative one stayed on https).
     EXPECT_EQ(RequestsFor("/tohttps.bin"), 1u);
-    EXPECT_EQ(RequestsFor("/tohttp.bin"), 2u);
     EXPECT_EQ(RequestsFor("/relative.bin"), 1u);
+}
+
+// Bytes asked for over https never come over plain http: a redirect there,
+// at once or after a hop, ends the task with its reason, and nothing is
+// asked of the plain address.
+TEST_F(DownloaderTlsTest, ARedirectFromHttpsToHttpEndsTheTask) {
+    tls.RouteBody("/plain.bin", RandomBytes(64 * 1024, 35), File());
+    tls.Route("/tohttp.bin", Moved(tls.Url("/plain.bin")));
+    tls.Route("/relative.bin", Moved(tls.Path("/tohttp.bin")));
+    tls.Route("/up.bin", Moved(tls.TlsUrl("/tohttp.bin")));  // http, https, then http again
+    const std::string cases[] = {tls.TlsUrl("/tohttp.bin"), tls.TlsUrl("/relative.bin"), tls.Url("/up.bin")};
+    for (const std::string& url : cases) {
+        SCOPED_TRACE(url);
+        Recorder local;
+        StatusLog status;
+        Downloader downloader(Quick());
+        DownloadTask task = Task("/", 5, "bad.bin");
+        task.url = url;
+        task.eventCallback = local.Callback();
+        // The reason as the program tells it, from the same lines.
+        std::mutex seen;
+        DownloadFailureReason reason;
+        task.statusCallback = [&, log = status.Callback()](const Text& line) {
+            log(line);
+            std::lock_guard<std::mutex> lock(seen);
+            reason.See(line);
+        };
+        ASSERT_TRUE(downloader.AddTask(task));
+        ASSERT_TRUE(local.WaitEnded());
+        EXPECT_EQ(local.CountOf(kSizeKnown), 0);
+        EXPECT_EQ(local.Last(kTaskEnded).arg4, 0);
+        EXPECT_EQ(status.Count("insecure redirect to " + tls.Url("/plain.bin")), 1);
+        EXPECT_FALSE(status.AnyStartingWith("retry"));
+        EXPECT_FALSE(std::filesystem::exists(platform::NativePath(folder.File("bad.bin"))));
+        std::lock_guard<std::mutex> lock(seen);
+        EXPECT_EQ(reason.Reason(), Gbk("不安全的跳转"));
+    }
+    EXPECT_EQ(RequestsFor("/plain.bin"), 0u);
 }
 
 TEST_F(DownloaderTlsTest, RefusedCertificatesEndTheTaskWithoutAFile) {
@@ -901,6 +975,8 @@ TEST_F(DownloaderTlsTest, RefusedCertificatesEndTheTaskWithoutAFile) {
         {tls.TlsUrl("/f.bin", kind(Certificate::Expired)), "证书已过期"},
         {tls.TlsUrl("/f.bin", kind(Certificate::SelfSigned)), "证书不受信任"},
         {tls.TlsUrl("/f.bin", kind(Certificate::UnknownAuthority)), "证书不受信任"},
+        // A trusted authority's certificate, for client authentication only.
+        {tls.TlsUrl("/f.bin", kind(Certificate::WrongUsage)), "证书用途不符"},
         // An address is checked against the certificate's IP names: this one has none.
         {"https://127.0.0.1:" + std::to_string(tls.TlsPort(kind(Certificate::WrongName))) + tls.Path("/f.bin"),
          "证书与网站名称不符"},

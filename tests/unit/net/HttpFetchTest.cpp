@@ -2,10 +2,9 @@
 // libcurl, under Wine through WinInet. Both must show the program the same.
 #include <gtest/gtest.h>
 
-#include <chrono>
-
 #include "net/Http.h"
 #include "platform/CodePage.h"
+#include "platform/HttpClient.h"
 #include "unit/net/HttpTestServer.h"
 
 namespace {
@@ -180,16 +179,19 @@ TEST_F(HttpFetchTest, EmptyHostMakesNoRequest) {
     EXPECT_EQ(call.location, "");
 }
 
-TEST_F(HttpFetchTest, ServerThatNeverAnswersEndsWithinTheTimeouts) {
+// Short limits keep this quick; that the request ended on them, not on
+// anything the server did, is what the outcome says.
+TEST_F(HttpFetchTest, ServerThatNeverAnswersEndsOnTheTimeouts) {
     server.Route("/hang", {{"hang", true}});
-    SetHttpTimeouts(HttpTimeouts{1000, 1500});
+    SetHttpTimeouts(HttpTimeouts{300, 300});
     for (const Text& url : {server.Url("/hang"), "http://127.0.0.1:" + std::to_string(server.SilentPort()) + "/x"}) {
-        const auto start = std::chrono::steady_clock::now();
+        SCOPED_TRACE(url);
         HttpCall call;
-        EXPECT_TRUE(HttpFetch(url, call).empty()) << url;
-        EXPECT_TRUE(HttpGetBytes(url).empty()) << url;
-        // Far above the timeouts: only a fetch that waits for ever fails this.
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << url;
+        EXPECT_TRUE(HttpFetch(url, call).empty());
+        EXPECT_EQ(LastHttpOutcome().failure, static_cast<int>(platform::HttpFailure::TimedOut));
+        EXPECT_EQ(DescribeHttpFailure(LastHttpOutcome()), Gbk("连接超时"));
+        EXPECT_TRUE(HttpGetBytes(url).empty());
+        EXPECT_EQ(LastHttpOutcome().failure, static_cast<int>(platform::HttpFailure::TimedOut));
     }
 }
 
@@ -319,14 +321,17 @@ TEST_F(HttpLimitsTest, DrippingServerIsCutOffAtTheDeadline) {
     resource.body = std::string(1000, 'd');
     resource.bytesPerSecond = 10;  // one byte a piece, a piece every 50 ms: 50 s in all
     server.Set("/drip", resource);
-    SetHttpTimeouts(HttpTimeouts{5000, 30000, 1000});
-    const auto start = std::chrono::steady_clock::now();
+    SetHttpTimeouts(HttpTimeouts{5000, 30000, 500});
     HttpCall call;
     EXPECT_TRUE(HttpFetch(server.Url("/drip"), call).empty());
     EXPECT_EQ(call.responseHeaders, Text(5000, ' '));
+    EXPECT_EQ(LastHttpOutcome().failure, static_cast<int>(platform::HttpFailure::TimedOut));
     EXPECT_TRUE(HttpGetBytes(server.Url("/drip")).empty());
-    // Far below the 50 s of the whole body, far above the deadlines.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    EXPECT_EQ(LastHttpOutcome().failure, static_cast<int>(platform::HttpFailure::TimedOut));
+    // Both were given up long before the body's end: the server never got
+    // to send a whole one.
+    server.Stop();
+    EXPECT_LT(server.BodyBytesSent(), 1000);
 }
 
 }  // namespace

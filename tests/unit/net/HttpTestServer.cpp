@@ -106,6 +106,7 @@ struct TestServer::Local {
 };
 
 TestServer::TestServer() : local_(std::make_unique<Local>()) {
+    static_assert(testsupport::kCertificateKinds == kTlsPorts, "a port for every test certificate");
     if (local_->server.Start()) {
         port_ = local_->server.Port();
         silentPort_ = local_->server.SilentPort();
@@ -169,10 +170,10 @@ TestServer::TestServer() {
     in >> port_ >> silentPort_;
     if (!in) port_ = silentPort_ = 0;
     // Then the TLS ports, when the server speaks TLS.
-    int tls[5] = {};
+    int tls[kTlsPorts] = {};
     for (int& port : tls) in >> port;
     if (in)
-        for (int i = 0; i < 5; ++i) tlsPorts_[i] = tls[i];
+        for (int i = 0; i < kTlsPorts; ++i) tlsPorts_[i] = tls[i];
 }
 
 TestServer::~TestServer() {
@@ -222,7 +223,7 @@ Text TestServer::Url(const Text& path) const {
 }
 
 int TestServer::TlsPort(int certificate) const {
-    return certificate >= 0 && certificate < 5 ? tlsPorts_[certificate] : 0;
+    return certificate >= 0 && certificate < kTlsPorts ? tlsPorts_[certificate] : 0;
 }
 
 Text TestServer::TlsUrl(const Text& path, int certificate) const {

@@ -39,7 +39,8 @@ public:
     Text Url(const Text& path) const;
     // The same path on the TLS port that shows test certificate `certificate`
     // (0 the good one, then another name, expired, self-signed, unknown
-    // authority), by the name the certificates carry; empty without TLS.
+    // authority, client authentication only: testsupport::Certificate), by
+    // the name the certificates carry; empty without TLS.
     Text TlsUrl(const Text& path, int certificate = 0) const;
     int TlsPort(int certificate = 0) const;  // 0 without TLS
     // The test authority's certificate (PEM) as this process names the file;
@@ -58,7 +59,8 @@ private:
     std::unique_ptr<Local> local_;
     int port_ = 0;
     int silentPort_ = 0;
-    int tlsPorts_[5] = {};
+    static constexpr int kTlsPorts = 6;  // one per test certificate
+    int tlsPorts_[kTlsPorts] = {};
     Text authorityFile_;
     Text prefix_;
     std::string serverFolder_;        // under Wine: the server's folder, as it names it
