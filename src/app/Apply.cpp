@@ -138,14 +138,21 @@ void ClearAllSkins() {
 
 void DiscoverGameDirectory() {
     const GameFolder found = DiscoverGameFolder(*registryReader);
-    Log("start", found.folder.empty() ? Text("no game folder in the registry")
-                                      : "game folder " + found.folder + " (from the registry)");
+    if (!found.unsupported.empty())
+        Log("start", "game folder in the registry refused: " + found.unsupported +
+                         " has characters code page 936 cannot hold ('?' here); taken as no folder");
+    else
+        Log("start", found.folder.empty() ? Text("no game folder in the registry")
+                                          : "game folder " + found.folder + " (from the registry)");
     GameDirectory.Set(found.folder);
     ui::ShowGameDirectory(found.folder);
 }
 
 void ChooseGameDirectory() {
     const GameFolder chosen = ChooseGameFolder(GameDirectory.Get());
+    if (!chosen.unsupported.empty())
+        Log("start", "chosen game folder refused: " + chosen.unsupported +
+                         " has characters code page 936 cannot hold ('?' here)");
     if (chosen.source != GameFolder::Source::Chosen) return;
     Log("start", "game folder " + chosen.folder + " (chosen by the user)");
     ui::ShowGameDirectory(chosen.folder);

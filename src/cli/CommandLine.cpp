@@ -5,8 +5,10 @@ Text CommandLine::Option(const Text& name, const Text& fallback) const {
     return it == options.end() ? fallback : it->second;
 }
 
-CommandLine ParseCommandLine(const std::vector<Text>& args, const std::set<Text>& valueOptions) {
+CommandLine ParseCommandLine(const std::vector<Text>& args, const std::set<Text>& valueOptions,
+                             const std::vector<bool>* exact) {
     CommandLine line;
+    const auto whole = [exact](std::size_t i) { return !exact || i >= exact->size() || (*exact)[i]; };
     bool optionsEnded = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const Text& arg = args[i];
@@ -25,8 +27,10 @@ CommandLine ParseCommandLine(const std::vector<Text>& args, const std::set<Text>
             line.flags.insert(name);
         } else if (eq != Text::npos) {
             line.options[name] = arg.substr(eq + 1);
+            if (!whole(i)) line.inexactOptions.insert(name);
         } else if (i + 1 < args.size()) {
             line.options[name] = args[++i];
+            if (!whole(i)) line.inexactOptions.insert(name);
         } else {
             line.error = "option --" + name + " needs a value";
         }

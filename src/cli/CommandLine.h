@@ -12,6 +12,7 @@ struct CommandLine {
     std::vector<Text> positionals;
     std::map<Text, Text> options;  // "--name value" or "--name=value"
     std::set<Text> flags;          // "--name"
+    std::set<Text> inexactOptions;  // options whose value lost characters in the conversion
     Text error;                    // empty when the arguments parsed
 
     bool Has(const Text& flag) const { return flags.count(flag) != 0; }
@@ -19,5 +20,7 @@ struct CommandLine {
 };
 
 // `valueOptions` names the options that take a value (without "--");
-// every other "--name" is a flag.
-CommandLine ParseCommandLine(const std::vector<Text>& args, const std::set<Text>& valueOptions);
+// every other "--name" is a flag. `exact`, when given, says for each
+// argument whether it came through the conversion whole.
+CommandLine ParseCommandLine(const std::vector<Text>& args, const std::set<Text>& valueOptions,
+                             const std::vector<bool>* exact = nullptr);

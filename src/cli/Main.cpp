@@ -5,6 +5,7 @@
 #include "cli/Commands.h"
 #include "platform/CodePage.h"
 #include "platform/Console.h"
+#include "skins/GameDirectory.h"
 
 namespace {
 
@@ -22,11 +23,11 @@ void PrintUsage(void (*print)(const Text&)) {
     print(Gbk(usage.c_str()));  // the table's texts are UTF-8 literals
 }
 
-int Run(const std::vector<Text>& args) {
+int Run(const std::vector<Text>& args, const std::vector<bool>& exact) {
     std::set<Text> valueOptions(std::begin(kGlobalValueOptions), std::end(kGlobalValueOptions));
     for (const CliCommand& command : AllCommands())
         valueOptions.insert(command.valueOptions.begin(), command.valueOptions.end());
-    const CommandLine line = ParseCommandLine(args, valueOptions);
+    const CommandLine line = ParseCommandLine(args, valueOptions, &exact);
     if (!line.error.empty()) {
         PrintError("skinhelper-cli: " + line.error + "\n");
         return 2;
@@ -34,6 +35,13 @@ int Run(const std::vector<Text>& args) {
     if (line.positionals.empty() || line.positionals[0] == "help" || line.Has("help")) {
         PrintUsage(PrintOut);
         return 0;
+    }
+    // A game folder that lost characters names another folder (its '?'
+    // stands for what code page 936 cannot hold): refused before anything
+    // is asked of a server or written.
+    if (line.inexactOptions.count("game")) {
+        PrintError(GameFolderUnsupportedText() + "\n");
+        return 1;
     }
     ApplyCliSettings(line);
     // The log's lines, as the program writes them to its file.
@@ -54,10 +62,14 @@ int Run(const std::vector<Text>& args) {
 
 #ifdef _WIN32
 int wmain(int argc, wchar_t** argv) {
-    return Run(platform::ArgumentTexts(argc, argv));
+    std::vector<bool> exact;
+    const std::vector<Text> args = platform::ArgumentTexts(argc, argv, &exact);
+    return Run(args, exact);
 }
 #else
 int main(int argc, char** argv) {
-    return Run(platform::ArgumentTexts(argc, argv));
+    std::vector<bool> exact;
+    const std::vector<Text> args = platform::ArgumentTexts(argc, argv, &exact);
+    return Run(args, exact);
 }
 #endif

@@ -9,6 +9,7 @@
 
 #include "base/Log.h"
 #include "platform/DiskSpace.h"
+#include "platform/FileReplace.h"
 #include "platform/Paths.h"
 
 namespace {
@@ -23,11 +24,9 @@ int ConnectionCount(const DownloadTask& task) {
 
 // Size of an existing file at `path`, -1 when nothing is there.
 std::int64_t ExistingSize(const Text& path) {
-    std::error_code error;
-    const std::filesystem::path native = platform::NativePath(path);
-    if (!std::filesystem::exists(native, error)) return -1;
-    const auto size = std::filesystem::file_size(native, error);
-    return error ? 0 : static_cast<std::int64_t>(size);
+    // The platform's questions: std::filesystem's stat() refuses a long path's "\\?\" form.
+    if (!platform::PathExists(path)) return -1;
+    return std::max<std::int64_t>(platform::RegularFileSize(path), 0);
 }
 
 // Creates the file when missing and never truncates it: a task of another

@@ -20,9 +20,19 @@ std::string Cp936ToUtf8(const Text& text);
 // converts lossily, so two different texts could name one file.
 bool IsValidCp936(const Text& text);
 
+// As Utf8ToCp936, and false when something was lost on the way: a character
+// that code page 936 has no form for (an emoji, Hangul, a letter Windows
+// would only "best fit"), or invalid UTF-8. Such a text holds '?' in its
+// place and names something other than was meant: a path of it must be
+// refused, never used.
+bool Utf8ToCp936Exact(const std::string& utf8, Text& text);
+
 #ifdef _WIN32
 std::wstring Cp936ToWide(const Text& text);
 Text WideToCp936(const std::wstring& wide);
+// As WideToCp936, false when a character had no code-page-936 form (an
+// unpaired surrogate included).
+bool WideToCp936Exact(const std::wstring& wide, Text& text);
 #endif
 
 }  // namespace platform

@@ -15,8 +15,9 @@ using ArgChar = wchar_t;
 using ArgChar = char;
 #endif
 
-// The arguments after the program's name.
-std::vector<Text> ArgumentTexts(int argc, ArgChar** argv);
+// The arguments after the program's name. `exact`, when given, receives for
+// each one whether it came through whole (Utf8ToCp936Exact).
+std::vector<Text> ArgumentTexts(int argc, ArgChar** argv, std::vector<bool>* exact = nullptr);
 
 // Writes a text to stdout or stderr in the terminal's encoding.
 void WriteText(std::FILE* stream, const Text& text);

@@ -57,10 +57,12 @@ int ShowMessageBox(const Text& text, const Text& title, unsigned flags) {
     return SystemMessageBox(text, title, flags);
 }
 
-Text BrowseForFolder(const Text& prompt, const Text& startAt) {
+Text BrowseForFolder(const Text& prompt, const Text& startAt, bool* exact) {
     const DialogStandIn* s = standIn;
-    if (s && s->browseForFolder) return AsDialog([&] { return s->browseForFolder(prompt); });
-    return SystemBrowseForFolder(prompt, FolderBrowserStart(startAt));
+    const FolderChoice choice = s && s->browseForFolder ? AsDialog([&] { return s->browseForFolder(prompt); })
+                                                        : SystemBrowseForFolder(prompt, FolderBrowserStart(startAt));
+    if (exact) *exact = choice.exact;
+    return choice.path;
 }
 
 }  // namespace platform

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <functional>
+#include <utility>
 
 #include "base/Text.h"
 
@@ -20,11 +21,19 @@ constexpr int kIdOk = 1;
 
 // The button pressed; after the owner went, the box's default button at once.
 int ShowMessageBox(const Text& text, const Text& title, unsigned flags);
+// A folder the browser gave. `exact` is false when its path held a character
+// without a code-page-936 form (Hangul, an emoji): '?' stands for it in `path`.
+struct FolderChoice {
+    FolderChoice(Text chosen = Text(), bool whole = true) : path(std::move(chosen)), exact(whole) {}
+    Text path;
+    bool exact;
+};
+
 // The shell's folder browser with an edit box, rooted at the desktop and
 // opened at `startAt` when it is a folder; the chosen folder's path, empty
 // when cancelled, when the choice has no file-system path or when the owner
-// went.
-Text BrowseForFolder(const Text& prompt, const Text& startAt = Text());
+// went. `exact`, when given, receives the choice's FolderChoice::exact.
+Text BrowseForFolder(const Text& prompt, const Text& startAt = Text(), bool* exact = nullptr);
 // The folder the browser shows selected when it opens (testing mode); it
 // comes before the caller's `startAt`.
 void SetFolderBrowserSelection(const Text& path);
@@ -41,14 +50,14 @@ unsigned DialogGeneration();
 
 struct DialogStandIn {
     std::function<int(const Text& text, const Text& title, unsigned flags)> messageBox;
-    std::function<Text(const Text& prompt)> browseForFolder;
+    std::function<FolderChoice(const Text& prompt)> browseForFolder;
 };
 // nullptr restores the system's dialogs. The stand-in must outlive its use.
 void SetDialogStandIn(const DialogStandIn* standIn);
 
 // The system's own, behind the dispatch above.
 int SystemMessageBox(const Text& text, const Text& title, unsigned flags);
-Text SystemBrowseForFolder(const Text& prompt, const Text& selection);
+FolderChoice SystemBrowseForFolder(const Text& prompt, const Text& selection);
 // Called by the system's dialogs as one opens and as it closes.
 void NoteDialogOpenedOrClosed();
 

@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
-#include <filesystem>
 #include <random>
-#include <system_error>
 
 #include "platform/Paths.h"
 
@@ -28,14 +26,6 @@ bool ReplaceFileContent(const Text& path, const Text& content) {
     if (ReplaceWithRetries(temporary, path)) return true;
     RemoveFileIfPresent(temporary);
     return false;
-}
-
-std::int64_t RegularFileSize(const Text& path) {
-    std::error_code error;
-    const std::filesystem::path native = NativePath(path);
-    if (!std::filesystem::is_regular_file(native, error)) return -1;
-    const std::uintmax_t size = std::filesystem::file_size(native, error);
-    return error ? -1 : static_cast<std::int64_t>(size);
 }
 
 }  // namespace platform

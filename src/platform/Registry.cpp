@@ -55,17 +55,21 @@ platform::RegistryKey RegistryReader::OpenKey(const Text& keyPath, bool create) 
     return platform::OpenRegistryKey(root, subkey, create);
 }
 
-Bytes RegistryReader::ReadValue(const Text& keyPath, const Text& valueName, std::uint32_t& type) const {
+Bytes RegistryReader::ReadValue(const Text& keyPath, const Text& valueName, std::uint32_t& type,
+                                bool* exact) const {
+    if (exact) *exact = true;
     const platform::RegistryKey key = OpenKey(keyPath, false);
     if (!key) return {};
     Bytes data;
-    if (!platform::QueryRegistryValue(key, valueName, type, data)) return {};
+    bool whole = true;
+    if (!platform::QueryRegistryValue(key, valueName, type, data, whole)) return {};
+    if (exact) *exact = whole;
     return data;
 }
 
-Text RegistryReader::ReadText(const Text& keyPath, const Text& valueName) const {
+Text RegistryReader::ReadText(const Text& keyPath, const Text& valueName, bool* exact) const {
     std::uint32_t type = platform::kRegSz;
-    const Bytes data = ReadValue(keyPath, valueName, type);
+    const Bytes data = ReadValue(keyPath, valueName, type, exact);
     Text text;
     for (std::uint8_t byte : data) {
         if (byte == 0) break;

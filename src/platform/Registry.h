@@ -45,9 +45,11 @@ private:
 // Backend: opens (or with `create`, creates) `subkey` of `root` in the 32-bit
 // view, and reads a value: its registry type and data. String-typed data comes
 // back as code-page-936 bytes, terminators included, as the A functions give
-// it on a Chinese system; other types come back raw.
+// it on a Chinese system; other types come back raw. `exact` is false when
+// string data held a character without a code-page-936 form ('?' stands for it).
 RegistryKey OpenRegistryKey(RegistryRoot root, const Text& subkey, bool create);
-bool QueryRegistryValue(const RegistryKey& key, const Text& valueName, std::uint32_t& type, Bytes& data);
+bool QueryRegistryValue(const RegistryKey& key, const Text& valueName, std::uint32_t& type, Bytes& data,
+                        bool& exact);
 void CloseRegistryKey(void* handle);
 
 }  // namespace platform
@@ -55,11 +57,13 @@ void CloseRegistryKey(void* handle);
 // The object through which the program reads the registry; it has no state.
 class RegistryReader {
 public:
-    // The value as text: the bytes up to the first zero byte; empty on any failure.
-    Text ReadText(const Text& keyPath, const Text& valueName) const;
+    // The value as text: the bytes up to the first zero byte; empty on any
+    // failure. `exact`, when given, is false when a character of the value had
+    // no code-page-936 form.
+    Text ReadText(const Text& keyPath, const Text& valueName, bool* exact = nullptr) const;
     // The value's raw data; empty when the key or the value cannot be read.
     // `type` receives the type the system reported.
-    Bytes ReadValue(const Text& keyPath, const Text& valueName, std::uint32_t& type) const;
+    Bytes ReadValue(const Text& keyPath, const Text& valueName, std::uint32_t& type, bool* exact = nullptr) const;
     // A null key when the path names no root (the system is not asked) or the
     // system refuses.
     platform::RegistryKey OpenKey(const Text& keyPath, bool create) const;

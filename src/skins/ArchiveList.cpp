@@ -310,8 +310,7 @@ ListWrite WriteArchiveList(const Text& gameDirectory, const ListChange& change) 
     if (apply && (!IsListedFileName(change.skin.archive) || change.skin.hero.empty() || change.skin.skin < 1))
         return failed("not a listed name", "文件名无效");
     if (change.kind == ListChange::Kind::Restore && change.skin.hero.empty()) return failed("no hero", "没有英雄");
-    std::error_code noFolder;
-    if (!std::filesystem::is_directory(platform::NativePath(gameDirectory + "\\Game"), noFolder))
+    if (!platform::IsFolder(gameDirectory + "\\Game"))
         return failed("no Game folder", "找不到 Game 文件夹");
     platform::FileLock lock;
     if (!lock.Acquire(ArchiveListLockPath(gameDirectory), kLockWaitMs))

@@ -12,12 +12,25 @@ Text GameRegistryValue() {
     return "InstallPath";
 }
 
+Text GameFolderUnsupportedText() {
+    return Gbk("游戏目录路径含有不支持的字符，请换一个目录");
+}
+
 GameFolder DiscoverGameFolder(const RegistryReader& registry) {
-    return {registry.ReadText(GameRegistryKey(), GameRegistryValue()), GameFolder::Source::Registry};
+    bool exact = true;
+    const Text folder = registry.ReadText(GameRegistryKey(), GameRegistryValue(), &exact);
+    if (!exact) return {Text(), GameFolder::Source::Registry, folder};
+    return {folder, GameFolder::Source::Registry};
 }
 
 GameFolder ChooseGameFolder(const Text& current) {
-    const Text chosen = platform::BrowseForFolder(Gbk("选择英雄联盟"), current);
+    bool exact = true;
+    const Text chosen = platform::BrowseForFolder(Gbk("选择英雄联盟"), current, &exact);
+    if (!exact) {
+        platform::ShowMessageBox(GameFolderUnsupportedText(), Gbk("游戏目录错误 "),
+                                 platform::kMbOk | platform::kMbIconInformation);
+        return {Text(), GameFolder::Source::None, chosen};
+    }
     // Plain concatenation: a drive root ("D:\") gives "D:\\TCLS\Client.exe",
     // which the file system accepts. A cancelled browser gives "" and so a
     // look at the current drive's root.

@@ -2,6 +2,8 @@
 // picked by hand and accepted only when the game's launcher lies under it.
 #pragma once
 
+#include <utility>
+
 #include "base/Text.h"
 
 class RegistryReader;
@@ -17,14 +19,26 @@ struct GameFolder {
         Registry,  // the installer's value, empty when there is none
         Chosen,    // picked in the folder browser
     };
+    GameFolder(Text path = Text(), Source from = Source::None, Text refused = Text())
+        : folder(std::move(path)), source(from), unsupported(std::move(refused)) {}
     Text folder;
-    Source source = Source::None;
+    Source source;
+    // A folder turned away because its path holds a character that code page
+    // 936 has no form for, as far as it converts ('?' in that place); empty
+    // when nothing was. `folder` is then empty.
+    Text unsupported;
 };
 
+// What the user is told of such a folder.
+Text GameFolderUnsupportedText();
+
 // The folder the registry names, unchecked (an installation the registry
-// names is trusted); its text may be empty.
+// names is trusted); its text may be empty. A value with a character code
+// page 936 lacks counts as no value: every path made from it would name
+// another folder.
 GameFolder DiscoverGameFolder(const RegistryReader& registry);
 // The folder browser, opened at `current` (the game folder in use, may be
 // empty); a folder holding "TCLS\Client.exe" is Chosen. Any other choice
-// tells the user so and gives Source::None.
+// tells the user so and gives Source::None; so does a folder whose path has
+// a character code page 936 lacks, before anything looks at it.
 GameFolder ChooseGameFolder(const Text& current);

@@ -5,6 +5,7 @@
 
 #include "app/Apply.h"
 #include "app/Globals.h"
+#include "base/Log.h"
 #include "platform/CodePage.h"
 #include "platform/Registry.h"
 #include "ui/MainWindowLayout.h"
@@ -87,6 +88,26 @@ TEST(Win32Registry, DiscoveryReadsTheGamesKey) {
     DiscoverGameDirectory();
     EXPECT_EQ(GameDirectory.Get(), "");
     EXPECT_EQ(mainWindow.GetText(Gbk("编辑框EX1")), "");
+}
+
+// A folder code page 936 cannot name (Hangul, an emoji, a letter Windows
+// would only "best fit") is no folder: the log says why.
+TEST(Win32Registry, DiscoveryTakesAFolderWithoutACodePage936FormAsNone) {
+    CreateGlobals();
+    mainWindow.Clear();
+    BuildMainWindowLayout(mainWindow);
+    const wchar_t game[] = L"SOFTWARE\\Tencent\\LOL";
+    for (const wchar_t* path : {L"C:\\\xAC8C\xC784", L"C:\\\xD83C\xDFAE", L"C:\\Na\x00EFve"}) {
+        SetText(game, L"InstallPath", path);
+        GameDirectory.Set("D:\\Before");
+        DiscoverGameDirectory();
+        EXPECT_EQ(GameDirectory.Get(), "");
+        EXPECT_EQ(mainWindow.GetText(Gbk("编辑框EX1")), "");
+        const std::vector<Text> lines = RecentLogLines(1);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find("game folder in the registry refused: C:\\"), Text::npos) << lines[0];
+    }
+    SetValue(game, L"InstallPath", REG_SZ, nullptr, 0, KEY_WOW64_32KEY);
 }
 
 }  // namespace

@@ -81,18 +81,34 @@ Text CutAtZero(std::string s) {
     return s;
 }
 
-}  // namespace
-
-Text Utf8ToCp936(const Bytes& utf8) {
+// UTF-8 to code page 936; `lost` counts the characters that had no form
+// there (invalid UTF-8 decodes to U+FFFD, which code page 936 lacks).
+std::string ToCp936(const Bytes& utf8, int& lost) {
     const std::u32string points = DecodeUtf8(utf8);
     const std::string utf32(reinterpret_cast<const char*>(points.data()), points.size() * sizeof(char32_t));
     // Windows writes its default character '?' for each UTF-16 unit it cannot
     // convert: two for a character beyond the Basic Multilingual Plane.
-    return CutAtZero(Convert("CP936", "UTF-32LE", utf32, 4, [](const char* at, std::size_t) {
+    return Convert("CP936", "UTF-32LE", utf32, 4, [&lost](const char* at, std::size_t) {
         char32_t cp;
         std::memcpy(&cp, at, sizeof cp);
+        ++lost;
         return cp > 0xFFFF ? "??" : "?";
-    }));
+    });
+}
+
+}  // namespace
+
+Text Utf8ToCp936(const Bytes& utf8) {
+    int lost = 0;
+    return CutAtZero(ToCp936(utf8, lost));
+}
+
+bool Utf8ToCp936Exact(const std::string& utf8, Text& text) {
+    int lost = 0;
+    const std::string converted = ToCp936(Bytes(utf8.begin(), utf8.end()), lost);
+    text = CutAtZero(converted);
+    // Nothing at all comes out when the converter cannot be opened.
+    return lost == 0 && text.size() == converted.size() && (utf8.empty() || !converted.empty());
 }
 
 Text Utf8ToCp936(const std::string& utf8) { return Utf8ToCp936(Bytes(utf8.begin(), utf8.end())); }

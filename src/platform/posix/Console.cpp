@@ -4,9 +4,15 @@
 
 namespace platform {
 
-std::vector<Text> ArgumentTexts(int argc, ArgChar** argv) {
+std::vector<Text> ArgumentTexts(int argc, ArgChar** argv, std::vector<bool>* exact) {
     std::vector<Text> texts;
-    for (int i = 1; i < argc; ++i) texts.push_back(Utf8ToCp936(std::string(argv[i])));
+    if (exact) exact->clear();
+    for (int i = 1; i < argc; ++i) {
+        Text text;
+        const bool whole = Utf8ToCp936Exact(argv[i], text);
+        texts.push_back(text);
+        if (exact) exact->push_back(whole);
+    }
     return texts;
 }
 

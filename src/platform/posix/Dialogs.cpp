@@ -12,8 +12,8 @@ int SystemMessageBox(const Text& text, const Text& title, unsigned) {
     return kIdOk;
 }
 
-Text SystemBrowseForFolder(const Text&, const Text&) {
-    return Text();
+FolderChoice SystemBrowseForFolder(const Text&, const Text&) {
+    return FolderChoice();
 }
 
 void SetDialogOwner(void*) {}

@@ -4,6 +4,8 @@
 #include <unistd.h>
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include "platform/FailPoint.h"
 #include "platform/Paths.h"
@@ -50,6 +52,14 @@ bool ReplaceWithRetries(const Text& from, const Text& to) {
     // Linux replaces a file that others hold open: one attempt is enough.
     FailPoint();
     return ::rename(NativePath(from).c_str(), NativePath(to).c_str()) == 0;
+}
+
+std::int64_t RegularFileSize(const Text& path) {
+    std::error_code error;
+    const std::filesystem::path native = NativePath(path);
+    if (!std::filesystem::is_regular_file(native, error)) return -1;
+    const std::uintmax_t size = std::filesystem::file_size(native, error);
+    return error ? -1 : static_cast<std::int64_t>(size);
 }
 
 bool RemoveFileIfPresent(const Text& path) {

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <system_error>
 
 #include "platform/CodePage.h"
 
@@ -19,6 +20,27 @@ Text PathText(const std::filesystem::path& path) {
     for (char& c : s)
         if (c == '/') c = '\\';
     return Utf8ToCp936(s);
+}
+
+bool IsRegularFile(const Text& path) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(NativePath(path), error);
+}
+
+bool IsFolder(const Text& path) {
+    std::error_code error;
+    return std::filesystem::is_directory(NativePath(path), error);
+}
+
+bool PathExists(const Text& path) {
+    std::error_code error;
+    return std::filesystem::symlink_status(NativePath(path), error).type() != std::filesystem::file_type::not_found;
+}
+
+bool RenameOver(const Text& from, const Text& to) {
+    std::error_code error;
+    std::filesystem::rename(NativePath(from), NativePath(to), error);
+    return !error;
 }
 
 unsigned long LastSystemError() {

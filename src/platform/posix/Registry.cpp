@@ -3,6 +3,7 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/CodePage.h"
 #include "platform/RegistryStandIn.h"
 
 namespace platform {
@@ -12,6 +13,7 @@ namespace {
 struct Value {
     std::uint32_t type = 0;
     Bytes data;
+    bool exact = true;  // false: characters lost on the way to code page 936
 };
 using Key = std::map<Text, Value>;  // by lower-case value name
 
@@ -51,7 +53,9 @@ RegistryKey OpenRegistryKey(RegistryRoot root, const Text& subkey, bool create) 
     return RegistryKey(new Handle{root, id.second});
 }
 
-bool QueryRegistryValue(const RegistryKey& key, const Text& valueName, std::uint32_t& type, Bytes& data) {
+bool QueryRegistryValue(const RegistryKey& key, const Text& valueName, std::uint32_t& type, Bytes& data,
+                        bool& exact) {
+    exact = true;
     const auto* handle = static_cast<const Handle*>(key.get());
     if (!handle) return false;
     Store& store = TheStore();
@@ -62,6 +66,7 @@ bool QueryRegistryValue(const RegistryKey& key, const Text& valueName, std::uint
     if (v == k->second.end()) return false;
     type = v->second.type;
     data = v->second.data;
+    exact = v->second.exact;
     return true;
 }
 
@@ -74,6 +79,16 @@ void SetRegistryValue(RegistryRoot root, const Text& subkey, const Text& valueNa
     Store& store = TheStore();
     std::lock_guard<std::mutex> lock(store.mutex);
     store.keys[{root, Normalised(subkey)}][ToLowerAscii(valueName)] = Value{type, data};
+}
+
+void SetRegistryString(RegistryRoot root, const Text& subkey, const Text& valueName, const std::string& utf8) {
+    Text text;
+    const bool exact = Utf8ToCp936Exact(utf8, text);
+    Bytes data(text.begin(), text.end());
+    data.push_back(0);
+    Store& store = TheStore();
+    std::lock_guard<std::mutex> lock(store.mutex);
+    store.keys[{root, Normalised(subkey)}][ToLowerAscii(valueName)] = Value{kRegSz, data, exact};
 }
 
 void DeleteRegistryKey(RegistryRoot root, const Text& subkey) {

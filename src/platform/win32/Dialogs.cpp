@@ -176,10 +176,10 @@ int SystemMessageBox(const Text& text, const Text& title, unsigned flags) {
     return answer;
 }
 
-Text SystemBrowseForFolder(const Text& prompt, const Text& selection) {
+FolderChoice SystemBrowseForFolder(const Text& prompt, const Text& selection) {
     const std::wstring widePrompt = Cp936ToWide(prompt);
     const std::wstring wideSelection = Cp936ToWide(selection);
-    Text result;
+    FolderChoice result;
     RunOwned([&](HWND owner) {
         BROWSEINFOW info = {};
         info.hwndOwner = owner;
@@ -190,7 +190,7 @@ Text SystemBrowseForFolder(const Text& prompt, const Text& selection) {
         PIDLIST_ABSOLUTE chosen = SHBrowseForFolderW(&info);
         if (!chosen) return;
         wchar_t path[MAX_PATH] = {};
-        if (SHGetPathFromIDListW(chosen, path)) result = WideToCp936(path);
+        if (SHGetPathFromIDListW(chosen, path)) result.exact = WideToCp936Exact(path, result.path);
         CoTaskMemFree(chosen);
     });
     return result;

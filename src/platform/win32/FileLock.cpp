@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/CodePage.h"
+#include "platform/Paths.h"
 #include "platform/SharedFile.h"
 
 namespace platform {
@@ -30,7 +31,7 @@ bool WaitForByte(HANDLE file, DWORD at, std::uint64_t deadline) {
 
 bool FileLock::Acquire(const Text& path, int timeoutMs) {
     Release();
-    const std::wstring wide = Cp936ToWide(path);
+    const std::wstring wide = NativeWidePath(path);
     const std::uint64_t deadline = TickCountMs() + static_cast<std::uint64_t>(std::max(timeoutMs, 0));
     int pause = 1;
     UniqueFile file;

@@ -34,7 +34,7 @@ Text WriteNewTemporary(const Text& path, const Text& content) {
         const Text temporary = UniqueTemporaryName(path, GetCurrentProcessId());
         FailPoint();
         // CREATE_NEW: never opens a file that is already there.
-        const HANDLE file = CreateFileW(Cp936ToWide(temporary).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+        const HANDLE file = CreateFileW(NativeWidePath(temporary).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                         FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file == INVALID_HANDLE_VALUE) {
             if (GetLastError() == ERROR_FILE_EXISTS || GetLastError() == ERROR_ALREADY_EXISTS) continue;
@@ -53,8 +53,8 @@ Text WriteNewTemporary(const Text& path, const Text& content) {
 }
 
 bool ReplaceWithRetries(const Text& from, const Text& to) {
-    const std::wstring source = Cp936ToWide(from);
-    const std::wstring target = Cp936ToWide(to);
+    const std::wstring source = NativeWidePath(from);
+    const std::wstring target = NativeWidePath(to);
     // A folder in the target's place refuses with "access denied" too: no
     // point in waiting for it.
     const DWORD attributes = GetFileAttributesW(target.c_str());
@@ -69,7 +69,7 @@ bool ReplaceWithRetries(const Text& from, const Text& to) {
 
 bool RemoveFileIfPresent(const Text& path) {
     FailPoint();
-    if (DeleteFileW(Cp936ToWide(path).c_str())) return true;
+    if (DeleteFileW(NativeWidePath(path).c_str())) return true;
     const DWORD error = GetLastError();
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }

@@ -28,11 +28,16 @@ bool IsStringType(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ |
 
 // UTF-16 registry data as code-page-936 bytes, every unit converted, zero
 // units included, so a terminator or an embedded zero stays where it was.
-Bytes WideDataToCp936(const Bytes& data) {
+// `exact` tells whether every character had a form there (no best fit: a
+// letter turned into a look-alike would name another folder).
+Bytes WideDataToCp936(const Bytes& data, bool& exact) {
     const int units = static_cast<int>(data.size() / sizeof(wchar_t));
     if (units == 0) return {};
     std::wstring wide(static_cast<std::size_t>(units), L'\0');
     std::memcpy(wide.data(), data.data(), static_cast<std::size_t>(units) * sizeof(wchar_t));
+    BOOL usedDefault = FALSE;
+    WideCharToMultiByte(936, WC_NO_BEST_FIT_CHARS, wide.data(), units, nullptr, 0, nullptr, &usedDefault);
+    exact = !usedDefault;
     const int bytes = WideCharToMultiByte(936, 0, wide.data(), units, nullptr, 0, nullptr, nullptr);
     if (bytes <= 0) return {};
     Bytes out(static_cast<std::size_t>(bytes));
@@ -56,7 +61,9 @@ RegistryKey OpenRegistryKey(RegistryRoot root, const Text& subkey, bool create) 
     return result == ERROR_SUCCESS ? RegistryKey(key) : RegistryKey();
 }
 
-bool QueryRegistryValue(const RegistryKey& key, const Text& valueName, std::uint32_t& type, Bytes& data) {
+bool QueryRegistryValue(const RegistryKey& key, const Text& valueName, std::uint32_t& type, Bytes& data,
+                        bool& exact) {
+    exact = true;
     const HKEY handle = static_cast<HKEY>(key.get());
     if (!handle) return false;
     const std::wstring name = Cp936ToWide(valueName);
@@ -71,7 +78,7 @@ bool QueryRegistryValue(const RegistryKey& key, const Text& valueName, std::uint
     // A value that grew between the two calls fails here rather than being cut.
     if (result != ERROR_SUCCESS) return false;
     buffer.resize(got);
-    data = IsStringType(reported) ? WideDataToCp936(buffer) : std::move(buffer);
+    data = IsStringType(reported) ? WideDataToCp936(buffer, exact) : std::move(buffer);
     return true;
 }
 

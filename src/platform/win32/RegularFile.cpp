@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/CodePage.h"
+#include "platform/Paths.h"
 
 namespace platform {
 
@@ -26,7 +27,7 @@ ReadResult ReadFileUpTo(const Text& path, std::size_t limit, Bytes& content) {
     content.clear();
     // Refused by name before opening: opening a device can already act on it.
     if (NamesWindowsDevice(path)) return ReadResult::Failed;
-    const FileHandle file(CreateFileW(Cp936ToWide(path).c_str(), GENERIC_READ,
+    const FileHandle file(CreateFileW(NativeWidePath(path).c_str(), GENERIC_READ,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                       FILE_ATTRIBUTE_NORMAL, nullptr));
     if (file.handle == INVALID_HANDLE_VALUE) {

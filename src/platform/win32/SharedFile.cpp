@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/CodePage.h"
+#include "platform/Paths.h"
 
 namespace platform {
 
@@ -27,7 +28,7 @@ FileOpenResult SharedFile::Open(const Text& path) {
     Close();
     // No FILE_SHARE_DELETE: another process cannot delete the file while it is open.
     const HANDLE handle =
-        CreateFileW(Cp936ToWide(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+        CreateFileW(NativeWidePath(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();

@@ -7,9 +7,13 @@
 
 #include "app/Apply.h"
 #include "app/Globals.h"
+#include "base/Log.h"
 #include "platform/CodePage.h"
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
+#ifndef _WIN32
+#include "platform/RegistryStandIn.h"
+#endif
 #include "support/TempFolder.h"
 #include "ui/ControlNames.h"
 #include "ui/MainWindowLayout.h"
@@ -19,8 +23,9 @@ namespace {
 
 struct GameFolderTest : ::testing::Test {
     TempFolder folder;
-    Text choice;
+    platform::FolderChoice choice;
     int boxes = 0;
+    Text lastBox;
     platform::DialogStandIn dialogs;
     std::unique_ptr<pack::HeadlessHost> host;
 
@@ -30,7 +35,10 @@ struct GameFolderTest : ::testing::Test {
         BuildMainWindowLayout(mainWindow);
         host = std::make_unique<pack::HeadlessHost>(mainWindow);
         std::filesystem::create_directories(platform::NativePath(folder.File("TCLS")));
-        dialogs.messageBox = [this](const Text&, const Text&, unsigned) { return ++boxes, platform::kIdOk; };
+        dialogs.messageBox = [this](const Text& text, const Text&, unsigned) {
+            lastBox = text;
+            return ++boxes, platform::kIdOk;
+        };
         dialogs.browseForFolder = [this](const Text&) { return choice; };
         platform::SetDialogStandIn(&dialogs);
     }
@@ -61,6 +69,20 @@ TEST_F(GameFolderTest, TheChoiceWithTheLauncherReplacesFolderAndBoxAnyOtherChang
     EXPECT_EQ(boxes, 2);
 }
 
+// The same folder, had its path lost a character on the way (Hangul in a
+// name): the user is asked for another, and nothing changes.
+TEST_F(GameFolderTest, AChoiceWithoutACodePage936FormChangesNothing) {
+    folder.Write("TCLS\\Client.exe", "MZ");
+    GameDirectory.Set("D:\\Before");
+    mainWindow.SetText(ui::DirectoryBoxName(), "D:\\Before");
+    choice = {folder.Path(), false};
+    ClickChoose();
+    EXPECT_EQ(boxes, 1);
+    EXPECT_EQ(lastBox, Gbk("游戏目录路径含有不支持的字符，请换一个目录"));
+    EXPECT_EQ(GameDirectory.Get(), "D:\\Before");
+    EXPECT_EQ(Box(), "D:\\Before");
+}
+
 // Whatever the registry gives, an empty text included, replaces the sample
 // text of the box (the registry's own cases are in the skins' tests).
 TEST_F(GameFolderTest, DiscoveryAtTheWindowsCreationFillsFolderAndBox) {
@@ -70,5 +92,24 @@ TEST_F(GameFolderTest, DiscoveryAtTheWindowsCreationFillsFolderAndBox) {
     EXPECT_EQ(Box(), GameDirectory.Get());
     EXPECT_NE(GameDirectory.Get(), "D:\\Before");
 }
+
+#ifndef _WIN32
+// Under Wine, tests/win32/RegistryTest.cpp writes such a value into the real registry.
+TEST_F(GameFolderTest, ARegistryValueWithoutACodePage936FormIsNoFolderAndTheLogSaysWhy) {
+    platform::standin::SetRegistryString(platform::RegistryRoot::LocalMachine, "SOFTWARE\\Tencent\\LOL",
+                                         "InstallPath", "C:\\\xEA\xB2\x8C\xEC\x9E\x84");  // C:\게임
+    GameDirectory.Set("D:\\Before");
+    DiscoverGameDirectory();
+    platform::standin::DeleteRegistryKey(platform::RegistryRoot::LocalMachine, "SOFTWARE\\Tencent\\LOL");
+    EXPECT_EQ(GameDirectory.Get(), "");
+    EXPECT_EQ(Box(), "");
+    EXPECT_EQ(boxes, 0);
+    const std::vector<Text> lines = RecentLogLines(1);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("game folder in the registry refused: C:\\?? has characters code page 936 cannot hold"),
+              Text::npos)
+        << lines[0];
+}
+#endif
 
 }  // namespace

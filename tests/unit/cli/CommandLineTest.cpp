@@ -27,6 +27,18 @@ TEST(CommandLine, DoubleDashEndsOptions) {
     EXPECT_FALSE(line.Has("json"));
 }
 
+// Which options' values lost characters on the way in, either way of giving them.
+TEST(CommandLine, NamesTheOptionsWhoseValueLostCharacters) {
+    const std::vector<Text> args = {"clear", "--out", "D:\\??", "--from=??", "x??", "--json"};
+    const std::vector<bool> exact = {true, true, false, false, false, false};
+    const CommandLine line = ParseCommandLine(args, kValueOptions, &exact);
+    EXPECT_EQ(line.inexactOptions, (std::set<Text>{"out", "from"}));
+    EXPECT_EQ(line.Option("out"), "D:\\??");
+    const std::vector<bool> whole(args.size(), true);
+    EXPECT_TRUE(ParseCommandLine(args, kValueOptions, &whole).inexactOptions.empty());
+    EXPECT_TRUE(ParseCommandLine(args, kValueOptions).inexactOptions.empty());
+}
+
 TEST(CommandLine, ReportsMisuse) {
     EXPECT_EQ(ParseCommandLine({"x", "--out"}, kValueOptions).error, "option --out needs a value");
     EXPECT_EQ(ParseCommandLine({"--json=1"}, kValueOptions).error, "option --json takes no value");

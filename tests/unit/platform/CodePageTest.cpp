@@ -44,7 +44,44 @@ TEST(CodePage, RoundTripsThroughUtf8) {
     EXPECT_EQ(Gbk("蔓果"), "\xC2\xFB\xB9\xFB");
 }
 
+// A path must never be used once a character of it was lost: '?' (or a
+// best-fit look-alike on Windows) would name another folder.
+TEST(CodePage, ExactConversionSaysWhenSomethingWasLost) {
+    const struct {
+        std::string utf8;
+        bool exact;
+        Text gbk;
+    } cases[] = {
+        {"", true, ""},
+        {"D:\\\xE6\xB8\xB8\xE6\x88\x8F", true, "D:\\\xD3\xCE\xCF\xB7"},  // D:\游戏
+        {"caf\xC3\xA9", true, "caf\xA8\xA6"},                          // é is in code page 936
+        {"\xE2\x82\xAC", true, "\x80"},                                  // the euro sign
+        {"D:\\\xED\x95\x9C\xEA\xB5\xAD", false, "D:\\??"},          // Hangul
+        {"a\xF0\x9F\x98\x80", false, "a??"},                            // an emoji
+        {"na\xC3\xAFve", false, "na?ve"},                                // ï: no best fit to 'i'
+        {"a\xFF", false, "a?"},                                          // invalid UTF-8
+        {std::string("ab\0cd", 5), false, "ab"},                         // a zero cuts the text
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.utf8);
+        Text text = "stale";
+        EXPECT_EQ(platform::Utf8ToCp936Exact(c.utf8, text), c.exact);
+        EXPECT_EQ(text, c.gbk);
+    }
+}
+
 #ifdef _WIN32
+TEST(CodePage, ExactWideConversionSaysWhenSomethingWasLost) {
+    Text text;
+    EXPECT_TRUE(platform::WideToCp936Exact(L"D:\\\x6E38\x620F", text));
+    EXPECT_EQ(text, "D:\\\xD3\xCE\xCF\xB7");
+    EXPECT_FALSE(platform::WideToCp936Exact(L"D:\\\xD55C\xAD6D", text));  // Hangul
+    EXPECT_EQ(text, "D:\\??");
+    EXPECT_FALSE(platform::WideToCp936Exact(L"a\xD800", text));  // an unpaired surrogate
+    EXPECT_FALSE(platform::WideToCp936Exact(L"na\x00EFve", text));  // ï
+    EXPECT_EQ(platform::WideToCp936(L"na\x00EFve").size(), 5u);     // the plain one stays lenient
+}
+
 TEST(CodePage, WideConversionNamesCodePage936) {
     EXPECT_EQ(platform::Cp936ToWide("\xD6\xD0\xCE\xC4"), std::wstring(L"\x4E2D\x6587"));
     EXPECT_EQ(platform::WideToCp936(L"\x4E2D\x6587"), "\xD6\xD0\xCE\xC4");

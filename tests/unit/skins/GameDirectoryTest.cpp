@@ -80,7 +80,7 @@ TEST(RegistryReader, TextEndsAtTheFirstZeroByteWhateverTheType) {
 // The game folder's lookups, with the dialogs replaced.
 struct GameDirectoryTest : ::testing::Test {
     std::vector<std::pair<Text, Text>> boxes;  // text, title
-    Text choice;
+    platform::FolderChoice choice;
     platform::DialogStandIn dialogs;
     std::filesystem::path folder;
 
@@ -125,12 +125,32 @@ TEST_F(GameDirectoryTest, DiscoveryGivesTheRegistryValueUncheckedOrNothing) {
     EXPECT_EQ(found.source, GameFolder::Source::Registry);
     platform::standin::DeleteRegistryKey(RegistryRoot::LocalMachine, "SOFTWARE\\Tencent\\LOL");
 }
+
+// Every path made of a value that lost characters would name another folder:
+// it counts as no value, and says what it was.
+TEST_F(GameDirectoryTest, DiscoveryTakesAValueWithoutACodePage936FormAsNone) {
+    RegistryReader registry;
+    for (const char* utf8 : {"D:\\\xED\x95\x9C\xEA\xB5\xAD", "D:\\\xF0\x9F\x8E\xAE\\LOL"}) {  // 한국, 🎮
+        platform::standin::SetRegistryString(RegistryRoot::LocalMachine, "SOFTWARE\\Tencent\\LOL", "InstallPath", utf8);
+        const GameFolder found = DiscoverGameFolder(registry);
+        EXPECT_EQ(found.folder, "");
+        EXPECT_EQ(found.source, GameFolder::Source::Registry);
+        EXPECT_EQ(found.unsupported, platform::Utf8ToCp936(std::string(utf8)));
+    }
+    platform::standin::SetRegistryString(RegistryRoot::LocalMachine, "SOFTWARE\\Tencent\\LOL", "InstallPath",
+                                         "D:\\\xE6\xB8\xB8\xE6\x88\x8F");  // 游戏
+    const GameFolder found = DiscoverGameFolder(registry);
+    EXPECT_EQ(found.folder, Gbk("D:\\游戏"));
+    EXPECT_EQ(found.unsupported, "");
+    EXPECT_TRUE(boxes.empty());
+    platform::standin::DeleteRegistryKey(RegistryRoot::LocalMachine, "SOFTWARE\\Tencent\\LOL");
+}
 #endif
 
 TEST_F(GameDirectoryTest, AChosenFolderCountsOnlyWithTheLauncher) {
     MakeLauncher();
     for (const Text& picked : {FolderText(), FolderText() + "\\"}) {
-        choice = picked;
+        choice = {picked, true};
         const GameFolder chosen = ChooseGameFolder(Text());
         EXPECT_EQ(chosen.folder, picked);  // kept unchanged, a final backslash included
         EXPECT_EQ(chosen.source, GameFolder::Source::Chosen);
@@ -140,13 +160,28 @@ TEST_F(GameDirectoryTest, AChosenFolderCountsOnlyWithTheLauncher) {
 
 TEST_F(GameDirectoryTest, FolderWithoutTheLauncherOrCancelledBrowserIsRefusedWithABox) {
     for (const Text& picked : {FolderText(), Text()}) {
-        choice = picked;
+        choice = {picked, true};
         const GameFolder chosen = ChooseGameFolder(Text());
         EXPECT_EQ(chosen.folder, "");
         EXPECT_EQ(chosen.source, GameFolder::Source::None);
     }
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].first, Gbk("请选择英雄联盟游戏目录!"));
+    EXPECT_EQ(boxes[0].second, Gbk("游戏目录错误 "));
+}
+
+// A choice whose path lost characters is refused before anything looks at
+// it: here its text names a real game folder, which must not be taken for
+// the one the user picked.
+TEST_F(GameDirectoryTest, AChoiceWithoutACodePage936FormIsRefusedFirst) {
+    MakeLauncher();
+    choice = {FolderText(), false};
+    const GameFolder chosen = ChooseGameFolder(Text());
+    EXPECT_EQ(chosen.folder, "");
+    EXPECT_EQ(chosen.source, GameFolder::Source::None);
+    EXPECT_EQ(chosen.unsupported, FolderText());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].first, Gbk("游戏目录路径含有不支持的字符，请换一个目录"));
     EXPECT_EQ(boxes[0].second, Gbk("游戏目录错误 "));
 }
 
