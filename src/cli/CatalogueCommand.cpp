@@ -28,8 +28,7 @@ std::string Utf8(const Text& text) {
 }
 
 void PrintJson(const json& document) {
-    // Texts that are not valid code page 936 come out as replacement characters.
-    PrintOut(platform::Utf8ToCp936(document.dump(-1, ' ', false, json::error_handler_t::replace)) + "\n");
+    PrintJson(document);
 }
 
 // Without --password: none for a plain file, the settings' catalogue password
@@ -131,7 +130,7 @@ bool ValueFromJson(FieldKind kind, const json& value, FieldValue& out) {
 
 int Make(const CommandLine& line) {
     if (line.positionals.size() != 4) {
-        PrintError(kUsage);
+        PrintUsageText(stderr, kUsage);
         return 2;
     }
     const Bytes source = ReadWholeFile(line.positionals[2]);
@@ -231,6 +230,6 @@ int RunCatalogue(const CommandLine& line) {
     if (action == "make") return Make(line);
     if ((action == "dump" || action == "heroes") && line.positionals.size() == 3)
         return action == "dump" ? Dump(line) : Heroes(line);
-    PrintError(kUsage);
+    PrintUsageText(stderr, kUsage);
     return 2;
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/Log.h"
+#include "base/Url.h"
 #include "net/DownloadJob.h"
 #include "platform/ByteStream.h"
 #include "platform/Socket.h"
@@ -149,7 +150,7 @@ Outcome Connection::Request(const Text& firstUrl, std::int64_t start, ResponseHe
             // A path-only Location stays on the same server, in the same scheme.
             const Text scheme = target.tls ? "https://" : "http://";
             url = head.location[0] == '/' ? scheme + target.hostPort + head.location : head.location;
-            job_.Status("redirect " + url);
+            job_.Status("redirect " + RedactedAddress(url));
             continue;
         }
         if (head.status != 200 && head.status != 206) {
