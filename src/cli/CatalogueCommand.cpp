@@ -27,10 +27,6 @@ std::string Utf8(const Text& text) {
     return platform::Cp936ToUtf8(text);
 }
 
-void PrintJson(const json& document) {
-    PrintJson(document);
-}
-
 // Without --password: none for a plain file, the settings' catalogue password
 // for an enciphered one.
 Text PasswordFor(const CommandLine& line, const Text& path) {
@@ -97,7 +93,7 @@ int Dump(const CommandLine& line) {
             record.push_back(ValueJson(file.ReadField(static_cast<int>(f))));
         records.push_back(record);
     }
-    PrintJson({{"magic", file.IsEnciphered() ? "WCDB" : "WEDB"},
+    PrintJson(json{{"magic", file.IsEnciphered() ? "WCDB" : "WEDB"},
                {"version", file.Version()},
                {"recordCount", count},
                {"recordSize", file.RecordSize()},
@@ -219,7 +215,7 @@ int Heroes(const CommandLine& line) {
             banners.push_back(
                 {{"address", ad(HeroRecord::AdBannerAddress(n))}, {"picture", ad(HeroRecord::AdBannerPicture(n))}});
     }
-    PrintJson({{"heroes", heroes}, {"advertisements", {{"textLinks", textLinks}, {"banners", banners}}}});
+    PrintJson(json{{"heroes", heroes}, {"advertisements", {{"textLinks", textLinks}, {"banners", banners}}}});
     return 0;
 }
 

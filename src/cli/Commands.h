@@ -37,13 +37,6 @@ void PrintOut(const Text& text);
 void PrintError(const Text& text);
 // Our own texts of several lines (the usage), as they are.
 void PrintUsageText(std::FILE* stream, const Text& text);
-// A JSON document on standard output, on one line. Texts that are not valid
-// UTF-8 come out as U+FFFD instead of ending the program.
-template <typename Json>
-void PrintJson(const Json& document) {
-    PrintOut(JsonLine(document.dump(-1, ' ', false, Json::error_handler_t::replace)));
-}
-
 // `text` with every control byte escaped (EscapeControlBytes) but a leading
 // CR (the progress line) and a trailing LF.
 Text TerminalText(const Text& text);
@@ -51,6 +44,13 @@ Text TerminalText(const Text& text);
 // escapes the control characters below 0x20 but leaves DEL as it is: here
 // it becomes \u007f too.
 Text JsonLine(const std::string& dumped);
+
+// A JSON document on standard output, on one line. Texts that are not valid
+// UTF-8 come out as U+FFFD instead of ending the program.
+template <typename Json>
+void PrintJson(const Json& document) {
+    PrintOut(JsonLine(document.dump(-1, ' ', false, Json::error_handler_t::replace)));
+}
 
 int RunExtract(const CommandLine& line);
 int RunCatalogue(const CommandLine& line);

@@ -35,9 +35,10 @@ post_route '{"path": "/tok.zip", "status": 302, "headers": [["Location", "/real.
 post_route '{"path": "/real.zip", "status": 404, "body": "nothing"}'
 post_route '{"path": "/loop.zip", "status": 302, "headers": [["Location", "/loop.zip?token=SECRET#frag"]], "body": "m"}'
 post_route '{"path": "/esc.zip", "status": 302, "headers": [["Location", "/x\u001b[2J\u0007.zip"]], "body": "m"}'
-# A share page behind a password in its link, whose outlink address is signed.
+# A share page behind a password in its link, whose outlink address is signed
+# and names credentials.
 post_route '{"path": "/s/skin", "contentType": "text/html; charset=utf-8", "body": "<script>window.APPID = 30013;var d={\"pdir_key\":\"pd\",\"share_key\":\"sk\",\"share_name\":\"a.zip\",\"file_id\":\"f1\"};</script>"}'
-post_route "{\"path\": \"/newcgi/outlink.fcg\", \"method\": \"POST\", \"body\": \"X_POST({\\\"download_url\\\": \\\"$site/f/a.zip?token=SECRET\\\"})\"}"
+post_route "{\"path\": \"/newcgi/outlink.fcg\", \"method\": \"POST\", \"body\": \"X_POST({\\\"download_url\\\": \\\"http://u:hunter2@127.0.0.1:$port/f/a.zip?token=SECRET\\\"})\"}"
 post_route '{"path": "/f/a.zip", "status": 404, "body": "nothing"}'
 
 # A catalogue: hero 1's skin shared behind ?pwd=, hero 2 named with a
