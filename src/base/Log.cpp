@@ -57,9 +57,9 @@ std::string LocalTime() {
 void Log(const char* subsystem, const Text& message) {
     LogState& state = State();
     std::lock_guard<std::mutex> lock(state.mutex);
-    // One line whatever the message holds: its own line ends become spaces.
-    Text line = LocalTime() + " [" + ThreadLabel(state) + "] " + subsystem + ": ";
-    for (char c : message) line += c == '\r' || c == '\n' ? ' ' : c;
+    // One line whatever the message holds, and nothing a terminal would obey.
+    const Text line =
+        LocalTime() + " [" + ThreadLabel(state) + "] " + subsystem + ": " + EscapeControlBytes(message);
     state.recent.push_back(line);
     if (state.recent.size() > kKeptLines) state.recent.pop_front();
     if (state.sink) state.sink(line);
@@ -84,7 +84,26 @@ void SetLogThreadName(const char* name) {
     state.names[std::this_thread::get_id()] = name ? name : "";
 }
 
-Text LoggedAddress(const Text& url) {
-    const std::size_t end = url.find_first_of("?#");
-    return end == Text::npos ? url : url.substr(0, end);
+Text EscapeControlBytes(const Text& text) {
+    static const char kHex[] = "0123456789ABCDEF";
+    Text shown;
+    shown.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x81 && c <= 0xFE && i + 1 < text.size()) {
+            const auto second = static_cast<unsigned char>(text[i + 1]);
+            if (second >= 0x40 && second <= 0xFE && second != 0x7F) {
+                shown.append(text, i++, 2);
+                continue;
+            }
+        }
+        if ((c >= 0x20 && c < 0x7F) || c == 0x80) {
+            shown += static_cast<char>(c);
+        } else {
+            shown += "\\x";
+            shown += kHex[c >> 4];
+            shown += kHex[c & 0xF];
+        }
+    }
+    return shown;
 }

@@ -2,8 +2,10 @@
 // thread, subsystem, message". Any thread may log; a line is formatted at
 // once and handed to the sink (the log file's writer thread, or standard
 // error in the CLI with --verbose), and the last lines are kept in memory for
-// the diagnostics. Never log a password or the catalogue's key; share keys
-// and addresses are not secrets. Lines are code-page-936 texts.
+// the diagnostics. Never log a password or the catalogue's key, and log an
+// address only as RedactedAddress (base/Url.h) shows it: queries carry signed
+// tokens and share passwords. Lines are code-page-936 texts in which every
+// control byte is escaped (EscapeControlBytes).
 #pragma once
 
 #include <cstddef>
@@ -30,6 +32,9 @@ void SetLogSink(LogSink sink);
 // unnamed threads show a number.
 void SetLogThreadName(const char* name);
 
-// The address without its query string and fragment: queries may carry
-// signed tokens.
-Text LoggedAddress(const Text& url);
+// `text` with each control byte (0x00-0x1F, 0x7F) written as "\xHH", and so
+// each byte that is no code-page-936 character (a lead byte without a valid
+// second byte, 0xFF): names and addresses from servers and files may hold
+// terminal escapes, and a lone lead byte would swallow the escape's
+// backslash. The log's lines and the CLI's texts show them so.
+Text EscapeControlBytes(const Text& text);

@@ -1,6 +1,35 @@
 #include "base/Url.h"
 
+#include <algorithm>
+
 #include "base/TextHelpers.h"
+
+namespace {
+
+// Where the host part of `address` begins: after "scheme://", or at once
+// when the address has no scheme.
+std::size_t AuthorityStart(const Text& address) {
+    const std::size_t separator = address.find("://");
+    if (separator == Text::npos || separator == 0) return 0;
+    for (std::size_t i = 0; i < separator; ++i) {
+        const char c = address[i];
+        const bool schemeChar = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                                c == '+' || c == '-' || c == '.';
+        if (!schemeChar) return 0;
+    }
+    return separator + 3;
+}
+
+// The length of the user information (with its '@') at `start`; 0 for none.
+// The host part ends at the first '/', '?' or '#'; its last '@' ends the
+// user information, as the clients read it.
+std::size_t UserInfoLength(const Text& address, std::size_t start) {
+    const std::size_t end = std::min(address.find_first_of("/?#", start), address.size());
+    const std::size_t at = end > start ? address.rfind('@', end - 1) : Text::npos;
+    return at == Text::npos || at < start ? 0 : at + 1 - start;
+}
+
+}  // namespace
 
 Text UrlHost(const Text& url, bool keepPort) {
     Text work = ToLowerAscii(url);
@@ -105,4 +134,14 @@ UrlParts CrackUrl(const Text& url) {
         if (c < 0x20 || c == 0x7F) return parts;
     parts.valid = true;
     return parts;
+}
+
+Text RedactedAddress(const Text& address) {
+    Text shown = address.substr(0, address.find_first_of("?#"));
+    const std::size_t start = AuthorityStart(shown);
+    return shown.erase(start, UserInfoLength(shown, start));
+}
+
+bool HasUserInfo(const Text& address) {
+    return UserInfoLength(address, AuthorityStart(address)) != 0;
 }

@@ -25,6 +25,14 @@ Text ServiceAddress(const Text& host, const Text& path);
 // its port, or on the standard ports when it names none; no credentials.
 bool WebViewMayShow(const Text& address, const Text& page);
 
+// The address as the log, the diagnostics and messages show it: without its
+// user information ("user:password@"), query string and fragment, which carry
+// credentials, signed tokens and share passwords. An address without a
+// scheme ("host:port/path", a host setting) is treated alike.
+Text RedactedAddress(const Text& address);
+// Whether the address names user information before its host.
+bool HasUserInfo(const Text& address);
+
 // An absolute http:// or https:// address split as the client needs it;
 // `valid` is false for any other address.
 struct UrlParts {

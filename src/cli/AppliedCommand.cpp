@@ -31,7 +31,6 @@ int RunApplied(const CommandLine& line) {
                          {"archive", platform::Cp936ToUtf8(skin.archive)},
                          {"line", state.lines[i]}});
     }
-    // Texts that are not valid code page 936 come out as replacement characters.
-    PrintOut(platform::Utf8ToCp936(skins.dump(-1, ' ', false, json::error_handler_t::replace)) + "\n");
+    PrintJson(skins);
     return 0;
 }

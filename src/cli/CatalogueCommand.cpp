@@ -27,11 +27,6 @@ std::string Utf8(const Text& text) {
     return platform::Cp936ToUtf8(text);
 }
 
-void PrintJson(const json& document) {
-    // Texts that are not valid code page 936 come out as replacement characters.
-    PrintOut(platform::Utf8ToCp936(document.dump(-1, ' ', false, json::error_handler_t::replace)) + "\n");
-}
-
 // Without --password: none for a plain file, the settings' catalogue password
 // for an enciphered one.
 Text PasswordFor(const CommandLine& line, const Text& path) {
@@ -98,7 +93,7 @@ int Dump(const CommandLine& line) {
             record.push_back(ValueJson(file.ReadField(static_cast<int>(f))));
         records.push_back(record);
     }
-    PrintJson({{"magic", file.IsEnciphered() ? "WCDB" : "WEDB"},
+    PrintJson(json{{"magic", file.IsEnciphered() ? "WCDB" : "WEDB"},
                {"version", file.Version()},
                {"recordCount", count},
                {"recordSize", file.RecordSize()},
@@ -131,7 +126,7 @@ bool ValueFromJson(FieldKind kind, const json& value, FieldValue& out) {
 
 int Make(const CommandLine& line) {
     if (line.positionals.size() != 4) {
-        PrintError(kUsage);
+        PrintUsageText(stderr, kUsage);
         return 2;
     }
     const Bytes source = ReadWholeFile(line.positionals[2]);
@@ -220,7 +215,7 @@ int Heroes(const CommandLine& line) {
             banners.push_back(
                 {{"address", ad(HeroRecord::AdBannerAddress(n))}, {"picture", ad(HeroRecord::AdBannerPicture(n))}});
     }
-    PrintJson({{"heroes", heroes}, {"advertisements", {{"textLinks", textLinks}, {"banners", banners}}}});
+    PrintJson(json{{"heroes", heroes}, {"advertisements", {{"textLinks", textLinks}, {"banners", banners}}}});
     return 0;
 }
 
@@ -231,6 +226,6 @@ int RunCatalogue(const CommandLine& line) {
     if (action == "make") return Make(line);
     if ((action == "dump" || action == "heroes") && line.positionals.size() == 3)
         return action == "dump" ? Dump(line) : Heroes(line);
-    PrintError(kUsage);
+    PrintUsageText(stderr, kUsage);
     return 2;
 }

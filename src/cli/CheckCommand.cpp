@@ -95,7 +95,6 @@ int RunCheck(const CommandLine& line) {
         out["reason"] = report.catalogue.reason.empty() ? nullptr : Utf8(report.catalogue.reason);
     }
     out["storedVersion"] = StoredVersion(place.folder);
-    // Invalid bytes become U+FFFD instead of ending the program.
-    PrintOut(platform::Utf8ToCp936(out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)) + "\n");
+    PrintJson(out);
     return 0;
 }

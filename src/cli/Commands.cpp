@@ -1,6 +1,8 @@
 #include "cli/Commands.h"
 
+#include "base/Log.h"
 #include "net/Http.h"
+#include "platform/CodePage.h"
 #include "platform/Console.h"
 
 const std::vector<CliCommand>& AllCommands() {
@@ -85,19 +87,50 @@ const Settings& CliSettings() {
     return cliSettings;
 }
 
+namespace {
+
+// The host of option `name`, else the setting's; a host with credentials is
+// refused as the settings refuse it, and said so (never shown whole).
+Text CliHost(const CommandLine& line, const char* name, const Text& setting) {
+    const Text option = Text("--") + name;
+    const Text host = AcceptedHostSetting(option.c_str(), line.Option(name, setting));
+    if (host.empty() && !line.Option(name).empty())
+        PrintError("skinhelper-cli: " + option + ": " + HostSettingProblem(line.Option(name)) + "\n");
+    return host;
+}
+
+}  // namespace
+
 void ApplyCliSettings(const CommandLine& line) {
     cliSettings = LoadSettings();
-    cliSettings.makerHost = line.Option("maker-host", cliSettings.makerHost);
-    cliSettings.apiHost = line.Option("api-host", cliSettings.apiHost);
+    cliSettings.makerHost = CliHost(line, "maker-host", cliSettings.makerHost);
+    cliSettings.apiHost = CliHost(line, "api-host", cliSettings.apiHost);
     // An empty password opens no catalogue: the setting stays then.
     if (!line.Option("password").empty()) cliSettings.cataloguePassword = line.Option("password");
     SetHttpTimeouts(
         HttpTimeouts{cliSettings.connectTimeoutMs, cliSettings.requestTimeoutMs, cliSettings.requestDeadlineMs});
 }
 
+Text TerminalText(const Text& text) {
+    const std::size_t begin = !text.empty() && text.front() == '\r' ? 1 : 0;
+    const std::size_t end = text.size() > begin && text.back() == '\n' ? text.size() - 1 : text.size();
+    return text.substr(0, begin) + EscapeControlBytes(text.substr(begin, end - begin)) + text.substr(end);
+}
+
+Text JsonLine(const std::string& dumped) {
+    std::string escaped;
+    escaped.reserve(dumped.size());
+    // In UTF-8 the byte 0x7F is always the character DEL itself.
+    for (const char c : dumped) escaped += c == '\x7F' ? std::string("\\u007f") : std::string(1, c);
+    return platform::Utf8ToCp936(escaped) + "\n";
+}
+
 void PrintOut(const Text& text) {
-    platform::WriteText(stdout, text);
+    platform::WriteText(stdout, TerminalText(text));
 }
 void PrintError(const Text& text) {
-    platform::WriteText(stderr, text);
+    platform::WriteText(stderr, TerminalText(text));
+}
+void PrintUsageText(std::FILE* stream, const Text& text) {
+    platform::WriteText(stream, text);
 }

@@ -2,7 +2,9 @@
 // the table of Commands.cpp.
 #pragma once
 
+#include <cstdio>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "cli/CommandLine.h"
@@ -27,9 +29,28 @@ const Settings& CliSettings();
 void ApplyCliSettings(const CommandLine& line);
 extern const char* const kGlobalValueOptions[3];
 
-// Output in the terminal's encoding.
+// Output in the terminal's encoding, one message a call, as TerminalText
+// shows it: names, addresses and reasons come from servers and files, and a
+// control byte among them could move the cursor, retitle the terminal or
+// fake a line.
 void PrintOut(const Text& text);
 void PrintError(const Text& text);
+// Our own texts of several lines (the usage), as they are.
+void PrintUsageText(std::FILE* stream, const Text& text);
+// `text` with every control byte escaped (EscapeControlBytes) but a leading
+// CR (the progress line) and a trailing LF.
+Text TerminalText(const Text& text);
+// A dumped JSON document (UTF-8) as a code-page-936 line with its LF. JSON
+// escapes the control characters below 0x20 but leaves DEL as it is: here
+// it becomes \u007f too.
+Text JsonLine(const std::string& dumped);
+
+// A JSON document on standard output, on one line. Texts that are not valid
+// UTF-8 come out as U+FFFD instead of ending the program.
+template <typename Json>
+void PrintJson(const Json& document) {
+    PrintOut(JsonLine(document.dump(-1, ' ', false, Json::error_handler_t::replace)));
+}
 
 int RunExtract(const CommandLine& line);
 int RunCatalogue(const CommandLine& line);

@@ -91,7 +91,6 @@ int RunDiagnose(const CommandLine& line) {
 
     DiagnosticReport report = GatherDiagnostics(input);
     CheckListedArchives(game, report.listed);
-    // Texts that are not valid code page 936 come out as replacement characters.
-    PrintOut(platform::Utf8ToCp936(ReportJson(report).dump(-1, ' ', false, json::error_handler_t::replace)) + "\n");
+    PrintJson(ReportJson(report));
     return 0;
 }

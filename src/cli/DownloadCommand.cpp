@@ -15,6 +15,7 @@
 #include <mutex>
 #include <system_error>
 
+#include "base/Url.h"
 #include "cli/Commands.h"
 #include "net/BackgroundDownload.h"
 #include "net/DownloadProtocol.h"
@@ -150,7 +151,7 @@ int RunDownload(const CommandLine& line) {
     settings.stallGiveUpMs = CliSettings().stallGiveUpMs;
     Downloader downloader(settings);
     if (!downloader.AddTask(task)) {
-        PrintError("skinhelper-cli: \"" + url + "\" is not an http:// or https://host/path address\n");
+        PrintError("skinhelper-cli: \"" + RedactedAddress(url) + "\" is not an http:// or https://host/path address\n");
         return 1;
     }
 

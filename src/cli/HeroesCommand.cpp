@@ -63,7 +63,6 @@ int RunHeroes(const CommandLine& line) {
             items = ItemsJson(found, false);
     }
     if (items.is_null()) items = ItemsJson(database.BuildFullHeroList(), true);
-    // Texts that are not valid code page 936 come out as replacement characters.
-    PrintOut(platform::Utf8ToCp936(items.dump(-1, ' ', false, json::error_handler_t::replace)) + "\n");
+    PrintJson(items);
     return 0;
 }

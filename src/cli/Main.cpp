@@ -9,7 +9,7 @@
 
 namespace {
 
-void PrintUsage(void (*print)(const Text&)) {
+void PrintUsage(std::FILE* stream) {
     std::string usage =
         "usage: skinhelper-cli COMMAND [ARGUMENTS] [OPTIONS]\n"
         "Options may stand before or after the arguments; \"--\" ends them.\n"
@@ -20,7 +20,7 @@ void PrintUsage(void (*print)(const Text&)) {
         "commands:\n  help\n      print this text\n";
     for (const CliCommand& command : AllCommands())
         usage += std::string("  ") + command.name + " " + command.synopsis + "\n      " + command.summary + "\n";
-    print(Gbk(usage.c_str()));  // the table's texts are UTF-8 literals
+    PrintUsageText(stream, Gbk(usage.c_str()));  // the table's texts are UTF-8 literals
 }
 
 int Run(const std::vector<Text>& args, const std::vector<bool>& exact) {
@@ -33,7 +33,7 @@ int Run(const std::vector<Text>& args, const std::vector<bool>& exact) {
         return 2;
     }
     if (line.positionals.empty() || line.positionals[0] == "help" || line.Has("help")) {
-        PrintUsage(PrintOut);
+        PrintUsage(stdout);
         return 0;
     }
     // A game folder that lost characters names another folder (its '?'
@@ -43,18 +43,20 @@ int Run(const std::vector<Text>& args, const std::vector<bool>& exact) {
         PrintError(GameFolderUnsupportedText() + "\n");
         return 1;
     }
-    ApplyCliSettings(line);
-    // The log's lines, as the program writes them to its file.
+    // The log's lines, as the program writes them to its file (the settings'
+    // refusals among them).
     if (line.Has("verbose")) SetLogSink([](const Text& logLine) { PrintError(logLine + "\n"); });
     SetLogThreadName("main");
+    ApplyCliSettings(line);
     for (const CliCommand& command : AllCommands())
         if (line.positionals[0] == command.name) {
             const int status = command.run(line);
             SetLogSink({});
             return status;
         }
-    PrintError("skinhelper-cli: unknown command \"" + line.positionals[0] + "\"\n\n");
-    PrintUsage(PrintError);
+    PrintError("skinhelper-cli: unknown command \"" + line.positionals[0] + "\"\n");
+    PrintUsageText(stderr, "\n");
+    PrintUsage(stderr);
     return 2;
 }
 

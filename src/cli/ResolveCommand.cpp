@@ -1,7 +1,9 @@
 // skinhelper-cli resolve LINK: a share link to its direct download address
-// and file name, through the API host of the settings.
+// and file name, through the API host of the settings. The address is the
+// one thing printed whole, query and all: it is the command's result.
 #include <nlohmann/json.hpp>
 
+#include "base/Url.h"
 #include "cli/Commands.h"
 #include "platform/CodePage.h"
 #include "skins/ShareLink.h"
@@ -22,13 +24,12 @@ int RunResolve(const CommandLine& line) {
     if (result.address.empty()) {
         PrintError("skinhelper-cli: no download address for \"" + result.archiveName + "\": " +
                    (apiHost.empty() ? Text("no API host (set apiHost in x.ini or pass --api-host)")
-                                    : "the outlink endpoint on " + apiHost + " gave none") +
+                                    : "the outlink endpoint on " + RedactedAddress(apiHost) + " gave none") +
                    "\n");
         return 1;
     }
     const nlohmann::json out = {{"address", platform::Cp936ToUtf8(result.address)},
                                 {"archive", platform::Cp936ToUtf8(result.archiveName)}};
-    // Invalid bytes become U+FFFD instead of ending the program.
-    PrintOut(platform::Utf8ToCp936(out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)) + "\n");
+    PrintJson(out);
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/Log.h"
+#include "base/Url.h"
 #include "net/DownloadJob.h"
 #include "platform/ByteStream.h"
 #include "platform/Socket.h"
@@ -155,11 +156,11 @@ Outcome Connection::Request(const Text& firstUrl, std::int64_t start, ResponseHe
             // Bytes asked for over https must not come over plain http,
             // where anyone on the way could change them: the task ends.
             if (target.tls && !ParseDownloadAddress(next).tls) {
-                job_.Status("insecure redirect to " + LoggedAddress(next));
+                job_.Status("insecure redirect to " + RedactedAddress(next));
                 return Outcome::Failed;
             }
             url = next;
-            job_.Status("redirect " + url);
+            job_.Status("redirect " + RedactedAddress(url));
             continue;
         }
         if (head.status != 200 && head.status != 206) {

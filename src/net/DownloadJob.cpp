@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "base/Log.h"
+#include "base/Url.h"
 #include "platform/DiskSpace.h"
 #include "platform/FileReplace.h"
 #include "platform/Paths.h"
@@ -206,7 +207,7 @@ void DownloadJob::Control() {
         End(0, false);
         return;
     }
-    Log("download", "start " + LoggedAddress(task.url) + " with " + std::to_string(ConnectionCount(task)) +
+    Log("download", "start " + RedactedAddress(task.url) + " with " + std::to_string(ConnectionCount(task)) +
                         " connections into " + savePath);
     std::unique_lock<std::mutex> lock(mutex);
     lastReceiveMs = platform::TickCountMs();

@@ -71,7 +71,7 @@ const char* FailureName(platform::HttpFailure failure) {
 }
 
 // Sends `request`, keeps its outcome for the calling thread and logs it (the
-// path without its query string, which may carry signed tokens).
+// address as RedactedAddress shows it: queries may carry signed tokens).
 platform::HttpResponse Exchange(const platform::HttpRequest& request) {
     const auto started = std::chrono::steady_clock::now();
     platform::HttpResponse response = platform::SendHttpRequest(request);
@@ -85,8 +85,10 @@ platform::HttpResponse Exchange(const platform::HttpRequest& request) {
     outcome.certificate = static_cast<int>(response.certificate);
     outcome.systemError = response.systemError;
     SetLastOutcome(outcome);
-    Text line = request.verb + " " + (request.secure ? "https://" : "http://") + request.host + ":" +
-                std::to_string(request.port) + LoggedAddress(request.path) + " -> ";
+    Text line = request.verb + " " +
+                RedactedAddress((request.secure ? "https://" : "http://") + request.host + ":" +
+                                std::to_string(request.port) + request.path) +
+                " -> ";
     line += outcome.status ? std::to_string(outcome.status) : Text("no answer");
     line += ", " + std::to_string(outcome.bytes) + " bytes, " + std::to_string(outcome.milliseconds) + " ms";
     if (response.failure != platform::HttpFailure::None) line += ", " + Text(FailureName(response.failure));
@@ -98,7 +100,7 @@ platform::HttpResponse Exchange(const platform::HttpRequest& request) {
     const Text asked =
         (request.secure ? "https://" : "http://") + request.host + ":" + std::to_string(request.port) + request.path;
     if (!response.finalUrl.empty() && response.finalUrl != asked)
-        Log("http", "ended at " + LoggedAddress(response.finalUrl));
+        Log("http", "ended at " + RedactedAddress(response.finalUrl));
     return response;
 }
 

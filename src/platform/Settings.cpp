@@ -1,5 +1,8 @@
 #include "platform/Settings.h"
 
+#include "base/Log.h"
+#include "base/Url.h"
+#include "platform/CodePage.h"
 #include "platform/IniFile.h"
 
 namespace {
@@ -39,11 +42,22 @@ Text SettingsFilePath() {
     return platform::ProgramDirectory() + "\\x.ini";
 }
 
+Text HostSettingProblem(const Text& host) {
+    return HasUserInfo(host) ? Gbk("主机设置不能包含用户名或密码") : Text();
+}
+
+Text AcceptedHostSetting(const char* name, const Text& host) {
+    const Text problem = HostSettingProblem(host);
+    if (problem.empty()) return host;
+    Log("start", Text(name) + " refused, as if empty: " + problem);
+    return Text();
+}
+
 Settings LoadSettings(const Text& path) {
     const Text file = path.empty() ? SettingsFilePath() : path;
     Settings settings;
-    settings.makerHost = Read(file, "makerHost", settings.makerHost);
-    settings.apiHost = Read(file, "apiHost", settings.apiHost);
+    settings.makerHost = AcceptedHostSetting("makerHost", Read(file, "makerHost", settings.makerHost));
+    settings.apiHost = AcceptedHostSetting("apiHost", Read(file, "apiHost", settings.apiHost));
     // An empty password cannot open any catalogue: keep the default then.
     const Text password = Read(file, "cataloguePassword", settings.cataloguePassword);
     if (!password.empty()) settings.cataloguePassword = password;

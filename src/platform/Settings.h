@@ -1,6 +1,6 @@
 // The program's settings: section [settings] of x.ini in the program's own
 // directory (never the current directory). A missing or empty host means that
-// no request is ever made to it.
+// no request is ever made to it; so does a refused one (HostSettingProblem).
 #pragma once
 
 #include <cstdint>
@@ -8,8 +8,8 @@
 #include "base/Text.h"
 
 struct Settings {
-    Text makerHost;  // host[:port] of the maker's web server
-    Text apiHost;    // host[:port] of the cloud service's API host
+    Text makerHost;  // [https://]host[:port] of the maker's web server
+    Text apiHost;    // [https://]host[:port] of the cloud service's API host
     Text cataloguePassword = "205179";
     int connectTimeoutMs = 10000;   // HTTP: connecting
     int requestTimeoutMs = 30000;   // HTTP: a server that sends nothing for this long
@@ -27,3 +27,11 @@ Text SettingsFilePath();
 
 // Reads `path` (default: SettingsFilePath()); missing keys keep their defaults.
 Settings LoadSettings(const Text& path = Text());
+
+// Why `host` cannot be a host setting; empty when it can. A host with user
+// information ("user:password@host") would go out as Basic authentication to
+// whatever answers and be shown wherever the host is.
+Text HostSettingProblem(const Text& host);
+// `host`, or empty when it cannot be used: then the reason is logged under
+// `name` (the setting or the option), never the value.
+Text AcceptedHostSetting(const char* name, const Text& host);

@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "base/Log.h"
+#include "base/Url.h"
 #include "platform/CodePage.h"
 #include "platform/FileReplace.h"
 #include "platform/Paths.h"
@@ -99,6 +100,8 @@ void ReadArchiveListPart(const Text& gameFolder, DiagnosticReport& report) {
     }
     report.hasRecord = files.hasRecord;
     report.record = files.record.listed;
+    // A share link's query may hold its password.
+    for (ListedSkin& skin : report.record) skin.share = RedactedAddress(skin.share);
 }
 
 Text Line(const char* label, const Text& value) {
@@ -161,8 +164,8 @@ DiagnosticReport GatherDiagnostics(const DiagnosticsInput& input) {
     report.catalogueVersion = StoredHeroDataVersion(input.programFolder);
     report.catalogueOpen = input.catalogueOpen;
     report.catalogueState = input.catalogueState;
-    report.makerHost = input.settings.makerHost;
-    report.apiHost = input.settings.apiHost;
+    report.makerHost = RedactedAddress(input.settings.makerHost);
+    report.apiHost = RedactedAddress(input.settings.apiHost);
     report.log = RecentLogLines(kDiagnosticLogLines);
     return report;
 }

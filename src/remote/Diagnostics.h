@@ -1,7 +1,8 @@
 // The diagnostics: what a player can send to whoever helps them, gathered
 // from the program's state, the game folder and the log. The window shows it
 // as text and the CLI as JSON; both gather it here. Never the catalogue's
-// password.
+// password, and addresses (hosts, share links) only as RedactedAddress shows
+// them.
 //
 // Gathering is quick except for the check of each listed archive, which reads
 // whole archives: GatherDiagnostics leaves them unchecked, and
@@ -54,12 +55,12 @@ struct DiagnosticReport {
     std::vector<Text> gameArchives;        // the base's names
     std::vector<DiagnosedArchive> listed;  // the tool's lines the list holds, in its order
     bool hasRecord = false;
-    std::vector<ListedSkin> record;  // the record's skin lines
+    std::vector<ListedSkin> record;  // the record's skin lines, their shares redacted
 
     std::int32_t catalogueVersion = 0;  // as x.ini holds it; 0 when absent
     bool catalogueOpen = false;
     Text catalogueState;
-    Text makerHost;
+    Text makerHost;  // redacted
     Text apiHost;
     std::vector<Text> log;  // the last lines, oldest first
 };

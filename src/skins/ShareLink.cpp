@@ -63,7 +63,7 @@ ShareLinkResult ResolveShareLink(const Text& shareLink, const Text& apiHost) {
         result.reason = DescribeHttpFailure(LastHttpOutcome());
         if (result.reason.empty() && !page.shareName.empty() && !IsPlainFileName(page.shareName))
             result.reason = Gbk("分享的文件名不安全");
-        Log("apply", "share link " + LoggedAddress(shareLink) + " gave no file" +
+        Log("apply", "share link " + RedactedAddress(shareLink) + " gave no file" +
                          (result.reason.empty() ? Text() : ": " + result.reason));
         return result;
     }
@@ -81,6 +81,6 @@ ShareLinkResult ResolveShareLink(const Text& shareLink, const Text& apiHost) {
     }
     Log("apply",
         "share " + page.shareName + " (file " + page.fileId + "): " +
-            (result.address.empty() ? "no address, " + result.reason : "address " + LoggedAddress(result.address)));
+            (result.address.empty() ? "no address, " + result.reason : "address " + RedactedAddress(result.address)));
     return result;
 }

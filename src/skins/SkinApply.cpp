@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "base/Log.h"
+#include "base/Url.h"
 #include "catalog/HeroDatabase.h"
 #include "platform/CodePage.h"
 #include "platform/Paths.h"
@@ -187,7 +188,7 @@ void SkinApplier::Work(const SkinChoice& choice) {
     }
     observer_.Status(ResolvingText());
     Log("apply", "apply " + applied.heroName + " skin " + std::to_string(choice.skin) + " from " +
-                     LoggedAddress(applied.shareLink));
+                     RedactedAddress(applied.shareLink));
 
     const ShareLinkResult resolved = tools_.resolve(applied.shareLink, choice.apiHost);
     // A name Windows would read as another file, the catalogue's name, a game

@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
+#include "base/Log.h"
 #include "platform/CodePage.h"
 #include "support/TempFolder.h"
 
@@ -44,6 +46,34 @@ TEST(Settings, ReadsValuesAndDropsInlineComments) {
     EXPECT_EQ(s.requestTimeoutMs, 2000);
     EXPECT_EQ(s.maxArchiveBytes, std::int64_t{5000000000});
     EXPECT_EQ(s.stallGiveUpMs, 700);
+}
+
+// A host with user information would go out as Basic authentication and be
+// shown wherever the host is: it is refused as if empty, and the log says
+// why without the value.
+TEST(Settings, HostsWithCredentialsAreRefusedAndTheReasonLogged) {
+    TempFolder folder;
+    folder.Write("x.ini",
+                 "[settings]\r\nmakerHost=http://admin:hunter2@127.0.0.1:8080\r\n"
+                 "apiHost=https://api.example:8443/base?v=1@x\r\n");
+    std::vector<Text> logged;
+    SetLogSink([&logged](const Text& line) {
+        if (line.find("refused") != Text::npos) logged.push_back(line);
+    });
+    const Settings s = LoadSettings(folder.File("x.ini"));
+    SetLogSink({});
+    EXPECT_EQ(s.makerHost, "");
+    // An '@' in a query is no user information.
+    EXPECT_EQ(s.apiHost, "https://api.example:8443/base?v=1@x");
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_NE(logged[0].find("makerHost refused"), Text::npos) << logged[0];
+    EXPECT_NE(logged[0].find(Gbk("主机设置不能包含用户名或密码")), Text::npos) << logged[0];
+    EXPECT_EQ(logged[0].find("hunter2"), Text::npos) << logged[0];
+
+    for (const char* host : {"admin:hunter2@h:81", "user@h", "https://u:p@h"})
+        EXPECT_EQ(HostSettingProblem(host), Gbk("主机设置不能包含用户名或密码")) << host;
+    for (const char* host : {"", "h", "h:81", "https://h:8443", "h:81/path"})
+        EXPECT_EQ(HostSettingProblem(host), "") << host;
 }
 
 TEST(Settings, FileLivesInTheProgramsDirectory) {

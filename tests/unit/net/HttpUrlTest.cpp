@@ -59,6 +59,39 @@ TEST(HttpUrl, ServiceAddressesFollowTheSchemeOfTheSetting) {
     }
 }
 
+// What the log, the diagnostics and messages show of an address: never its
+// credentials, query or fragment; the rest as it was written.
+TEST(HttpUrl, RedactedAddressKeepsNoCredentialsQueryOrFragment) {
+    const struct {
+        const char* address;
+        const char* shown;
+        bool userInfo;
+    } cases[] = {
+        {"https://cdn.example/real.zip?token=SECRET&sig=X", "https://cdn.example/real.zip", false},
+        {"http://share.example/s/abc#pwd=1234", "http://share.example/s/abc", false},
+        {"http://share.example/s/abc?pwd=1234#x", "http://share.example/s/abc", false},
+        {"http://admin:hunter2@127.0.0.1:8080/x", "http://127.0.0.1:8080/x", true},
+        {"HTTPS://user@Host.Example", "HTTPS://Host.Example", true},
+        // Host settings have no scheme.
+        {"admin:hunter2@127.0.0.1:8080", "127.0.0.1:8080", true},
+        {"127.0.0.1:8080/base?key=1", "127.0.0.1:8080/base", false},
+        // The last '@' of the host part ends the credentials, as clients read them.
+        {"http://a@b:c@host/", "http://host/", true},
+        // An '@' after the host part, or in the query, is no user information.
+        {"http://host/s/a@b.zip", "http://host/s/a@b.zip", false},
+        {"http://host?next=u@evil", "http://host", false},
+        {"http://host#u@evil", "http://host", false},
+        // Other schemes are shown alike; a text that is no address stays.
+        {"gopher://u:p@h.example/a?b", "gopher://h.example/a", true},
+        {"s1", "s1", false},
+        {"", "", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(RedactedAddress(c.address), c.shown) << c.address;
+        EXPECT_EQ(HasUserInfo(c.address), c.userInfo) << c.address;
+    }
+}
+
 TEST(HttpUrl, CracksAbsoluteAddressesOnly) {
     const UrlParts full = CrackUrl("https://User:Pw@Pics.Example:8080/a/b.png?x=1#top");
     ASSERT_TRUE(full.valid);

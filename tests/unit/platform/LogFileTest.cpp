@@ -45,16 +45,39 @@ TEST(Log, ALineTellsTimeThreadSubsystemAndMessageOnOneLine) {
     SetLogSink([&sunk](const Text& line) { sunk.push_back(line); });
     std::thread([] {
         SetLogThreadName("download");
-        Log("http", "GET a\r\nb");
+        Log("http", "GET a\r\nb\x1B]0;t\x07");
     }).join();
     SetLogSink({});
     ASSERT_EQ(sunk.size(), 1u);
-    EXPECT_TRUE(
-        std::regex_match(sunk[0], std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} \[download\] http: GET a  b)")))
+    EXPECT_TRUE(std::regex_match(
+        sunk[0],
+        std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} \[download\] http: GET a\\x0D\\x0Ab\\x1B\]0;t\\x07)")))
         << sunk[0];
     EXPECT_EQ(RecentLogLines(1), sunk);
-    EXPECT_EQ(LoggedAddress("https://h/p/a.zip?sign=secret#x"), "https://h/p/a.zip");
-    EXPECT_EQ(LoggedAddress("http://h/p"), "http://h/p");
+}
+
+// A name or an address from a server may hold terminal escapes: the log and
+// the CLI show each control byte, and each byte that is no code-page-936
+// character, as \xHH; characters stay whole.
+TEST(Log, ControlBytesAreEscapedAndCharactersKept) {
+    const struct {
+        std::string text, shown;
+    } cases[] = {
+        {"plain C:\\game\\a.zip 100%", "plain C:\\game\\a.zip 100%"},
+        {"\x1B[2J\x07\x7F\t", "\\x1B[2J\\x07\\x7F\\x09"},
+        {std::string("a\0b", 3), "a\\x00b"},
+        {Gbk("安妮\x1B皮肤"), Gbk("安妮") + "\\x1B" + Gbk("皮肤")},
+        // A second byte from 0x40 on belongs to its lead byte, a backslash and '|' too.
+        {"\x81\x40\x95\x5C\x95\x7C", "\x81\x40\x95\x5C\x95\x7C"},
+        // The euro sign is one byte; 0xFF and a lead byte without its second
+        // byte are no characters (a lead byte would swallow the backslash).
+        {"\x80", "\x80"},
+        {"\xFF", "\\xFF"},
+        {"\x81\x1B", "\\x81\\x1B"},
+        {"\x81\x7F", "\\x81\\x7F"},
+        {"a\xB0", "a\\xB0"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(EscapeControlBytes(c.text), c.shown) << c.shown;
 }
 
 TEST(LogFile, RotatesAtItsLimitKeepingThreeFiles) {

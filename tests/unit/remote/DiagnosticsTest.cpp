@@ -140,6 +140,25 @@ TEST(Diagnostics, ListFileAndBaseForm) {
     EXPECT_TRUE(Contains(FormatDiagnostics(none), Gbk("游戏目录：（无）\r\n")));
 }
 
+// A player sends the report to others: addresses lose what may be secret.
+TEST(Diagnostics, HostsAndShareLinksAreRedacted) {
+    Game game;
+    game.Write("ClientZips.txt", DefaultArchiveList() + "\r\nGood.zip");
+    game.Write("ClientZips.txt.skinhelper",
+               "skinhelper archive record 2\r\nskin\t1\t5\tAnnie\tGood.zip\thttp://share.example/s/x?pwd=1234#k\r\n");
+    DiagnosticsInput input = InputFor(game.Path());
+    input.settings.makerHost = "maker.test:81/?token=SECRET";
+    input.settings.apiHost = "https://api.test#SECRET";
+    const DiagnosticReport report = GatherDiagnostics(input);
+    EXPECT_EQ(report.makerHost, "maker.test:81/");
+    EXPECT_EQ(report.apiHost, "https://api.test");
+    ASSERT_EQ(report.record.size(), 1u);
+    EXPECT_EQ(report.record[0].share, "http://share.example/s/x");
+    const Text text = FormatDiagnostics(report);
+    EXPECT_TRUE(Contains(text, "http://share.example/s/x\r\n")) << text;
+    EXPECT_FALSE(Contains(text, "SECRET") || Contains(text, "pwd=")) << text;
+}
+
 #ifndef _WIN32
 // The registry's folder is the one the program starts with; any other was chosen.
 TEST(Diagnostics, GameFolderSourceFollowsTheRegistry) {
