@@ -58,8 +58,7 @@ void Log(const char* subsystem, const Text& message) {
     LogState& state = State();
     std::lock_guard<std::mutex> lock(state.mutex);
     // One line whatever the message holds, and nothing a terminal would obey.
-    const Text line =
-        LocalTime() + " [" + ThreadLabel(state) + "] " + subsystem + ": " + EscapeControlBytes(message);
+    const Text line = LocalTime() + " [" + ThreadLabel(state) + "] " + subsystem + ": " + EscapeControlBytes(message);
     state.recent.push_back(line);
     if (state.recent.size() > kKeptLines) state.recent.pop_front();
     if (state.sink) state.sink(line);

@@ -94,11 +94,11 @@ int Dump(const CommandLine& line) {
         records.push_back(record);
     }
     PrintJson(json{{"magic", file.IsEnciphered() ? "WCDB" : "WEDB"},
-               {"version", file.Version()},
-               {"recordCount", count},
-               {"recordSize", file.RecordSize()},
-               {"fields", fields},
-               {"records", records}});
+                   {"version", file.Version()},
+                   {"recordCount", count},
+                   {"recordSize", file.RecordSize()},
+                   {"fields", fields},
+                   {"records", records}});
     return 0;
 }
 

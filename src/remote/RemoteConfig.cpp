@@ -59,10 +59,10 @@ StartUpReport RunStartUpChecks(const ProgramPlace& place, HeroDataRefresh& refre
     StartUpReport report;
     if (observer.Stopping()) return Abandoned(report, refresh);
     report.config = FetchRemoteConfig(place.makerHost);
-    Log("start", "configuration from " + (place.makerHost.empty() ? Text("no maker host") : RedactedAddress(place.makerHost)) +
-                     ": version " + std::to_string(report.config.announcedVersion) + " announced (ours " +
-                     std::to_string(kProgramVersion) + "), catalogue version " +
-                     std::to_string(report.config.adDataVersion));
+    Log("start",
+        "configuration from " + (place.makerHost.empty() ? Text("no maker host") : RedactedAddress(place.makerHost)) +
+            ": version " + std::to_string(report.config.announcedVersion) + " announced (ours " +
+            std::to_string(kProgramVersion) + "), catalogue version " + std::to_string(report.config.adDataVersion));
     observer.ConfigFetched(report.config);
     if (AnnouncesNewerVersion(report.config)) {
         Log("start", "a newer program is announced: the update notice is shown");

@@ -22,15 +22,7 @@ shift
 export LC_ALL=C.UTF-8
 here=$(cd "$(dirname "$0")" && pwd)
 
-post_route() {
-    local body=$1 length
-    length=$(LC_ALL=C; printf '%s' "$body" | wc -c)
-    exec 3<>"/dev/tcp/127.0.0.1/$port"
-    printf 'POST /_control/route HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: %s\r\nConnection: close\r\n\r\n%s' \
-        "$length" "$body" >&3
-    cat <&3 >/dev/null
-    exec 3<&-
-}
+. "$here/post-route.sh"
 
 rm -rf "$dir"
 mkdir -p "$dir/game"

@@ -16,15 +16,8 @@ site="http://127.0.0.1:$port"
 fail() { echo "FAIL: $*" >&2; failed=1; }
 failed=0
 
-post_route() {
-    local body=$1 length
-    length=$(LC_ALL=C; printf '%s' "$body" | wc -c)
-    exec 3<>"/dev/tcp/127.0.0.1/$port"
-    printf 'POST /_control/route HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: %s\r\nConnection: close\r\n\r\n%s' \
-        "$length" "$body" >&3
-    cat <&3 >/dev/null
-    exec 3<&-
-}
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/post-route.sh"
 
 rm -rf "$dir"
 mkdir -p "$dir/dl" "$dir/game/Game" "$dir/program"

@@ -29,7 +29,7 @@ TEST(CliOutput, ControlBytesAreEscapedButTheLineEndsOwn) {
 // to UTF-8, and a lead byte never takes a control byte with it.
 TEST(CliOutput, JsonEscapesEveryControlCharacter) {
     const nlohmann::json document = {{"name", platform::Cp936ToUtf8(Gbk("坏") + "\x1B[2J\x07\x7F")},
-                                     {"lone", platform::Cp936ToUtf8("\x81\x1B" "a")}};
+                                     {"lone", platform::Cp936ToUtf8(Text("\x81\x1B") + "a")}};
     const Text line = JsonLine(document.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
     EXPECT_NE(line.find(Gbk("\"name\":\"坏") + "\\u001b[2J\\u0007\\u007f\"}\n"), Text::npos) << line;
     // The lead byte's replacement is the system's; the ESC after it is escaped.
