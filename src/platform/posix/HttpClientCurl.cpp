@@ -115,7 +115,8 @@ void NoteResult(CURL* curl, const Exchange& exchange, CURLcode result, HttpRespo
         curl_easy_getinfo(curl, CURLINFO_SSL_VERIFYRESULT, &verify);
         response.failure = HttpFailure::Certificate;
         response.certificate = TlsFailureOfVerifyResult(verify);
-        if (response.certificate == TlsFailure::Handshake) response.certificate = TlsFailure::UntrustedIssuer;
+        // The chain passed: what failed is curl's own check of the name.
+        if (response.certificate == TlsFailure::Handshake) response.certificate = TlsFailure::WrongName;
     } else if (result == CURLE_SSL_CONNECT_ERROR) {
         response.failure = HttpFailure::Certificate;
         response.certificate = TlsFailure::Handshake;
