@@ -114,8 +114,11 @@ void NoteResult(CURL* curl, const Exchange& exchange, CURLcode result, HttpRespo
         long verify = 0;
         curl_easy_getinfo(curl, CURLINFO_SSL_VERIFYRESULT, &verify);
         response.failure = HttpFailure::Certificate;
-        response.certificate = TlsFailureOfVerifyResult(verify);
-        if (response.certificate == TlsFailure::Handshake) response.certificate = TlsFailure::UntrustedIssuer;
+        // curl checks the name itself, before it reads the chain's result:
+        // then the result is still its "not checked" 1 (or the chain passed).
+        response.certificate =
+            verify == 1 ? TlsFailure::WrongName : TlsFailureOfVerifyResult(verify);
+        if (response.certificate == TlsFailure::Handshake) response.certificate = TlsFailure::WrongName;
     } else if (result == CURLE_SSL_CONNECT_ERROR) {
         response.failure = HttpFailure::Certificate;
         response.certificate = TlsFailure::Handshake;
