@@ -1,6 +1,6 @@
 #!/bin/sh
 # Builds both targets and runs every test layer: native, sanitizers with the
-# fuzz targets, the apply race test under ThreadSanitizer, and the Windows
+# fuzz targets, the unit tests under ThreadSanitizer, and the Windows
 # build under Wine. Exits non-zero on any failure.
 set -eu
 cd "$(dirname "$0")/.."

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <set>
+#include <utility>
 
 #include "platform/FailPoint.h"
 
@@ -219,16 +220,22 @@ void CatalogueFile::SetLockPatience(int milliseconds) {
     lockPatienceMs_ = milliseconds;
 }
 
+void CatalogueFile::SetLockClock(LockClock clock) {
+    const auto hold = Hold();
+    lockClock_ = std::move(clock);
+}
+
 // Another copy of the program holds a lock only for one access: while the
 // refusal is a lock conflict, try again after 20 to 39 ms, for at most the
 // patience. Any other refusal ends at once.
 platform::LockResult CatalogueFile::LockPatiently(std::int64_t offset, std::int64_t length) {
-    const std::uint64_t start = platform::TickCountMs();
+    const std::uint64_t start = lockClock_.now();
     for (;;) {
         const platform::LockResult result = file_.TryLock(offset, length);
         if (result != platform::LockResult::Conflict) return result;
-        if (platform::TickCountMs() - start >= static_cast<std::uint64_t>(lockPatienceMs_)) return result;
-        platform::SleepMs(20 + static_cast<int>(platform::TickCountMs() % 20));
+        const std::uint64_t now = lockClock_.now();
+        if (now - start >= static_cast<std::uint64_t>(lockPatienceMs_)) return result;
+        lockClock_.pause(20 + static_cast<int>(now % 20));
     }
 }
 

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -98,6 +99,14 @@ public:
     // operation gives up; tests change it.
     void SetLockPatience(int milliseconds);
 
+    // What a lock wait reads and does between two tries. Tests replace it to
+    // see each pause, act during it and let time pass without sleeping.
+    struct LockClock {
+        std::function<std::uint64_t()> now = platform::TickCountMs;
+        std::function<void(int milliseconds)> pause = platform::SleepMs;
+    };
+    void SetLockClock(LockClock clock);
+
     // Holds the object's mutex for a sequence of operations.
     std::unique_lock<std::recursive_mutex> Hold() const { return std::unique_lock<std::recursive_mutex>(mutex_); }
 
@@ -124,5 +133,6 @@ private:
     std::int32_t cursor_ = 0;
     CatalogueAccess access_ = CatalogueAccess::Write;
     int lockPatienceMs_ = kDefaultLockPatienceMs;
+    LockClock lockClock_;
     std::map<std::int64_t, int> heldBytes_;  // lock counts of single bytes this file holds
 };

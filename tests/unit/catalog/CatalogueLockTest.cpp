@@ -4,8 +4,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
-#include <future>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "CatalogueTestKit.h"
 #include "platform/Paths.h"
@@ -151,6 +152,36 @@ TEST(CatalogueLockHelper, DISABLED_Run) {
     std::exit(value.kind == ValueKind::Integer ? static_cast<int>(value.integer) : 200);
 }
 
+// The lock waits' clock in virtual time: each pause is noted and passes at
+// once, after doing what the test asked for at the next pause.
+struct VirtualClock {
+    std::uint64_t now = 1000;
+    std::vector<int> pauses;
+    std::function<void()> atPause;
+
+    CatalogueFile::LockClock Clock() {
+        return {[this] { return now; },
+                [this](int milliseconds) {
+                    pauses.push_back(milliseconds);
+                    now += static_cast<std::uint64_t>(milliseconds);
+                    if (auto act = std::exchange(atPause, nullptr)) act();
+                }};
+    }
+    // The wait tried again after each pause of 20 to 39 ms and gave up at
+    // the first try after the patience had passed.
+    void ExpectGaveUpAt(int patience) const {
+        ASSERT_FALSE(pauses.empty());
+        int waited = 0;
+        for (int pause : pauses) {
+            EXPECT_GE(pause, 20);
+            EXPECT_LE(pause, 39);
+            EXPECT_LT(waited, patience);
+            waited += pause;
+        }
+        EXPECT_GE(waited, patience);
+    }
+};
+
 class CatalogueLockTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -160,6 +191,7 @@ protected:
         path = folder.File("locked.edb");
         ASSERT_TRUE(WriteCatalogueFile(path, BuildCatalogue(d, "205179")));
         ASSERT_TRUE(file.Open(path, "205179"));
+        file.SetLockClock(clock.Clock());
     }
     // A helper holding `length` bytes from `offset` until released.
     std::unique_ptr<Helper> Hold(std::int64_t offset, std::int64_t length) {
@@ -179,6 +211,7 @@ protected:
     TempFolder folder;
     Text path;
     CatalogueFile file;
+    VirtualClock clock;
 };
 
 TEST_F(CatalogueLockTest, AWriteByOneProcessIsReadByTheOther) {
@@ -188,36 +221,45 @@ TEST_F(CatalogueLockTest, AWriteByOneProcessIsReadByTheOther) {
     ASSERT_TRUE(file.GoTo(4));
     ASSERT_TRUE(file.WriteField(1, FieldValue::OfInteger(77)));
     EXPECT_EQ(Helper("read|" + path + "|205179|4").Wait(), 77);
+    EXPECT_TRUE(clock.pauses.empty());
 }
 
 TEST_F(CatalogueLockTest, ARecordHeldBeyondThePatienceReadsEmptyAndRefusesWrites) {
-    file.SetLockPatience(100);
     auto helper = Hold(kRecord2, 1);
     ASSERT_TRUE(file.GoTo(2));
-    EXPECT_EQ(file.ReadField(1).integer, 0);
-    EXPECT_EQ(file.ReadField(1).kind, ValueKind::Integer);
+    const FieldValue value = file.ReadField(1);
+    EXPECT_EQ(value.integer, 0);
+    EXPECT_EQ(value.kind, ValueKind::Integer);
+    clock.ExpectGaveUpAt(CatalogueFile::kDefaultLockPatienceMs);
+    clock.pauses.clear();
     EXPECT_FALSE(file.WriteField(1, FieldValue::OfInteger(9)));
+    clock.ExpectGaveUpAt(CatalogueFile::kDefaultLockPatienceMs);
+    clock.pauses.clear();
     ASSERT_TRUE(file.GoTo(3));
     EXPECT_EQ(file.ReadField(1).integer, 3);  // other records are free
+    EXPECT_TRUE(clock.pauses.empty());
     EXPECT_EQ(Release(*helper), 0);
     ASSERT_TRUE(file.GoTo(2));
     EXPECT_EQ(file.ReadField(1).integer, 2);
     EXPECT_TRUE(file.WriteField(1, FieldValue::OfInteger(9)));
+    EXPECT_TRUE(clock.pauses.empty());
 }
 
 TEST_F(CatalogueLockTest, OpenIsRefusedWhileAnotherProcessHoldsTheFileBeyondThePatience) {
     file.Close();
-    file.SetLockPatience(100);
+    file.SetLockPatience(300);
     auto helper = Hold(0, 0x7FFFFFFF);
     EXPECT_FALSE(file.Open(path, "205179"));
     EXPECT_EQ(file.LastError(), CatalogueError::Locked);
+    clock.ExpectGaveUpAt(300);
     EXPECT_EQ(Release(*helper), 0);
     EXPECT_TRUE(file.Open(path, "205179"));
 }
 
 // Another owner of a lock (a second open of the file: the operating system
-// keeps their locks apart as it does between processes) holds it for a while;
-// the open, a write and a read wait for it and succeed once it lets go.
+// keeps their locks apart as it does between processes) holds it until the
+// wait's first pause; the open, a write and a read wait for it and succeed
+// once it lets go.
 TEST_F(CatalogueLockTest, OpenAndFieldAccessWaitForALockHeldForAWhile) {
     struct Case {
         const char* what;
@@ -234,31 +276,27 @@ TEST_F(CatalogueLockTest, OpenAndFieldAccessWaitForALockHeldForAWhile) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         if (std::string(c.what).rfind("open", 0) == 0) file.Close();
-        // Long enough that only the release can end the wait.
-        file.SetLockPatience(60000);
         platform::SharedFile other;
         ASSERT_EQ(other.Open(path), platform::FileOpenResult::Opened);
         ASSERT_EQ(other.TryLock(c.offset, c.length), platform::LockResult::Locked);
-        auto done = std::async(std::launch::async, [&] { return c.operation(file); });
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
-        EXPECT_EQ(done.wait_for(std::chrono::seconds(0)), std::future_status::timeout);  // still waiting
-        other.Unlock(c.offset, c.length);
-        EXPECT_TRUE(done.get());
+        clock.pauses.clear();
+        clock.atPause = [&] { other.Unlock(c.offset, c.length); };
+        EXPECT_TRUE(c.operation(file));
+        EXPECT_EQ(clock.pauses.size(), 1u);  // refused once, then let in
     }
 }
 
 TEST_F(CatalogueLockTest, GoToWaitsForTheRecordCountAWhileThenGivesUp) {
-    file.SetLockPatience(60000);  // only the release ends the first wait
     auto helper = Hold(16, 1);
-    auto moved = std::async(std::launch::async, [this] { return file.GoTo(3); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_EQ(Release(*helper), 0);
-    EXPECT_TRUE(moved.get());
+    clock.atPause = [&] { EXPECT_EQ(Release(*helper), 0); };
+    EXPECT_TRUE(file.GoTo(3));
+    EXPECT_EQ(clock.pauses.size(), 1u);
     EXPECT_EQ(file.CurrentRecordNumber(), 3);
 
     helper = Hold(16, 1);
-    file.SetLockPatience(100);
+    clock.pauses.clear();
     EXPECT_FALSE(file.GoTo(5));
+    clock.ExpectGaveUpAt(CatalogueFile::kDefaultLockPatienceMs);
     EXPECT_EQ(file.CurrentRecordNumber(), 3);
     EXPECT_EQ(Release(*helper), 0);
 }

@@ -228,6 +228,8 @@ TEST_F(SkinApplierTest, ClearAllDuringTheDownloadListsNothingAndKeepsNothing) {
     std::promise<void> cancelled;
     std::shared_future<void> cancel = cancelled.get_future().share();
     std::thread end;
+    // The worker makes `end`; the promise hands it over to this thread.
+    std::promise<void> downloading;
     services.startDownload = [&](const Text&, const Text& directory, const Text& name) {
         const Text part = directory + "\\" + name + ".part";
         std::ofstream(platform::NativePath(part), std::ios::binary) << "partial";
@@ -235,6 +237,7 @@ TEST_F(SkinApplierTest, ClearAllDuringTheDownloadListsNothingAndKeepsNothing) {
             cancel.wait();
             applier->FinishDownload(part, false);
         });
+        downloading.set_value();
         return true;
     };
     // Clear-all and the apply's own start may both cancel, as the real
@@ -248,7 +251,7 @@ TEST_F(SkinApplierTest, ClearAllDuringTheDownloadListsNothingAndKeepsNothing) {
     resolved = {"http://files/Skin.zip", "Skin.zip", ""};
     SkinChoice choice{1, 2, game.Path(), Text()};
     ASSERT_TRUE(applier->Start(choice));
-    while (!end.joinable()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(downloading.get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
     EXPECT_TRUE(applier->ClearAll(game.Path()));
     ASSERT_TRUE(applier->WaitUntilIdle(60000));
     end.join();
