@@ -2,6 +2,8 @@
 // and its record say once reconciled, the list being the truth.
 #include <nlohmann/json.hpp>
 
+#include <map>
+
 #include "catalog/HeroDatabase.h"
 #include "cli/Commands.h"
 #include "platform/CodePage.h"
@@ -21,11 +23,19 @@ int RunApplied(const CommandLine& line) {
         PrintError("skinhelper-cli: " + ArchiveListPath(game) + " cannot be read\n");
         return 1;
     }
-    HeroDatabase& database = TheHeroDatabase();
+    // Each hero's record found in one walk of the catalogue: a list may hold
+    // thousands of lines.
+    const std::map<Text, int> records = TheHeroDatabase().Use([](HeroCursor& c) {
+        std::map<Text, int> first;
+        for (int i = 1; i <= HeroRecordCount; ++i)
+            if (c.GoTo(i) && c.CurrentRecordNumber() == i) first.emplace(c.ReadText(HeroRecord::heroName), i);
+        return first;
+    });
     json skins = json::array();
     for (std::size_t i = 0; i < state.skins.size(); ++i) {
         const ListedSkin& skin = state.skins[i];
-        skins.push_back({{"record", database.FindHero(skin.hero)},
+        const auto record = skin.hero.empty() ? records.end() : records.find(skin.hero);
+        skins.push_back({{"record", record == records.end() ? 0 : record->second},
                          {"hero", platform::Cp936ToUtf8(skin.hero)},
                          {"skin", skin.skin},
                          {"archive", platform::Cp936ToUtf8(skin.archive)},

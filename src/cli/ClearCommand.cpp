@@ -18,7 +18,7 @@ int RunClear(const CommandLine& line) {
     const ListWrite written = WriteArchiveList(game, ClearListChange());
     SetAppliedMarks(TheHeroDatabase(), written.state.skins);
     if (!written.written) {
-        PrintError(ListWriteFailedText() + "\n");
+        PrintError(WithReason(ListWriteFailedText(), written.reason) + "\n");
         return 1;
     }
     return 0;

@@ -30,6 +30,9 @@ bool ReplaceFileContent(const Text& path, const Text& content);
 // and a random number, so neither two threads nor two processes (nor a new
 // process that got a crashed one's id) pick the same name.
 Text UniqueTemporaryName(const Text& path, unsigned long processId);
+// Whether `fileName` is such a name for a file named `targetName` (file names
+// without folders), and the process that made it.
+bool TemporaryNameProcess(const Text& fileName, const Text& targetName, unsigned long& processId);
 
 // The size of a regular file, -1 for anything else or nothing.
 std::int64_t RegularFileSize(const Text& path);

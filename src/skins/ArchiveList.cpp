@@ -4,12 +4,16 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "base/Log.h"
 #include "platform/CodePage.h"
+#include "platform/FileError.h"
 #include "platform/FileLock.h"
 #include "platform/FileReplace.h"
 #include "platform/Paths.h"
+#include "platform/Process.h"
 #include "skins/ArchiveRecord.h"
 
 namespace {
@@ -51,18 +55,23 @@ const char* const kDefaultArchives[] = {
     "Yasuo.zip",
 };
 
-// How long a writer waits for another (the window, the CLI, a second copy)
-// before it reports that the list could not be written.
-constexpr int kLockWaitMs = 5000;
-
 bool SameName(const Text& a, const Text& b) {
     return ToLowerAscii(a) == ToLowerAscii(b);
 }
 
-bool Names(const std::vector<Text>& names, const Text& name) {
-    for (const Text& other : names)
-        if (SameName(other, name)) return true;
-    return false;
+// Names as Windows compares them, for lookups in constant time: a list of
+// thousands of lines is read in linear time.
+using NameSet = std::unordered_set<Text>;
+
+NameSet NameSetOf(const std::vector<Text>& names) {
+    NameSet set;
+    set.reserve(names.size());
+    for (const Text& name : names) set.insert(ToLowerAscii(name));
+    return set;
+}
+
+bool Names(const NameSet& names, const Text& name) {
+    return names.count(ToLowerAscii(name)) != 0;
 }
 
 // The list's lines, each with its line end (the last may have none).
@@ -125,10 +134,9 @@ const Text& DefaultArchiveList() {
 
 Text ComposeArchiveList(const Text& base, const std::vector<ListedSkin>& skins) {
     Text list = base;
-    std::vector<Text> names = ArchiveListNames(base);
+    NameSet names = NameSetOf(ArchiveListNames(base));
     for (const ListedSkin& skin : skins) {
-        if (Names(names, skin.archive)) continue;
-        names.push_back(skin.archive);
+        if (!names.insert(ToLowerAscii(skin.archive)).second) continue;
         if (!list.empty() && list.back() != '\n') list += "\r\n";
         list += skin.archive;
     }
@@ -154,10 +162,12 @@ bool IsListedFileName(const Text& name) {
 }
 
 std::vector<Text> ArchiveListNames(const Text& list) {
+    // Byte by byte, as RawLines: a lead byte before a line end is no
+    // character of the name.
     std::vector<Text> names;
-    for (Text line : SplitText(list, "\n")) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!line.empty()) names.push_back(line);
+    for (const Text& line : RawLines(list)) {
+        Text name = WithoutLineEnd(line);
+        if (!name.empty()) names.push_back(std::move(name));
     }
     return names;
 }
@@ -181,38 +191,88 @@ Text ArchiveListLockPath(const Text& gameDirectory) {
     return gameDirectory + "\\Game\\ClientZips.txt.lock";
 }
 
+namespace {
+
+std::int64_t SizeOnDisk(const ArchiveListFiles& files, const Text& name) {
+    const auto found = files.sizes.find(name);
+    return found == files.sizes.end() ? -1 : found->second;
+}
+
+// Whether the record's `line` may be taken as the tool's: a skin's line
+// when its file is the one listed (the recorded size) or gone; a line of no
+// hero always, since it only stays while its file is there.
+bool Provable(const ArchiveListFiles& files, const ListedSkin& line) {
+    if (line.hero.empty()) return true;
+    const std::int64_t size = SizeOnDisk(files, line.archive);
+    return size < 0 || size == line.size;
+}
+
+// The list without its lines numbered in `taken` (1-based, ascending).
+Text WithoutLines(const Text& list, const std::vector<Text>& raw, const std::vector<int>& taken) {
+    Text rest;
+    std::size_t next = 0;
+    for (std::size_t n = 0; n < raw.size(); ++n) {
+        if (next < taken.size() && taken[next] == static_cast<int>(n) + 1) {
+            ++next;
+        } else {
+            rest += raw[n];
+        }
+    }
+    // A line end that joined a removed last line is not the base's.
+    if (!taken.empty() && list.back() != '\n') rest = WithoutLineEnd(rest);
+    return rest;
+}
+
+}  // namespace
+
 ArchiveListState ReconcileArchiveList(const ArchiveListFiles& files) {
     const Text& known = files.hasBackup ? files.backup : DefaultArchiveList();
     ArchiveListState state;
     state.base = known;
     if (!files.hasList || !IsTextArchiveList(files.list)) return state;
 
-    // The tool's lines, and the rest of the list as it stands.
-    const std::vector<Text> knownNames = ArchiveListNames(known);
+    const NameSet knownNames = NameSetOf(ArchiveListNames(known));
     const std::vector<Text> raw = RawLines(files.list);
-    std::vector<bool> taken(files.record.listed.size(), false);
-    Text rest;
-    bool removed = false;
-    for (std::size_t n = 0; n < raw.size(); ++n) {
-        const Text name = WithoutLineEnd(raw[n]);
-        bool tools = false;
-        if (files.hasRecord && !name.empty() && !Names(knownNames, name)) {
-            for (std::size_t i = 0; i < files.record.listed.size(); ++i) {
-                if (taken[i] || files.record.listed[i].archive != name) continue;
-                taken[i] = true;
-                tools = true;
-                state.skins.push_back(files.record.listed[i]);
-                state.lines.push_back(static_cast<int>(n) + 1);
-            }
+    if (files.recordStatus == RecordStatus::Damaged) {
+        // Nothing says which lines are the tool's: those the kept base does
+        // not name are of unknown owner when the rest is that base, and the
+        // backup is never replaced by a list that may hold skins.
+        for (std::size_t n = 0; n < raw.size(); ++n) {
+            const Text name = WithoutLineEnd(raw[n]);
+            if (name.empty() || Names(knownNames, name)) continue;
+            ListedSkin unknown;
+            unknown.archive = name;
+            state.skins.push_back(unknown);
+            state.lines.push_back(static_cast<int>(n) + 1);
         }
-        if (tools) {
-            removed = true;
-        } else {
-            rest += raw[n];
+        if (WithoutLines(files.list, raw, state.lines) != known) {
+            state = ArchiveListState();
+            state.base = files.list;
         }
+        return state;
     }
-    // A line end that joined a removed last line is not the base's.
-    if (removed && files.list.back() != '\n') rest = WithoutLineEnd(rest);
+
+    // The tool's lines, and the rest of the list as it stands. Each record
+    // line is taken by the first list line that names it.
+    std::unordered_map<Text, std::vector<std::size_t>> recorded;
+    if (files.hasRecord)
+        for (std::size_t i = 0; i < files.record.listed.size(); ++i)
+            recorded[files.record.listed[i].archive].push_back(i);
+    for (std::size_t n = 0; n < raw.size() && !recorded.empty(); ++n) {
+        const Text name = WithoutLineEnd(raw[n]);
+        if (name.empty() || Names(knownNames, name)) continue;
+        const auto found = recorded.find(name);
+        if (found == recorded.end()) continue;
+        for (const std::size_t i : found->second) {
+            if (!Provable(files, files.record.listed[i])) continue;
+            state.skins.push_back(files.record.listed[i]);
+            state.lines.push_back(static_cast<int>(n) + 1);
+        }
+        recorded.erase(found);
+    }
+    std::vector<int> taken = state.lines;
+    taken.erase(std::unique(taken.begin(), taken.end()), taken.end());
+    const Text rest = WithoutLines(files.list, raw, taken);
 
     if (ComposeArchiveList(known, state.skins) == files.list || rest == known) return state;
     if (!IsTextArchiveList(rest)) return state;  // nothing but skins: the known base stands
@@ -233,7 +293,20 @@ bool ReadArchiveListFiles(const Text& gameDirectory, ArchiveListFiles& files) {
                           platform::ReadResult::Read &&
                       IsTextArchiveList(files.backup);
     if (!files.hasBackup) files.backup.clear();
-    files.hasRecord = ReadArchiveRecord(gameDirectory, files.record);
+    files.recordStatus = ReadArchiveRecordFile(gameDirectory, files.record, &files.recordWhy);
+    files.hasRecord = files.recordStatus == RecordStatus::Read;
+    // The sizes of the lines the record may claim: at most one look per line.
+    if (files.hasList && (files.hasRecord || files.recordStatus == RecordStatus::Damaged)) {
+        NameSet claimed;
+        for (const ListedSkin& line : files.record.listed) claimed.insert(line.archive);
+        const NameSet known = NameSetOf(ArchiveListNames(files.hasBackup ? files.backup : DefaultArchiveList()));
+        for (const Text& name : ArchiveListNames(files.list)) {
+            if (Names(known, name) || files.sizes.count(name) ||
+                (files.hasRecord && claimed.count(name) == 0) || !IsListedFileName(name))
+                continue;
+            files.sizes[name] = platform::RegularFileSize(gameDirectory + "\\Game\\" + name);
+        }
+    }
     return true;
 }
 
@@ -284,15 +357,16 @@ const char* ChangeName(const ListChange& change) {
 
 // The list write's outcome, logged: what it wrote, or which step failed
 // with the system's error.
-ListWrite Logged(const Text& gameDirectory, const ListChange& change, ListWrite result, const char* failedStep) {
+ListWrite Logged(const Text& gameDirectory, const ListChange& change, ListWrite result, const Text& failedStep,
+                 unsigned long error) {
     Text line = Text(ChangeName(change)) + (change.skin.hero.empty() ? Text() : " " + change.skin.hero) + " in " +
                 ArchiveListPath(gameDirectory) + ": ";
     if (result.written) {
         line += "written, " + std::to_string(result.state.skins.size()) + " skin lines after the " +
                 (result.state.base == DefaultArchiveList() ? "default list" : "game's own list");
     } else {
-        line += Text("not written (") + failedStep + ")";
-        if (const unsigned long error = platform::LastSystemError()) line += ", system error " + std::to_string(error);
+        line += "not written (" + failedStep + ")";
+        if (error) line += ", system error " + std::to_string(error);
     }
     Log("list", line);
     return result;
@@ -300,24 +374,107 @@ ListWrite Logged(const Text& gameDirectory, const ListChange& change, ListWrite 
 
 }  // namespace
 
-ListWrite WriteArchiveList(const Text& gameDirectory, const ListChange& change) {
+namespace {
+
+constexpr int kBadRecordsKept = 3;
+
+// The record that does not read goes aside, the newest as .bad: it may be
+// all that tells which lines were the tool's. The oldest beyond the kept
+// ones goes; none is overwritten.
+bool MoveRecordAside(const Text& gameDirectory) {
+    const Text bad = ArchiveRecordBadPath(gameDirectory);
+    const auto name = [&](int n) { return n == 0 ? bad : bad + "." + std::to_string(n); };
+    if (!platform::RemoveFileIfPresent(name(kBadRecordsKept - 1))) return false;
+    for (int n = kBadRecordsKept - 2; n >= 0; --n)
+        if (platform::PathExists(name(n)) && !platform::RenameOver(name(n), name(n + 1))) return false;
+    return platform::RenameOver(ArchiveRecordPath(gameDirectory), bad);
+}
+
+// Temporary files beside the list whose writer was ended before it could
+// move or remove them (a kill, a power cut). A running writer's are kept:
+// its process still exists.
+void RemoveOrphanedTemporaries(const Text& gameDirectory) {
+    const Text folder = gameDirectory + "\\Game\\";
+    const Text targets[] = {"ClientZips.txt", "ClientZips.txt.bak", "ClientZips.txt.skinhelper"};
+    std::error_code error;
+    std::filesystem::directory_iterator entries(platform::NativePath(folder), error);
+    for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
+        const Text name = platform::PathText(entries->path().filename());
+        for (const Text& target : targets) {
+            unsigned long process = 0;
+            if (!platform::TemporaryNameProcess(name, target, process) || platform::ProcessExists(process)) continue;
+            if (platform::RemoveFileIfPresent(folder + name)) Log("list", "removed " + name + ", left by a writer that no longer runs");
+        }
+    }
+}
+
+// The user's reason for a failed step, from the system's error.
+const char* StepReason(unsigned long error, const char* otherwise) {
+    switch (platform::ClassifyFileError(error)) {
+        case platform::FileError::AccessDenied:
+            return "没有写入权限";
+        case platform::FileError::DiskFull:
+            return "磁盘空间不足";
+        case platform::FileError::Other:
+            break;
+    }
+    return otherwise;
+}
+
+// The record within kRecordLimit: the notes of archives that no line lists
+// go first, the oldest first. False when it is too large even without them.
+bool FitRecord(ArchiveRecord& record, const std::vector<ListedSkin>& listed) {
+    std::size_t size = FormatArchiveRecord(record).size();
+    if (size <= kRecordLimit) return true;
+    NameSet used;
+    for (const ListedSkin& line : record.listed) used.insert(ToLowerAscii(line.archive));
+    for (const ListedSkin& line : listed) used.insert(ToLowerAscii(line.archive));
+    std::vector<RecordedArchive> kept;
+    for (const RecordedArchive& archive : record.archives) {
+        if (size > kRecordLimit && !Names(used, archive.name)) {
+            ArchiveRecord one;
+            one.archives = {archive};
+            size -= FormatArchiveRecord(one).size() - FormatArchiveRecord(ArchiveRecord()).size();
+            continue;
+        }
+        kept.push_back(archive);
+    }
+    record.archives = kept;
+    return size <= kRecordLimit;
+}
+
+}  // namespace
+
+ListWrite WriteArchiveList(const Text& gameDirectory, const ListChange& change, int lockWaitMs) {
     ListWrite result;
+    const auto failedWith = [&](const char* step, const char* reason, unsigned long error) {
+        result.reason = Gbk(StepReason(error, reason));
+        return Logged(gameDirectory, change, result, step, error);
+    };
     const auto failed = [&](const char* step, const char* reason) {
-        result.reason = Gbk(reason);
-        return Logged(gameDirectory, change, result, step);
+        return failedWith(step, reason, platform::LastSystemError());
     };
     const bool apply = change.kind == ListChange::Kind::Apply;
     if (apply && (!IsListedFileName(change.skin.archive) || change.skin.hero.empty() || change.skin.skin < 1))
-        return failed("not a listed name", "文件名无效");
-    if (change.kind == ListChange::Kind::Restore && change.skin.hero.empty()) return failed("no hero", "没有英雄");
+        return failedWith("not a listed name", "文件名无效", 0);
+    if (change.kind == ListChange::Kind::Restore && change.skin.hero.empty()) return failedWith("no hero", "没有英雄", 0);
     if (!platform::IsFolder(gameDirectory + "\\Game"))
-        return failed("no Game folder", "找不到 Game 文件夹");
+        return failedWith("no Game folder", "找不到 Game 文件夹", 0);
     platform::FileLock lock;
-    if (!lock.Acquire(ArchiveListLockPath(gameDirectory), kLockWaitMs))
+    if (!lock.Acquire(ArchiveListLockPath(gameDirectory), lockWaitMs))
         return failed("locked", "配置文件正被其他程序使用");
+    RemoveOrphanedTemporaries(gameDirectory);
 
     ArchiveListFiles files;
     if (!ReadArchiveListFiles(gameDirectory, files)) return failed("cannot read", "无法读取配置文件");
+    // A later version's record says what this one cannot read: it is never replaced.
+    if (files.recordStatus == RecordStatus::Newer)
+        return failedWith(("record: " + files.recordWhy).c_str(), "配置记录来自更新的版本", 0);
+    if (files.recordStatus == RecordStatus::Damaged) {
+        Log("list", "the record in " + ArchiveRecordPath(gameDirectory) + " does not read (" + files.recordWhy +
+                        "): moved aside; lines of the list it may have named are kept");
+        if (!MoveRecordAside(gameDirectory)) return failed("moving the record aside", "无法移走损坏的配置记录");
+    }
     const ArchiveListState found = ReconcileArchiveList(files);
     result.state = found;
     const Text backupPath = ArchiveListBackupPath(gameDirectory);
@@ -331,15 +488,21 @@ ListWrite WriteArchiveList(const Text& gameDirectory, const ListChange& change) 
         if (!platform::ReplaceFileContent(backupPath, found.base)) return failed("backup", "无法写入配置文件的备份");
     }
 
-    // The lines afterwards, and the record of both lists meanwhile.
-    // Lines an older version noted belong to no hero: the next list drops them.
+    // The lines afterwards, and the record of both lists meanwhile. A line
+    // of no hero goes only once its file is gone: nothing shows it is ours.
     std::vector<ListedSkin> next;
-    for (const ListedSkin& skin : found.skins)
-        if (!skin.hero.empty()) next.push_back(skin);
+    for (const ListedSkin& skin : found.skins) {
+        if (!skin.hero.empty()) {
+            if (change.kind == ListChange::Kind::Clear || skin.hero == change.skin.hero) continue;
+        } else if (SizeOnDisk(files, skin.archive) < 0) {
+            continue;
+        } else {
+            Log("list", "kept " + skin.archive + ": a line of unknown owner whose file is in Game");
+        }
+        next.push_back(skin);
+    }
     ArchiveRecord record = files.record;
     record.listed = found.skins;
-    if (change.kind == ListChange::Kind::Clear) next.clear();
-    if (change.kind != ListChange::Kind::Clear) RemoveHero(next, change.skin.hero);
     if (apply) {
         ListedSkin skin = change.skin;
         NoteArchive(record, gameDirectory, skin);
@@ -349,6 +512,7 @@ ListWrite WriteArchiveList(const Text& gameDirectory, const ListChange& change) 
         RemoveHero(record.listed, skin.hero, skin.archive);
         record.listed.push_back(skin);
     }
+    if (!FitRecord(record, next)) return failedWith("record too large", "配置记录过大", 0);
     const Text recordBefore = files.hasRecord ? FormatArchiveRecord(files.record) : Text();
     if (FormatArchiveRecord(record) != recordBefore &&
         !platform::ReplaceFileContent(recordPath, FormatArchiveRecord(record)))
@@ -368,11 +532,14 @@ ListWrite WriteArchiveList(const Text& gameDirectory, const ListChange& change) 
     ArchiveListFiles written;
     written.hasList = true;
     written.list = content;
-    written.hasBackup = found.base != DefaultArchiveList();
-    written.backup = written.hasBackup ? found.base : Text();
+    written.hasBackup = found.newBase ? found.base != DefaultArchiveList() : files.hasBackup;
+    written.backup = written.hasBackup ? (found.newBase ? found.base : files.backup) : Text();
     written.hasRecord = true;
+    written.recordStatus = RecordStatus::Read;
     written.record = after;
+    written.sizes = files.sizes;
+    for (const ListedSkin& skin : next) written.sizes[skin.archive] = skin.size;
     result.state = ReconcileArchiveList(written);
     result.written = true;
-    return Logged(gameDirectory, change, result, "");
+    return Logged(gameDirectory, change, result, "", 0);
 }

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include "base/Text.h"
@@ -47,14 +48,25 @@ struct ArchiveListFiles {
     Text list;
     bool hasBackup = false;
     Text backup;
-    bool hasRecord = false;
+    bool hasRecord = false;  // a record that reads
     ArchiveRecord record;
+    RecordStatus recordStatus = RecordStatus::Absent;
+    Text recordWhy;  // what is wrong with a record that does not read
+    // The sizes in Game of the list's lines that the record may claim, by
+    // name; a name not here is missing (-1).
+    std::map<Text, std::int64_t> sizes;
 };
 
 // What the files say together, the list being the truth. A line is the
-// tool's when the record names it and the backup (or the default list) does
-// not; the rest of the list is the base. Without a record, the whole list is
-// the game's own and becomes the base.
+// tool's when the record names it, the backup (or the default list) does
+// not, and its file in Game has the recorded size or is missing; the rest of
+// the list is the base. Without a record, the whole list is the game's own
+// and becomes the base. A line of no hero (one the first version noted, or
+// one kept from an unreadable record) counts as the tool's but is removed
+// only once its file is missing: nothing shows that it is ours. With a record
+// that cannot be read, the lines the kept base does not name are such lines
+// when the rest of the list is that base; otherwise the whole list is the
+// base, but the backup stays as it is.
 struct ArchiveListState {
     Text base;  // what the skins' lines follow; what clear-all restores
     // The base is a list the game wrote since the tool last did (a game
@@ -98,5 +110,9 @@ struct ListWrite {
 // and the new list, then the list, then the record for the new list alone.
 // A cut between any two leaves files that reconcile to the state before or
 // after. Not written: no Game folder, a folder in the list's place, a list
-// that cannot be read, the lock held elsewhere for 5 s...
-ListWrite WriteArchiveList(const Text& gameDirectory, const ListChange& change);
+// that cannot be read, the lock held elsewhere for `lockWaitMs`, a record of a
+// newer version... A record that cannot be read is moved aside first
+// (ArchiveRecordBadPath, the three newest kept), and temporary files that
+// writers which no longer run left beside the list are removed.
+constexpr int kListLockWaitMs = 5000;
+ListWrite WriteArchiveList(const Text& gameDirectory, const ListChange& change, int lockWaitMs = kListLockWaitMs);

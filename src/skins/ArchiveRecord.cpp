@@ -1,7 +1,7 @@
 #include "skins/ArchiveRecord.h"
 
-#include <cstdio>
 #include <set>
+#include <string>
 #include <system_error>
 
 #include "net/DownloadProtocol.h"
@@ -13,21 +13,37 @@ namespace {
 
 const char kVersionLine[] = "skinhelper archive record 2";
 const char kFirstVersionLine[] = "skinhelper archive record 1";
-// Far more than the entries of every skin ever saved: a larger file is not ours.
-constexpr std::size_t kRecordLimit = 1 << 20;
+const char kVersionPrefix[] = "skinhelper archive record ";
+constexpr int kVersion = 2;
 
-// Fields are separated by tabs; '%' and control bytes are written as %XX so
-// that no share address can break a line or a field.
+bool IsLeadByte(unsigned char byte) {
+    return byte >= 0x81 && byte <= 0xFE;
+}
+bool IsTrailByte(unsigned char byte) {
+    return byte >= 0x40 && byte <= 0xFE && byte != 0x7F;
+}
+
+void AppendCode(Text& out, unsigned char byte) {
+    static const char digits[] = "0123456789ABCDEF";
+    out += '%';
+    out += digits[byte >> 4];
+    out += digits[byte & 0x0F];
+}
+
+// Only printable ASCII and whole code-page-936 pairs stay as they are: a
+// field never ends in a lead byte, and never holds a tab or a line end.
 Text Escape(const Text& field) {
     Text out;
-    for (const char c : field) {
-        const unsigned char byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F || c == '%') {
-            char code[4];
-            std::snprintf(code, sizeof code, "%%%02X", byte);
-            out += code;
+    out.reserve(field.size());
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        const unsigned char byte = static_cast<unsigned char>(field[i]);
+        if (IsLeadByte(byte) && i + 1 < field.size() && IsTrailByte(static_cast<unsigned char>(field[i + 1]))) {
+            out += field[i];
+            out += field[++i];
+        } else if (byte <= 0x20 || byte >= 0x7F || byte == '%') {
+            AppendCode(out, byte);
         } else {
-            out += c;
+            out += field[i];
         }
     }
     return out;
@@ -41,6 +57,7 @@ int HexDigit(char c) {
 
 bool Unescape(const Text& field, Text& out) {
     out.clear();
+    out.reserve(field.size());
     for (std::size_t i = 0; i < field.size(); ++i) {
         if (field[i] != '%') {
             out += field[i];
@@ -56,6 +73,41 @@ bool Unescape(const Text& field, Text& out) {
     return true;
 }
 
+// The pieces of `text` between `separator` bytes, empty ones included.
+std::vector<Text> SplitBytes(const Text& text, const char* separator) {
+    std::vector<Text> pieces;
+    const std::size_t width = std::char_traits<char>::length(separator);
+    std::size_t start = 0;
+    for (std::size_t at = text.find(separator, 0, width); at != Text::npos; at = text.find(separator, start, width)) {
+        pieces.push_back(text.substr(start, at - start));
+        start = at + width;
+    }
+    pieces.push_back(text.substr(start));
+    return pieces;
+}
+
+// A raw control byte never comes from the writer: the line was not written
+// by it, and reading on would write the byte back in another form.
+bool HoldsControlByte(const Text& line) {
+    for (const char c : line) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if ((byte < 0x20 && c != '\t') || byte == 0x7F) return true;
+    }
+    return false;
+}
+
+// The version of a version line, 0 when it is none.
+int VersionOf(const Text& line) {
+    const std::size_t prefix = sizeof kVersionPrefix - 1;
+    if (line.compare(0, prefix, kVersionPrefix) != 0 || line.size() == prefix || line.size() > prefix + 6) return 0;
+    int version = 0;
+    for (std::size_t i = prefix; i < line.size(); ++i) {
+        if (line[i] < '0' || line[i] > '9') return 0;
+        version = version * 10 + (line[i] - '0');
+    }
+    return version;
+}
+
 bool ParseSize(const Text& field, std::int64_t& size) {
     if (field.empty() || field.size() > 18) return false;
     size = 0;
@@ -64,19 +116,6 @@ bool ParseSize(const Text& field, std::int64_t& size) {
         size = size * 10 + (c - '0');
     }
     return true;
-}
-
-// The tab-separated fields of a line, empty ones included.
-std::vector<Text> Fields(const Text& line) {
-    std::vector<Text> fields(1);
-    for (const char c : line) {
-        if (c == '\t') {
-            fields.emplace_back();
-        } else {
-            fields.back() += c;
-        }
-    }
-    return fields;
 }
 
 bool ParseSkinNumber(const Text& field, int& skin) {
@@ -163,6 +202,10 @@ Text ArchiveRecordPath(const Text& gameDirectory) {
     return gameDirectory + "\\Game\\ClientZips.txt.skinhelper";
 }
 
+Text ArchiveRecordBadPath(const Text& gameDirectory) {
+    return ArchiveRecordPath(gameDirectory) + ".bad";
+}
+
 Text FormatArchiveRecord(const ArchiveRecord& record) {
     Text text = Text(kVersionLine) + "\r\n";
     for (const ListedSkin& line : record.listed) {
@@ -175,27 +218,49 @@ Text FormatArchiveRecord(const ArchiveRecord& record) {
     return text;
 }
 
-bool ParseArchiveRecord(const Text& content, ArchiveRecord& record) {
+RecordStatus ParseArchiveRecord(const Text& content, ArchiveRecord& record, Text* why) {
     record = ArchiveRecord();
-    std::vector<Text> lines = SplitText(content, "\r\n");
-    if (lines.empty() || (lines[0] != kVersionLine && lines[0] != kFirstVersionLine)) return false;
-    const bool firstVersion = lines[0] == kFirstVersionLine;
-    if (lines.back().empty()) lines.pop_back();
-    for (std::size_t i = 1; i < lines.size(); ++i) {
-        if (!ParseLine(Fields(lines[i]), firstVersion, record)) {
-            record = ArchiveRecord();
-            return false;
-        }
+    const auto damaged = [&](const Text& reason) {
+        record = ArchiveRecord();
+        if (why) *why = reason;
+        return RecordStatus::Damaged;
+    };
+    std::vector<Text> lines = SplitBytes(content, "\r\n");
+    const int version = VersionOf(lines[0]);
+    if (version > kVersion) {
+        if (why) *why = "a record of version " + std::to_string(version);
+        return RecordStatus::Newer;
     }
-    return true;
+    if (version < 1) return damaged("no version line");
+    const bool firstVersion = version == 1;
+    // Every line ends with CR LF: the piece after the last one is empty.
+    if (lines.size() < 2 || !lines.back().empty()) return damaged("the last line has no line end");
+    lines.pop_back();
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        if (HoldsControlByte(lines[i])) return damaged("line " + std::to_string(i + 1) + " holds a control byte");
+        if (!ParseLine(SplitBytes(lines[i], "\t"), firstVersion, record))
+            return damaged("line " + std::to_string(i + 1) + " is not understood");
+    }
+    return RecordStatus::Read;
 }
 
-bool ReadArchiveRecord(const Text& gameDirectory, ArchiveRecord& record) {
+RecordStatus ReadArchiveRecordFile(const Text& gameDirectory, ArchiveRecord& record, Text* why) {
     record = ArchiveRecord();
     Text content;
-    if (platform::ReadFileUpTo(ArchiveRecordPath(gameDirectory), kRecordLimit, content) != platform::ReadResult::Read ||
-        !ParseArchiveRecord(content, record))
-        return false;
+    switch (platform::ReadFileUpTo(ArchiveRecordPath(gameDirectory), kRecordLimit, content)) {
+        case platform::ReadResult::Read:
+            break;
+        case platform::ReadResult::Missing:
+            return RecordStatus::Absent;
+        case platform::ReadResult::TooLarge:
+            if (why) *why = "larger than " + std::to_string(kRecordLimit) + " bytes";
+            return RecordStatus::Damaged;
+        case platform::ReadResult::Failed:
+            if (why) *why = "it cannot be read";
+            return RecordStatus::Damaged;
+    }
+    const RecordStatus status = ParseArchiveRecord(content, record, why);
+    if (status != RecordStatus::Read) return status;
     // An archive that is gone, or was replaced by a file of another size, is
     // no longer the one the tool saved.
     std::vector<RecordedArchive> present;
@@ -203,7 +268,11 @@ bool ReadArchiveRecord(const Text& gameDirectory, ArchiveRecord& record) {
         if (platform::RegularFileSize(ArchivePathIn(gameDirectory, archive.name)) == archive.size)
             present.push_back(archive);
     record.archives = present;
-    return true;
+    return RecordStatus::Read;
+}
+
+bool ReadArchiveRecord(const Text& gameDirectory, ArchiveRecord& record) {
+    return ReadArchiveRecordFile(gameDirectory, record) == RecordStatus::Read;
 }
 
 bool RecordOwnsArchive(const Text& gameDirectory, const Text& archiveName, const Text& share) {

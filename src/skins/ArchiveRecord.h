@@ -6,6 +6,7 @@
 // share an archive and a share never overwrites what the game needs.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -21,11 +22,11 @@ struct RecordedArchive {
 // One line the tool added to the list: a hero's applied skin. Heroes are
 // named by field 1, since a refreshed catalogue may number them otherwise.
 struct ListedSkin {
-    Text hero;     // empty for a line noted by an older version, which kept no hero
+    Text hero;     // empty for a line of unknown owner: one the first version noted, or kept from an unreadable record
     int skin = 0;  // 0 with no hero
     Text archive;  // the line
     Text share;
-    std::int64_t size = 0;
+    std::int64_t size = 0;  // of the archive when listed; 0 for a line of no hero
 };
 
 struct ArchiveRecord {
@@ -34,15 +35,35 @@ struct ArchiveRecord {
 };
 
 Text ArchiveRecordPath(const Text& gameDirectory);
+// Where an unreadable record is moved aside: the newest here, older ones
+// as .bad.1, .bad.2.
+Text ArchiveRecordBadPath(const Text& gameDirectory);
+// The record never grows past this: a larger file is not ours.
+constexpr std::size_t kRecordLimit = 1 << 20;
 
-// The record's file format (version line, one line per entry); Parse fails on
-// anything it does not understand, and an unreadable record counts as none.
-// Parse also reads the previous version, whose lines name no hero.
+// The record's file format (version line, one line per entry). The record
+// is bytes, not text: lines and fields are cut byte by byte, and a field's
+// '%', bytes up to 0x20, 0x7F and every byte that is not part of a valid
+// code-page-936 pair are written as %XX, so that no field can end in a lead
+// byte that a reader stepping over double-byte characters would join to the
+// line end. Any field without a zero byte reads back as it was written.
 Text FormatArchiveRecord(const ArchiveRecord& record);
-bool ParseArchiveRecord(const Text& content, ArchiveRecord& record);
 
-// The record of `gameDirectory`: false when there is none (or none that this
-// version reads). Archives whose file is gone or has another size are dropped.
+// How a record reads. Damaged: anything this version does not understand (a
+// raw control byte in a line, an unknown line, %00...), or more than
+// kRecordLimit bytes. Newer: the version line of a later version, which this
+// one must never overwrite.
+enum class RecordStatus { Absent, Read, Damaged, Newer };
+// The first version's lines name no hero and carry no size.
+RecordStatus ParseArchiveRecord(const Text& content, ArchiveRecord& record, Text* why);
+inline bool ParseArchiveRecord(const Text& content, ArchiveRecord& record) {
+    return ParseArchiveRecord(content, record, nullptr) == RecordStatus::Read;
+}
+
+// The record of `gameDirectory`. Archives whose file is gone or has another
+// size are dropped. `why` says what is wrong with a record that does not read.
+RecordStatus ReadArchiveRecordFile(const Text& gameDirectory, ArchiveRecord& record, Text* why = nullptr);
+// True when it reads.
 bool ReadArchiveRecord(const Text& gameDirectory, ArchiveRecord& record);
 
 // Whether the archive `archiveName` in Game may be reused for `share`: the

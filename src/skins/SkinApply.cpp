@@ -50,7 +50,10 @@ Text ArchivePath(const Text& gameDirectory, const Text& archiveName) {
 
 }  // namespace
 
-ApplyTools::ApplyTools() : writeList(&WriteArchiveList) {}
+ApplyTools::ApplyTools()
+    : writeList([](const Text& gameDirectory, const ListChange& change) {
+          return WriteArchiveList(gameDirectory, change);
+      }) {}
 
 SkinApplier::SkinApplier(HeroDatabase& database, const Services& services, ApplyObserver& observer, ApplyTools tools)
     : database_(database), services_(services), observer_(observer), tools_(std::move(tools)) {}
@@ -299,8 +302,12 @@ void SkinApplier::FinishDownload(const Text& downloaded, bool complete, const Te
     // The first failure found is the one told.
     Text why = complete ? Text() : reason;
     if (complete && archiveName.empty()) why = Gbk("无法为文件命名");
+    // Whether this apply brings the file: one it saved and cannot list is
+    // nobody's, and would only push the next try to another name.
+    bool created = false;
     if (complete && !archiveName.empty()) {
         why = DescribeZipReport(CheckZipFileReport(downloaded));
+        created = !platform::PathExists(target);
         if (why.empty() && !platform::RenameOver(downloaded, target)) why = Gbk("无法保存文件");
     }
     if (!complete || !why.empty()) {
@@ -309,7 +316,12 @@ void SkinApplier::FinishDownload(const Text& downloaded, bool complete, const Te
         End(false);
         return;
     }
-    End(Register(choice, archiveName, share, heroName));
+    const bool listed = Register(choice, archiveName, share, heroName);
+    if (!listed && created) {
+        platform::RemoveFileIfPresent(target);
+        Log("apply", "removed " + target + ": saved by this apply, not listed");
+    }
+    End(listed);
 }
 
 bool SkinApplier::ClearAll(const Text& gameDirectory) {
@@ -326,7 +338,7 @@ bool SkinApplier::ClearAll(const Text& gameDirectory) {
         Mark(gameDirectory, written);
         listed = written.written;
         Log("apply", Text("clear-all: ") + (listed ? "the list is its base again" : "not written, " + written.reason));
-        observer_.Cleared(listed);
+        observer_.Cleared(listed, written.reason);
     }
     // Outside the lock: the cancel waits for the download's end, which takes
     // it; the end finds the apply cancelled and lists nothing.

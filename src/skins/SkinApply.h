@@ -55,9 +55,9 @@ public:
     virtual void DownloadEnded(bool /*complete*/) {}
     // The apply has ended; `listed` when its archive is now in the list.
     virtual void Ended(bool /*listed*/) {}
-    // Every mark is cleared; `listed` when the list was restored. Called
-    // while no apply can add a mark.
-    virtual void Cleared(bool /*listed*/) {}
+    // Every mark is cleared; `listed` when the list was restored, else
+    // `reason` says why not. Called while no apply can add a mark.
+    virtual void Cleared(bool /*listed*/, const Text& /*reason*/) {}
 };
 
 // The parts of the outside world an apply uses besides Services; tests

@@ -185,9 +185,9 @@ void ApplyView::Ended(bool) {
     });
 }
 
-void ApplyView::Cleared(bool listed) {
+void ApplyView::Cleared(bool listed, const Text& reason) {
     ++clears_;
-    mainWindow.Post([listed] {
+    mainWindow.Post([listed, reason] {
         BuildFullHeroList();
         // The marks as the list now stands: none, unless it could not be written.
         ShowAppliedSkinBadge();
@@ -196,7 +196,7 @@ void ApplyView::Cleared(bool listed) {
         ShowStatusLine(Text());
         // The list is what the game reads: when it could not be written, the
         // skins are still in the game.
-        mainWindow.SetText(ClearedLabelName(), listed ? ClearedNoticeText() : ListWriteFailedText());
+        mainWindow.SetText(ClearedLabelName(), listed ? ClearedNoticeText() : WithReason(ListWriteFailedText(), reason));
         mainWindow.SetVisible(ClearedLabelName(), true);
         mainWindow.SetTimerPeriod(ClearedTimerName(), kClearedNoticeMs);
     });

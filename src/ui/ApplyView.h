@@ -39,7 +39,7 @@ public:
     void Ended(bool listed) override;  // the apply button enabled again
     // The full hero list with the badges of the list as it now stands; the
     // status line emptied and the clear-all notice shown.
-    void Cleared(bool listed) override;
+    void Cleared(bool listed, const Text& reason) override;
 
 private:
     // Counts the clear-alls; a mark posted before one is not shown after it.

@@ -33,8 +33,9 @@ fresh() {
         "$writer" "$1" apply B.zip share-b 1 B || exit 1 ;;
     # A listed after the default list: no backup.
     A) "$writer" "$1" apply A.zip share-a 1 A || exit 1 ;;
-    # A line noted by the older record, which named no hero.
-    old) { cat default.txt; printf '\r\nA.zip'; } > "$1/Game/ClientZips.txt"
+    # A line noted by the older record, which named no hero, whose file is
+    # gone (one whose file is there stays: nothing shows it is ours).
+    old) rm "$1/Game/A.zip" && { cat default.txt; printf '\r\nA.zip'; } > "$1/Game/ClientZips.txt"
          printf 'skinhelper archive record 1\r\nlisted\tA.zip\r\n' > "$1/Game/ClientZips.txt.skinhelper" ;;
     empty) ;;
     esac

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "platform/FailPoint.h"
 #include "platform/Paths.h"
 #include "platform/SharedFile.h"
 
@@ -28,7 +29,11 @@ bool WaitForByte(int fd, off_t at, std::uint64_t deadline) {
     int pause = 1;
     for (;;) {
         if (LockByte(fd, at, F_WRLCK)) return true;
-        if ((errno != EAGAIN && errno != EACCES && errno != EINTR) || TickCountMs() >= deadline) return false;
+        if (errno != EAGAIN && errno != EACCES && errno != EINTR) return false;
+        if (TickCountMs() >= deadline) {
+            errno = ETIMEDOUT;  // a conflict says EACCES too: not the reason to give
+            return false;
+        }
         SleepMs(pause);
         pause = std::min(pause * 2, 20);
     }
@@ -38,6 +43,7 @@ bool WaitForByte(int fd, off_t at, std::uint64_t deadline) {
 
 bool FileLock::Acquire(const Text& path, int timeoutMs) {
     Release();
+    if (InjectedFailure(path)) return false;
     const int fd = ::open(NativePath(path).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) return false;
     const std::uint64_t deadline = TickCountMs() + static_cast<std::uint64_t>(std::max(timeoutMs, 0));

@@ -30,7 +30,7 @@ bool WriteAll(int fd, const Text& content) {
 Text WriteNewTemporary(const Text& path, const Text& content) {
     for (int attempt = 0; attempt < 8; ++attempt) {
         const Text temporary = UniqueTemporaryName(path, static_cast<unsigned long>(::getpid()));
-        FailPoint();
+        if (FailPoint(path)) return Text();
         const int fd = ::open(NativePath(temporary).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0) {
             if (errno == EEXIST) continue;  // someone else's, or a crashed writer's: never touch it
@@ -50,7 +50,7 @@ Text WriteNewTemporary(const Text& path, const Text& content) {
 
 bool ReplaceWithRetries(const Text& from, const Text& to) {
     // Linux replaces a file that others hold open: one attempt is enough.
-    FailPoint();
+    if (FailPoint(to)) return false;
     return ::rename(NativePath(from).c_str(), NativePath(to).c_str()) == 0;
 }
 
@@ -63,7 +63,7 @@ std::int64_t RegularFileSize(const Text& path) {
 }
 
 bool RemoveFileIfPresent(const Text& path) {
-    FailPoint();
+    if (FailPoint(path)) return false;
     return ::unlink(NativePath(path).c_str()) == 0 || errno == ENOENT;
 }
 

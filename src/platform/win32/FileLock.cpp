@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/CodePage.h"
+#include "platform/FailPoint.h"
 #include "platform/Paths.h"
 #include "platform/SharedFile.h"
 
@@ -21,7 +22,10 @@ bool WaitForByte(HANDLE file, DWORD at, std::uint64_t deadline) {
         where.Offset = at;
         if (LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &where)) return true;
         if (GetLastError() != ERROR_LOCK_VIOLATION && GetLastError() != ERROR_IO_PENDING) return false;
-        if (TickCountMs() >= deadline) return false;
+        if (TickCountMs() >= deadline) {
+            SetLastError(ERROR_TIMEOUT);
+            return false;
+        }
         SleepMs(pause);
         pause = std::min(pause * 2, 20);
     }
@@ -31,6 +35,7 @@ bool WaitForByte(HANDLE file, DWORD at, std::uint64_t deadline) {
 
 bool FileLock::Acquire(const Text& path, int timeoutMs) {
     Release();
+    if (InjectedFailure(path)) return false;
     const std::wstring wide = NativeWidePath(path);
     const std::uint64_t deadline = TickCountMs() + static_cast<std::uint64_t>(std::max(timeoutMs, 0));
     int pause = 1;

@@ -32,7 +32,7 @@ bool IsBusy(DWORD error) {
 Text WriteNewTemporary(const Text& path, const Text& content) {
     for (int attempt = 0; attempt < 8; ++attempt) {
         const Text temporary = UniqueTemporaryName(path, GetCurrentProcessId());
-        FailPoint();
+        if (FailPoint(path)) return Text();
         // CREATE_NEW: never opens a file that is already there.
         const HANDLE file = CreateFileW(NativeWidePath(temporary).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                         FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -60,7 +60,7 @@ bool ReplaceWithRetries(const Text& from, const Text& to) {
     const DWORD attributes = GetFileAttributesW(target.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
     for (int attempt = 0;; ++attempt) {
-        FailPoint();
+        if (FailPoint(to)) return false;
         if (MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
         if (!IsBusy(GetLastError()) || attempt == 20) return false;
         SleepMs(50);
@@ -68,7 +68,7 @@ bool ReplaceWithRetries(const Text& from, const Text& to) {
 }
 
 bool RemoveFileIfPresent(const Text& path) {
-    FailPoint();
+    if (FailPoint(path)) return false;
     if (DeleteFileW(NativeWidePath(path).c_str())) return true;
     const DWORD error = GetLastError();
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;

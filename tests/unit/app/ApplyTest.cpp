@@ -579,7 +579,8 @@ TEST_F(SkinApplyTest, UnwritableListShowsTheWriteFailureAndEnablesTheButton) {
     ChooseAndApply(9, 2);
     EXPECT_EQ(Status(), unreadable);
     EXPECT_TRUE(ButtonEnabled());
-    EXPECT_EQ(GameFile("Kled2.zip"), Str(archive));
+    // The archive it saved is not left behind unlisted.
+    EXPECT_FALSE(std::filesystem::exists(platform::NativePath(game.File("Game\\Kled2.zip"))));
     EXPECT_TRUE(std::filesystem::is_directory(platform::NativePath(game.File("Game\\ClientZips.txt"))));
 }
 

@@ -58,10 +58,11 @@ TEST(Diagnostics, ListedArchivesAreShownThenChecked) {
     game.Write("Good.zip", good);
     game.Write(Gbk("坏的.zip").c_str(), damaged);
     game.Write("ClientZips.txt", DefaultArchiveList() + Gbk("\r\nGood.zip\r\n坏的.zip\r\nGone.zip"));
-    game.Write(
-        "ClientZips.txt.skinhelper",
-        Gbk("skinhelper archive record 2\r\nskin\t1\t0\t阿木木\tGood.zip\ts1\r\nskin\t2\t0\t安妮\t坏的.zip\ts2\r\n"
-            "skin\t3\t0\t锤石\tGone.zip\ts3\r\n"));
+    // Each line with the size its file had when listed, as the writer notes it.
+    const std::string record = "skinhelper archive record 2\r\nskin\t1\t" + std::to_string(good.size()) +
+                               "\t阿木木\tGood.zip\ts1\r\nskin\t2\t" + std::to_string(damaged.size()) +
+                               "\t安妮\t坏的.zip\ts2\r\nskin\t3\t0\t锤石\tGone.zip\ts3\r\n";
+    game.Write("ClientZips.txt.skinhelper", Gbk(record.c_str()));
     Log("test", "diagnostics marker line");
 
     DiagnosticReport report = GatherDiagnostics(InputFor(game.Path()));

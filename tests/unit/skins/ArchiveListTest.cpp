@@ -8,7 +8,9 @@
 
 #include "platform/CodePage.h"
 #include "platform/FileLock.h"
+#include "platform/FailPoint.h"
 #include "platform/Paths.h"
+#include "platform/Process.h"
 #include "platform/SharedFile.h"
 #include "skins/ArchiveList.h"
 #include "support/TempFolder.h"
@@ -263,9 +265,6 @@ TEST_F(ArchiveListTest, HostileAndForeignListsNeverBecomeTheBackup) {
         {"a list naming a path", d + "\r\n..\\..\\evil.zip", kNone, kNone, kNone, d},
         {"a list naming a stream", d + "\r\nClientZips.txt:x", kNone, kNone, kNone, d},
         {"an empty list", "", kNone, kNone, kNone, d},
-        {"a damaged record", game1, kNone, "skinhelper archive record 1\r\nlisted\t", game1, game1},
-        {"a record of a later version", d + "\r\nOld.zip", kNone, "skinhelper archive record 3\r\nlisted\tOld.zip\r\n",
-         d + "\r\nOld.zip", d + "\r\nOld.zip"},
     };
     for (const Hostile& c : cases) {
         TempFolder folder;
@@ -303,7 +302,7 @@ TEST_F(ArchiveListTest, NamesThatAreNoPlainFileNameAreNeverListed) {
     }
 }
 
-TEST_F(ArchiveListTest, TheListWaitsForAnotherWriterAndFailsAfterFiveSeconds) {
+TEST_F(ArchiveListTest, TheListWaitsForAnotherWriterAndFailsAfterItsWait) {
     game.Write("Game\\ClientZips.txt", DefaultArchiveList());
     platform::FileLock other;
     ASSERT_TRUE(other.Acquire(ArchiveListLockPath(game.Path()), 0));
@@ -316,11 +315,66 @@ TEST_F(ArchiveListTest, TheListWaitsForAnotherWriterAndFailsAfterFiveSeconds) {
     release.join();
     EXPECT_EQ(List(), DefaultArchiveList() + "\r\nNew.zip");
 
-    // One that keeps it: nothing changes and the write reports its failure.
+    // One that keeps it past the wait: nothing changes and the write says why.
     ASSERT_TRUE(other.Acquire(ArchiveListLockPath(game.Path()), 0));
-    EXPECT_FALSE(Write());
+    const ListWrite refused = WriteArchiveList(game.Path(), ClearListChange(), 0);
+    EXPECT_FALSE(refused.written);
+    EXPECT_EQ(refused.reason, Gbk("配置文件正被其他程序使用"));
     EXPECT_EQ(List(), DefaultArchiveList() + "\r\nNew.zip");
     other.Release();
     EXPECT_TRUE(Write());
     EXPECT_EQ(List(), DefaultArchiveList());
 }
+
+namespace {
+
+// Temporary files of writers that were ended before they could move or
+// remove them go at the next write; a running writer's stay, and so does
+// every file that is not such a temporary file.
+TEST_F(ArchiveListTest, TemporaryFilesOfEndedWritersAreRemoved) {
+    // No system gives out this process id.
+    const std::string gone = "1000000000", running = std::to_string(platform::CurrentProcessId());
+    ASSERT_FALSE(platform::ProcessExists(1000000000ul));
+    ASSERT_TRUE(platform::ProcessExists(platform::CurrentProcessId()));
+    const std::vector<std::string> removed = {"ClientZips.txt." + gone + "-0-0a1b2c3d.tmp",
+                                              "ClientZips.txt.bak." + gone + "-3-00000000.tmp",
+                                              "ClientZips.txt.skinhelper." + gone + "-12-ffffffff.tmp"};
+    const std::vector<std::string> kept = {"ClientZips.txt." + running + "-0-0a1b2c3d.tmp",
+                                           "ClientZips.txt.tmp",
+                                           "ClientZips.txt." + gone + "-0.tmp",
+                                           "ClientZips.txt.lock." + gone + "-0-0a1b2c3d.tmp",
+                                           "Skin.zip." + gone + "-0-0a1b2c3d.tmp",
+                                           "ClientZips.txt." + gone + "-x-0a1b2c3d.tmp"};
+    for (const std::string& name : removed) game.Write("Game\\" + name, "left behind");
+    for (const std::string& name : kept) game.Write("Game\\" + name, "not ours to remove");
+    ASSERT_TRUE(Write("New.zip"));
+    for (const std::string& name : removed) EXPECT_FALSE(Exists("Game\\" + name)) << name;
+    for (const std::string& name : kept) EXPECT_TRUE(Exists("Game\\" + name)) << name;
+}
+
+#ifdef SKINHELPER_FAIL_POINTS
+// A game folder the user cannot write: the reason says so, whatever step
+// met it first (here the lock file, as in a folder of Program Files).
+TEST_F(ArchiveListTest, AFolderThatCannotBeWrittenSaysSo) {
+    game.Write("Game\\ClientZips.txt", DefaultArchiveList() + "\r\nA.zip");
+    game.Write("Game\\ClientZips.txt.skinhelper", "skinhelper archive record 2\r\nskin\t1\t0\tH\tA.zip\ts\r\n");
+    struct Cleanup {
+        ~Cleanup() { platform::InjectFileFailure("", platform::FileError::Other); }
+    } cleanup;
+    platform::InjectFileFailure("*\\Game\\*", platform::FileError::AccessDenied);
+    for (const ListChange& change : {RestoreListChange("H"), ClearListChange()}) {
+        const ListWrite written = WriteArchiveList(game.Path(), change);
+        EXPECT_FALSE(written.written);
+        EXPECT_EQ(written.reason, Gbk("没有写入权限"));
+    }
+    // A later step that meets a full disk.
+    platform::InjectFileFailure("", platform::FileError::Other);
+    platform::InjectFileFailure("*\\Game\\ClientZips.txt", platform::FileError::DiskFull);
+    const ListWrite written = WriteArchiveList(game.Path(), ClearListChange());
+    EXPECT_FALSE(written.written);
+    EXPECT_EQ(written.reason, Gbk("磁盘空间不足"));
+    EXPECT_EQ(List(), DefaultArchiveList() + "\r\nA.zip");
+}
+#endif
+
+}  // namespace

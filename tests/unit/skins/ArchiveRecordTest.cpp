@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
+#include <sstream>
+#include <utility>
 
 #include "platform/CodePage.h"
 #include "platform/Paths.h"
@@ -86,6 +89,198 @@ TEST(ArchiveRecordFormat, AnythingElseIsNoRecord) {
     }
 }
 
+// Records that came to be damaged, hostile or newer, and the writes over
+// them: the game's own list is never lost, a line the tool cannot show to be
+// its own is never removed, and a record reads back as it was written.
+struct RecordCase {
+    const char* what;
+    std::string list, backup, record;                   // "-": no file
+    std::vector<std::pair<const char*, int>> archives;  // files in Game and their sizes
+    // "apply HERO ARCHIVE SHARE", "restore HERO", "clear" in turn; or "read":
+    // the record parsed, formatted and parsed again.
+    std::vector<std::string> ops;
+    std::string listAfter, backupAfter;
+    std::string bad;       // the record moved aside, "-" for none
+    bool lastOk = true;    // the last write written, or the record read
+    const char* reason;    // of the last write that failed, UTF-8
+};
+
+const std::string kNoFile = "-";
+
+TEST(RecordCases, TheGamesListSurvivesEveryRecord) {
+    const std::string d = DefaultArchiveList();
+    const std::string game1 = d + "\r\nNewHero.zip";
+    const std::string v2 = "skinhelper archive record 2\r\n";
+    const std::string leadShare = "http://s/?x=\xB6";  // ends in a code-page-936 lead byte
+    const std::string withNul = v2 + std::string("skin\t1\t5\tH\tA.zip\ta\0b\r\n", 22);
+    const std::string badLine = v2 + "skin\tx\t5\tH\tA.zip\ts\r\n";
+    const std::string newer = "skinhelper archive record 3\r\nskin\t1\t5\tH\tA.zip\ts\tmore\r\n";
+    const std::string hostile = v2 + "skin\t1\t3\tH\tGameNew.zip\ts\r\n";
+    const std::string first = "skinhelper archive record 1\r\nlisted\tGameNew.zip\r\n";
+    const RecordCase cases[] = {
+        {"a share ending in a lead byte, then clear-all", d, kNoFile, kNoFile, {{"A.zip", 5}, {"B.zip", 6}},
+         {"apply H A.zip " + leadShare, "apply G B.zip s2", "clear"}, d, kNoFile, kNoFile, true, ""},
+        {"a share ending in a lead byte, then restore", d, kNoFile, kNoFile, {{"A.zip", 5}},
+         {"apply H A.zip " + leadShare, "restore H"}, d, kNoFile, kNoFile, true, ""},
+        {"a raw zero byte in a record line", d + "\r\nA.zip", kNoFile, withNul, {{"A.zip", 5}, {"B.zip", 6}, {"C.zip", 7}},
+         {"apply G B.zip s", "apply K C.zip s", "clear"}, d + "\r\nA.zip", kNoFile, withNul, true, ""},
+        {"a damaged line, the game's list kept", game1 + "\r\nA.zip", game1, badLine,
+         {{"A.zip", 5}, {"B.zip", 6}, {"C.zip", 7}}, {"apply G B.zip s", "apply K C.zip s", "clear"},
+         game1 + "\r\nA.zip", game1, badLine, true, ""},
+        {"a damaged record, no game list kept", game1, kNoFile, badLine, {{"NewHero.zip", 9}, {"B.zip", 6}},
+         {"apply G B.zip s", "clear"}, game1, kNoFile, badLine, true, ""},
+        {"a record of a newer version", d + "\r\nA.zip", kNoFile, newer, {{"A.zip", 5}}, {"clear"}, d + "\r\nA.zip",
+         kNoFile, kNoFile, false, "配置记录来自更新的版本"},
+        {"a record naming a game line, clear-all", d + "\r\nGameNew.zip", kNoFile, hostile, {{"GameNew.zip", 10}},
+         {"clear"}, d + "\r\nGameNew.zip", d + "\r\nGameNew.zip", kNoFile, true, ""},
+        {"a record naming a game line, restore", d + "\r\nGameNew.zip", kNoFile, hostile, {{"GameNew.zip", 10}},
+         {"restore H"}, d + "\r\nGameNew.zip", d + "\r\nGameNew.zip", kNoFile, true, ""},
+        {"a version-1 line whose file is there", d + "\r\nGameNew.zip", kNoFile, first,
+         {{"GameNew.zip", 10}, {"A.zip", 5}}, {"apply H A.zip s", "clear"}, d + "\r\nGameNew.zip", kNoFile, kNoFile,
+         true, ""},
+        {"read: a raw zero byte", "", "", withNul, {}, {"read"}, "", "", "", false, ""},
+        {"read: a line ending in a lead byte", "", "", v2 + "skin\t1\t5\tH\tA.zip\t" + leadShare + "\r\narchive\t5\tA.zip\t" +
+                                                        leadShare + "\r\n",
+         {}, {"read"}, "", "", "", true, ""},
+    };
+    for (const RecordCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.ops == std::vector<std::string>{"read"}) {
+            ArchiveRecord record, again;
+            ASSERT_EQ(ParseArchiveRecord(c.record, record), c.lastOk);
+            if (!c.lastOk) continue;
+            const Text formatted = FormatArchiveRecord(record);
+            ASSERT_TRUE(ParseArchiveRecord(formatted, again));
+            EXPECT_EQ(FormatArchiveRecord(again), formatted);
+            ASSERT_EQ(again.listed.size(), 1u);
+            EXPECT_EQ(again.listed[0].share, leadShare);
+            ASSERT_EQ(again.archives.size(), 1u);
+            EXPECT_EQ(again.archives[0].share, leadShare);
+            continue;
+        }
+        TempFolder folder;
+        std::filesystem::create_directories(platform::NativePath(folder.File("Game")));
+        const auto put = [&](const char* name, const std::string& content) {
+            if (content != kNoFile) folder.Write(name, content);
+        };
+        const auto read = [&](const char* name) {
+            return std::filesystem::exists(platform::NativePath(folder.File(name))) ? folder.Read(name) : kNoFile;
+        };
+        put("Game\\ClientZips.txt", c.list);
+        put("Game\\ClientZips.txt.bak", c.backup);
+        put("Game\\ClientZips.txt.skinhelper", c.record);
+        for (const auto& archive : c.archives)
+            folder.Write(Text("Game\\") + archive.first, std::string(static_cast<std::size_t>(archive.second), 'z'));
+        ListWrite last;
+        std::string recordBefore;
+        for (const std::string& op : c.ops) {
+            std::istringstream words(op);
+            std::string verb, hero, archive, share;
+            words >> verb >> hero >> archive >> share;
+            recordBefore = read("Game\\ClientZips.txt.skinhelper");
+            last = WriteArchiveList(folder.Path(), verb == "apply"     ? ApplyListChange(hero, 1, archive, share)
+                                                   : verb == "restore" ? RestoreListChange(hero)
+                                                                       : ClearListChange());
+        }
+        EXPECT_EQ(last.written, c.lastOk);
+        EXPECT_EQ(last.reason, Gbk(c.reason));
+        if (!c.lastOk) {
+            EXPECT_EQ(read("Game\\ClientZips.txt.skinhelper"), recordBefore);
+        }
+        EXPECT_EQ(read("Game\\ClientZips.txt"), c.listAfter);
+        EXPECT_EQ(read("Game\\ClientZips.txt.bak"), c.backupAfter);
+        EXPECT_EQ(read("Game\\ClientZips.txt.skinhelper.bad"), c.bad);
+    }
+}
+
+// Any field without a zero byte reads back as it was written, whatever its
+// bytes: lead bytes at its end, lone trail bytes, tabs, line ends, '%'.
+TEST(ArchiveRecordFormat, EveryFieldReadsBackAsWritten) {
+    std::mt19937 random(20261217);
+    // Bytes that matter more often than chance gives them.
+    const std::string interesting("\x81\xB6\xFE\x80\xFF\x40\x7F\t\r\n%\\ ", 13);
+    const auto field = [&](bool nonEmpty) {
+        std::string bytes;
+        const std::size_t length = std::uniform_int_distribution<std::size_t>(nonEmpty ? 1 : 0, 12)(random);
+        for (std::size_t i = 0; i < length; ++i) {
+            const int pick = std::uniform_int_distribution<int>(0, 3)(random);
+            bytes += pick == 0 ? interesting[std::uniform_int_distribution<std::size_t>(0, interesting.size() - 1)(random)]
+                               : static_cast<char>(std::uniform_int_distribution<int>(1, 255)(random));
+        }
+        return bytes;
+    };
+    for (int round = 0; round < 2000; ++round) {
+        ArchiveRecord record;
+        // Names are whatever the line holds: the format keeps any bytes, the
+        // list's rules are not its business, but a listed name is a file name.
+        const std::string name = "n" + field(false) + ".zip";
+        std::string safe;
+        for (const char c : name)
+            if (static_cast<unsigned char>(c) >= 0x20 && c != '/' && c != '\\' && c != ':' && c != 0x7F) safe += c;
+        if (!IsListedFileName(safe)) continue;
+        record.listed = {{field(true), 7, safe, field(false), 123}};
+        record.archives = {{safe, 9, field(true)}};
+        const Text text = FormatArchiveRecord(record);
+        ArchiveRecord back;
+        ASSERT_TRUE(ParseArchiveRecord(text, back)) << text;
+        ASSERT_EQ(back.listed.size(), 1u);
+        EXPECT_EQ(back.listed[0].hero, record.listed[0].hero);
+        EXPECT_EQ(back.listed[0].archive, safe);
+        EXPECT_EQ(back.listed[0].share, record.listed[0].share);
+        ASSERT_EQ(back.archives.size(), 1u);
+        EXPECT_EQ(back.archives[0].share, record.archives[0].share);
+        // Every line ends in CR LF right after a byte that is no lead byte
+        // left alone, and holds no other control byte than its tabs.
+        std::size_t start = text.find("\r\n") + 2;  // after the version line
+        for (std::size_t end = text.find("\r\n", start); end != Text::npos; end = text.find("\r\n", start)) {
+            for (std::size_t i = start; i < end; ++i)
+                EXPECT_TRUE(text[i] == '\t' || static_cast<unsigned char>(text[i]) > 0x20) << text;
+            start = end + 2;
+        }
+        EXPECT_EQ(start, text.size());
+    }
+}
+
+// A record that does not read is moved aside for whoever wants to know what
+// it said; the three newest are kept, none overwritten.
+TEST_F(ArchiveRecordTest, UnreadableRecordsAreMovedAsideNewestFirst) {
+    const Text bad = "Game\\ClientZips.txt.skinhelper.bad";
+    game.Write(bad, "third");
+    game.Write(bad + ".1", "second");
+    game.Write(bad + ".2", "first");
+    game.Write("Game\\ClientZips.txt.skinhelper", "skinhelper archive record 2\r\nbroken\r\n");
+    ASSERT_TRUE(Write("A.zip", "share-a"));
+    EXPECT_EQ(game.Read(bad), "skinhelper archive record 2\r\nbroken\r\n");
+    EXPECT_EQ(game.Read(bad + ".1"), "third");
+    EXPECT_EQ(game.Read(bad + ".2"), "second");
+    EXPECT_FALSE(std::filesystem::exists(platform::NativePath(game.File(bad + ".3"))));
+    EXPECT_EQ(Listed(), std::vector<Text>{"A.zip"});  // a record again
+}
+
+// The record stays within the size any reader reads: notes of archives no
+// line lists go first, and a record that is too large even without them is
+// not written.
+TEST_F(ArchiveRecordTest, TheRecordNeverGrowsPastItsLimit) {
+    const std::string longShare(200 * 1024, 's');
+    for (const char* name : {"Old1.zip", "Old2.zip", "Old3.zip", "Kept.zip"}) PutArchive(name, 1);
+    Text record = "skinhelper archive record 2\r\nskin\t1\t1\tK\tKept.zip\tk\r\n";
+    for (const char* name : {"Old1.zip", "Old2.zip", "Kept.zip", "Old3.zip"})
+        record += Text("archive\t1\t") + name + "\t" + longShare + "\r\n";
+    game.Write("Game\\ClientZips.txt", DefaultArchiveList() + "\r\nKept.zip");
+    game.Write("Game\\ClientZips.txt.skinhelper", record);
+    PutArchive("New.zip", 1);
+    ASSERT_TRUE(Write("New.zip", longShare + "n"));
+    EXPECT_LE(game.Read("Game\\ClientZips.txt.skinhelper").size(), kRecordLimit);
+    std::vector<Text> names;
+    for (const RecordedArchive& archive : Read().archives) names.push_back(archive.name);
+    EXPECT_EQ(names, (std::vector<Text>{"Old2.zip", "Kept.zip", "Old3.zip", "New.zip"}));  // the oldest unlisted went
+
+    const ListWrite refused = WriteArchiveList(game.Path(), ApplyListChange("H", 1, "New.zip", Text(kRecordLimit, 'x')));
+    EXPECT_FALSE(refused.written);
+    EXPECT_EQ(refused.reason, Gbk("配置记录过大"));
+    EXPECT_EQ(game.Read("Game\\ClientZips.txt"), DefaultArchiveList() + "\r\nKept.zip\r\nNew.zip");
+}
+
 TEST_F(ArchiveRecordTest, AnArchiveIsOwnedForTheShareItCameFromWhileItKeepsItsSize) {
     PutArchive("Skin.zip", 100);
     ASSERT_TRUE(Write("Skin.zip", "share-a", 100));
@@ -130,7 +325,6 @@ TEST_F(ArchiveRecordTest, ANewArchiveNeverTakesTheNameOfAFileTheToolDoesNotOwn) 
     PutArchive("Mine.zip", 20);
     ASSERT_TRUE(Write("Mine.zip", "share-a"));
     PutArchive(Gbk("皮肤.zip"), 30);
-    ASSERT_TRUE(Write(Gbk("皮肤(1).zip"), "share-a"));  // nothing there yet: listed, not owned
     PutArchive(Gbk("皮肤(1).zip"), 31);
     ASSERT_TRUE(Write(Gbk("皮肤(1).zip"), "share-b"));
     ASSERT_EQ(game.Read("Game\\ClientZips.txt.bak"), DefaultArchiveList() + "\r\nNewHero.zip");

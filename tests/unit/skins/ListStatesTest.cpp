@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "platform/CodePage.h"
+#include "platform/FailPoint.h"
 #include "platform/Paths.h"
 #include "skins/AppliedSkins.h"
 #include "skins/ArchiveList.h"
@@ -41,7 +42,15 @@ public:
         lastMarked = status;
     }
     void Restored(int record, const Text&) override { Note("-" + Hero(record)); }
-    void Cleared(bool) override { Note("clear"); }
+    void Cleared(bool, const Text& reason) override {
+        Note("clear");
+        std::lock_guard<std::mutex> lock(mutex_);
+        clearedReason = reason;
+    }
+    void Status(const Text& text) override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        lastStatus = text;
+    }
     std::string Badges() {
         std::lock_guard<std::mutex> lock(mutex_);
         return badges_;
@@ -61,7 +70,8 @@ private:
     std::string badges_;
 
 public:
-    Text lastMarked;  // read once the apply has ended
+    // Read once the apply or the clear-all has ended.
+    Text lastMarked, lastStatus, clearedReason;
 };
 
 enum class Fails { Nothing, Resolution, Download, ArchiveCheck, ListWrite };
@@ -264,9 +274,9 @@ TEST_F(ListStatesTest, EveryChangeFromEveryState) {
             }
             EXPECT_EQ(Marks(), marks);
             EXPECT_EQ(observer.Badges(), op.badges);
-            // A failed apply brings no archive, except one whose listing failed.
+            // A failed apply brings no archive, not even one whose listing failed.
             EXPECT_EQ(std::filesystem::exists(platform::NativePath(game.File("Game\\a2.zip"))),
-                      op.op == Op::ApplyAOther || op.fails == Fails::ListWrite);
+                      op.op == Op::ApplyAOther);
             // Archives stay in Game whatever is undone.
             if (!states[s].record.empty()) {
                 EXPECT_TRUE(std::filesystem::exists(platform::NativePath(game.File("Game\\a1.zip"))));
@@ -327,5 +337,41 @@ TEST_F(ListStatesTest, AListThatCannotBeReadLeavesTheMarks) {
     EXPECT_EQ(Marks(), "1 0 0");
     EXPECT_EQ(observer.Badges(), "clear");  // the clear-all's report; no mark, no removal
 }
+
+#ifdef SKINHELPER_FAIL_POINTS
+struct InjectedFailures {
+    ~InjectedFailures() { platform::InjectFileFailure("", platform::FileError::Other); }
+};
+
+// A full disk when the list is written: the archive that the apply saved
+// goes too, so that the next try saves it under its own name again instead
+// of leaving one more file nobody owns.
+TEST_F(ListStatesTest, AnArchiveThatCannotBeListedIsNotLeftBehind) {
+    game.Write("Game\\ClientZips.txt", DefaultArchiveList());
+    InjectedFailures cleanup;
+    platform::InjectFileFailure("*\\Game\\ClientZips.txt", platform::FileError::DiskFull);
+    Apply('A', 1);
+    EXPECT_EQ(observer.lastStatus, WithReason(ListWriteFailedText(), Gbk("磁盘空间不足")));
+    EXPECT_FALSE(std::filesystem::exists(platform::NativePath(game.File("Game\\a1.zip"))));
+    EXPECT_EQ(List(), DefaultArchiveList());
+    EXPECT_EQ(Marks(), "0 0 0");
+
+    platform::InjectFileFailure("", platform::FileError::Other);
+    Apply('A', 1);
+    EXPECT_EQ(List(), ListOf(DefaultArchiveList(), "A1"));
+    EXPECT_FALSE(std::filesystem::exists(platform::NativePath(game.File("Game\\a1(1).zip"))));
+}
+
+// Clear-all in a folder the user cannot write tells the window why.
+TEST_F(ListStatesTest, ClearAllInAFolderThatCannotBeWrittenSaysWhy) {
+    game.Write("Game\\ClientZips.txt", DefaultArchiveList());
+    Apply('A', 1);
+    InjectedFailures cleanup;
+    platform::InjectFileFailure("*\\Game\\*", platform::FileError::AccessDenied);
+    EXPECT_FALSE(applier->ClearAll(game.Path()));
+    EXPECT_EQ(observer.clearedReason, Gbk("没有写入权限"));
+    EXPECT_EQ(Marks(), "1 0 0");
+}
+#endif
 
 }  // namespace

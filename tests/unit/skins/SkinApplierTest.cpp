@@ -40,7 +40,7 @@ public:
     void DownloadRefused() override { Note("download refused"); }
     void DownloadEnded(bool complete) override { Note(complete ? "download complete" : "download ended"); }
     void Ended(bool listed) override { Note(listed ? "ended listed" : "ended"); }
-    void Cleared(bool listed) override { Note(listed ? "cleared listed" : "cleared"); }
+    void Cleared(bool listed, const Text&) override { Note(listed ? "cleared listed" : "cleared"); }
 
     void Clear() {
         std::lock_guard<std::mutex> lock(mutex);
