@@ -197,6 +197,9 @@ void NoteError(HttpResponse& response, DWORD error, Clock::time_point since = Cl
             return;
         case ERROR_INTERNET_INVALID_CA:
         case ERROR_INTERNET_SEC_CERT_ERRORS:
+        // Wine's code for a chain that stops short of a trusted root; on
+        // Windows a revocation status that could not be had.
+        case ERROR_INTERNET_SEC_CERT_REV_FAILED:
             response.failure = HttpFailure::Certificate;
             response.certificate = TlsFailure::UntrustedIssuer;
             return;
