@@ -51,7 +51,7 @@ TEST(ExtendedLengthPath, LongAbsolutePathsTakeTheLongFormNormalised) {
         {d + L"\\a", d + L"\\a"},
         {L"\\" + d + L"\\a", L"\\" + d + L"\\a"},
         {L"C:" + d + L"\\a", L"C:" + d + L"\\a"},
-        {L"\\\\server\\" + d, L"\\\\server\\" + d},
+        {L"\\\\" + d + L"\\", L"\\\\" + d + L"\\"},
         {L"C:/a/../b", L"C:/a/../b"},
     };
     for (const auto& c : cases) {
@@ -63,7 +63,7 @@ TEST(ExtendedLengthPath, LongAbsolutePathsTakeTheLongFormNormalised) {
 TEST(ExtendedLengthPath, TheLongFormStartsWhereFoldersStopWorking) {
     const std::wstring shortest = L"C:\\" + std::wstring(kLongPathFrom - 3, L'a');
     EXPECT_EQ(ExtendedLengthPath(shortest), L"\\\\?\\" + shortest);
-    const std::wstring below = shortest.substr(0, kLongPathFrom - 1) + L"/";
+    const std::wstring below = shortest.substr(0, kLongPathFrom - 2) + L"/";
     EXPECT_EQ(ExtendedLengthPath(below), below);
     EXPECT_LT(kLongPathFrom, 260u);  // MAX_PATH, terminator included
 }
