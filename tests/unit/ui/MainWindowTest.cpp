@@ -214,7 +214,7 @@ TEST_F(MainWindowTest, MenuItemTwoShowsTheDiagnosticsAndTheVerdictFollows) {
     game.Write("Game\\Good.zip", "not a zip at all");
     game.Write("Game\\ClientZips.txt", "Base.zip\r\nGood.zip");
     game.Write("Game\\ClientZips.txt.skinhelper",
-               Gbk("skinhelper archive record 2\r\nskin\t1\t0\t安妮\tGood.zip\ts1\r\n"));
+               Gbk("skinhelper archive record 2\r\nskin\t1\t16\t安妮\tGood.zip\ts1\r\n"));
     GameDirectory.Set(game.Path());
     host->SetMenuChoice(2);
     host->Click(Gbk("菜单按钮"));
