@@ -14,9 +14,9 @@ start_demo_run diagnostics
 # noted in the record as skin 1 of 安妮 (the record holds code page 936).
 cp "$(dirname "$0")/../cli/skin.zip" "$game/Game/Good.zip"
 printf '\r\nGood.zip' >>"$list"
-printf 'skinhelper archive record 2\r\nskin\t1\t0\t安妮\tGood.zip\tdemo\r\n' | iconv -f UTF-8 -t GBK \
-  >"$game/Game/ClientZips.txt.skinhelper"
 size=$(wc -c <"$game/Game/Good.zip")
+printf 'skinhelper archive record 2\r\nskin\t1\t%s\t安妮\tGood.zip\tdemo\r\n' "$size" | iconv -f UTF-8 -t GBK \
+  >"$game/Game/ClientZips.txt.skinhelper"
 host=${hosts%% *}  # the world's host:port, before its TLS port
 
 "$WINE_RUN" "$exe" --testing "$(win_path "$run")" 2>>"$run/exe.err" &
