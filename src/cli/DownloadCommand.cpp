@@ -78,12 +78,14 @@ Text ProgressLine(std::int64_t done, std::int64_t total, std::int64_t bytesPerSe
     return bar;
 }
 
-// The target's name, or the first free counter name beside it, as the
-// downloader names a file whose destination exists.
-Text FreeName(const Text& target) {
-    if (!Exists(target)) return target;
-    for (int n = 1; n <= 99; ++n)
-        if (!Exists(CounterName(target, n))) return CounterName(target, n);
+// Gives `written` the target's name, or the first free counter name beside
+// it, as the downloader names a file whose destination exists; empty when
+// none is free. A name another process takes first is never replaced.
+Text SaveUnderFreeName(const Text& written, const Text& target) {
+    for (int n = 0; n <= 99; ++n) {
+        const Text name = n == 0 ? target : CounterName(target, n);
+        if (!Exists(name) && platform::RenameNoReplace(written, name)) return name;
+    }
     return Text();
 }
 
@@ -183,9 +185,8 @@ int RunDownload(const CommandLine& line) {
         PrintError(ProgressLine(total, total,
                                 static_cast<std::int64_t>(static_cast<double>(total) / std::max(seconds, 0.001))) +
                    "\n");
-        const Text saved = FreeName(target);
-        if (!saved.empty()) std::filesystem::rename(platform::NativePath(written), platform::NativePath(saved), error);
-        if (saved.empty() || error) {
+        const Text saved = SaveUnderFreeName(written, target);
+        if (saved.empty()) {
             PrintError("skinhelper-cli: cannot name the downloaded file " + target + "\n");
             Remove(written);
             return 1;

@@ -26,6 +26,9 @@ bool PathExists(const Text& path);
 bool RemoveFileIfPresent(const Text& path);
 // Renames `from` to `to` in one step, replacing a file at `to`.
 bool RenameOver(const Text& from, const Text& to);
+// Renames `from` to `to` only when nothing is at `to`, in one step, so two
+// processes that pick the same free name never replace each other's file.
+bool RenameNoReplace(const Text& from, const Text& to);
 
 // The system's code of the calling thread's last failed file call
 // (GetLastError, errno), for the log.

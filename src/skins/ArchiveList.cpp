@@ -466,7 +466,13 @@ ListWrite WriteArchiveList(const Text& gameDirectory, const ListChange& change, 
     RemoveOrphanedTemporaries(gameDirectory);
 
     ArchiveListFiles files;
-    if (!ReadArchiveListFiles(gameDirectory, files)) return failed("cannot read", "无法读取配置文件");
+    // A read refused (a folder in the list's place answers "access denied"
+    // on Windows) is a read failure, whatever the system calls it.
+    if (!ReadArchiveListFiles(gameDirectory, files)) {
+        const unsigned long error = platform::LastSystemError();
+        result.reason = Gbk("无法读取配置文件");
+        return Logged(gameDirectory, change, result, "cannot read", error);
+    }
     // A later version's record says what this one cannot read: it is never replaced.
     if (files.recordStatus == RecordStatus::Newer)
         return failedWith(("record: " + files.recordWhy).c_str(), "配置记录来自更新的版本", 0);

@@ -12,7 +12,6 @@
 namespace {
 
 const char kVersionLine[] = "skinhelper archive record 2";
-const char kFirstVersionLine[] = "skinhelper archive record 1";
 const char kVersionPrefix[] = "skinhelper archive record ";
 constexpr int kVersion = 2;
 

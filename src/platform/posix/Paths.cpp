@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <system_error>
 
+#include <unistd.h>
+
 #include "platform/CodePage.h"
 
 namespace platform {
@@ -41,6 +43,13 @@ bool RenameOver(const Text& from, const Text& to) {
     std::error_code error;
     std::filesystem::rename(NativePath(from), NativePath(to), error);
     return !error;
+}
+
+bool RenameNoReplace(const Text& from, const Text& to) {
+    // A hard link fails when the name is taken; the old name then goes.
+    if (::link(NativePath(from).c_str(), NativePath(to).c_str()) != 0) return false;
+    ::unlink(NativePath(from).c_str());
+    return true;
 }
 
 unsigned long LastSystemError() {

@@ -78,6 +78,10 @@ bool RenameOver(const Text& from, const Text& to) {
     return MoveFileExW(NativeWidePath(from).c_str(), NativeWidePath(to).c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
 }
 
+bool RenameNoReplace(const Text& from, const Text& to) {
+    return MoveFileExW(NativeWidePath(from).c_str(), NativeWidePath(to).c_str(), 0) != 0;
+}
+
 // Declared with the file replacement, which asks it.
 std::int64_t RegularFileSize(const Text& path) {
     WIN32_FILE_ATTRIBUTE_DATA data{};

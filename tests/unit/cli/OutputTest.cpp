@@ -32,8 +32,10 @@ TEST(CliOutput, JsonEscapesEveryControlCharacter) {
                                      {"lone", platform::Cp936ToUtf8(Text("\x81\x1B") + "a")}};
     const Text line = JsonLine(document.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
     EXPECT_NE(line.find(Gbk("\"name\":\"坏") + "\\u001b[2J\\u0007\\u007f\"}\n"), Text::npos) << line;
-    // The lead byte's replacement is the system's; the ESC after it is escaped.
-    EXPECT_NE(line.find("\\u001ba\","), Text::npos) << line;
+    // The lead byte's replacement is the system's: glibc keeps the ESC after
+    // it (escaped), Windows replaces the pair; either way no raw ESC is left.
+    EXPECT_EQ(line.find('\x1B'), Text::npos) << line;
+    EXPECT_NE(line.find("a\","), Text::npos) << line;
     EXPECT_EQ(TerminalText(line), line);  // nothing left to escape
 }
 
