@@ -28,12 +28,12 @@ struct Injections {
     std::vector<Injected> failures;
     Injections() {
         const char* value = std::getenv("SKINHELPER_FAIL_FILES");
-        const Text spec = value ? value : "";
-        const std::size_t colon = spec.find(':');
+        const Text entry = value ? value : "";
+        const std::size_t colon = entry.find(':');
         if (colon == Text::npos) return;
-        const Text kind = spec.substr(0, colon);
-        if (kind == "denied") failures.push_back({spec.substr(colon + 1), FileError::AccessDenied});
-        if (kind == "full") failures.push_back({spec.substr(colon + 1), FileError::DiskFull});
+        const Text kind = entry.substr(0, colon);
+        if (kind == "denied") failures.push_back({entry.substr(colon + 1), FileError::AccessDenied});
+        if (kind == "full") failures.push_back({entry.substr(colon + 1), FileError::DiskFull});
     }
 };
 
