@@ -9,7 +9,6 @@ src=${1:?usage: check-layers.sh SRC_DIR}
 # The layer a path under src/ belongs to.
 layer_of() {
     case $1 in
-        ui/pack/*) echo ui/pack ;;
         */*) echo "${1%%/*}" ;;
         *) echo "" ;;
     esac
@@ -24,9 +23,11 @@ allowed() {
         catalog) echo "base platform catalog" ;;
         skins) echo "base platform net catalog skins" ;;
         remote) echo "base platform net catalog skins remote" ;;
-        ui/pack) echo "base platform ui/pack" ;;
-        ui) echo "base platform net catalog skins remote ui/pack ui" ;;
-        app) echo "base platform net catalog skins remote ui/pack ui app" ;;
+        # The component pack knows nothing of heroes; only the window layer
+        # uses it, so app and cli reach it through ui.
+        pack) echo "base platform pack" ;;
+        ui) echo "base platform net catalog skins remote pack ui" ;;
+        app) echo "base platform net catalog skins remote ui app" ;;
         cli) echo "base platform net catalog skins remote cli" ;;
         *) echo "" ;;
     esac

@@ -17,6 +17,7 @@
 #include "catalog/CatalogueWriter.h"
 #include "catalog/HeroDatabase.h"
 #include "net/Http.h"
+#include "pack/HeadlessHost.h"
 #include "platform/CodePage.h"
 #include "platform/Dialogs.h"
 #include "platform/IniFile.h"
@@ -25,7 +26,6 @@
 #include "support/TempFolder.h"
 #include "ui/AdSlots.h"
 #include "ui/MainWindowLayout.h"
-#include "ui/pack/HeadlessHost.h"
 #include "unit/net/HttpTestServer.h"
 
 namespace remotetest {

@@ -13,6 +13,7 @@
 #include "app/Globals.h"
 #include "catalog/CatalogueWriter.h"
 #include "catalog/HeroDatabase.h"
+#include "pack/HeadlessHost.h"
 #include "platform/CodePage.h"
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
@@ -20,7 +21,6 @@
 #include "ui/HeroList.h"
 #include "ui/MainWindowLayout.h"
 #include "ui/SkinPanel.h"
-#include "ui/pack/HeadlessHost.h"
 
 namespace herotest {
 

@@ -18,10 +18,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "pack/Component.h"
+#include "pack/Pointer.h"
+#include "pack/win32/FrameBuffer.h"
 #include "platform/win32/Handle.h"
-#include "ui/pack/Component.h"
-#include "ui/pack/Pointer.h"
-#include "ui/pack/win32/FrameBuffer.h"
 
 namespace pack::win32 {
 

@@ -1,10 +1,10 @@
-#include "ui/pack/Pack.h"
+#include "pack/Pack.h"
 
 #include <algorithm>
 #include <atomic>
 #include <utility>
 
-#include "ui/pack/Geometry.h"
+#include "pack/Geometry.h"
 
 namespace pack {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/Text.h"
-#include "ui/pack/Picture.h"
+#include "pack/Picture.h"
 
 namespace pack {
 

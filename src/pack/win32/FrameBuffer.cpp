@@ -1,4 +1,4 @@
-#include "ui/pack/win32/FrameBuffer.h"
+#include "pack/win32/FrameBuffer.h"
 
 #include <algorithm>
 #include <cstdint>

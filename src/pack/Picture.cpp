@@ -1,4 +1,4 @@
-#include "ui/pack/Picture.h"
+#include "pack/Picture.h"
 
 namespace pack {
 

@@ -1,4 +1,4 @@
-#include "ui/pack/Resources.h"
+#include "pack/Resources.h"
 
 namespace pack {
 

@@ -1,9 +1,9 @@
 // Pack::Dump: the state a user would see, for tests that drive the real window.
 #include <cstdio>
 
+#include "pack/Geometry.h"
+#include "pack/Pack.h"
 #include "platform/CodePage.h"
-#include "ui/pack/Geometry.h"
-#include "ui/pack/Pack.h"
 
 namespace pack {
 

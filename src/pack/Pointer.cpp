@@ -1,4 +1,4 @@
-#include "ui/pack/Pointer.h"
+#include "pack/Pointer.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "ui/pack/win32/Painter.h"
+#include "pack/win32/Painter.h"
 
 #include <shlwapi.h>
 
@@ -6,9 +6,9 @@
 #include <cmath>
 #include <functional>
 
+#include "pack/Geometry.h"
 #include "platform/CodePage.h"
 #include "platform/win32/Handle.h"
-#include "ui/pack/Geometry.h"
 
 using namespace Gdiplus;
 

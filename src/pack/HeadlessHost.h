@@ -7,8 +7,8 @@
 #include <map>
 #include <mutex>
 
-#include "ui/pack/Pack.h"
-#include "ui/pack/Pointer.h"
+#include "pack/Pack.h"
+#include "pack/Pointer.h"
 
 namespace pack {
 

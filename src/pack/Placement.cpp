@@ -1,4 +1,4 @@
-#include "ui/pack/Placement.h"
+#include "pack/Placement.h"
 
 #include <algorithm>
 

@@ -9,8 +9,8 @@
 
 #include <functional>
 
-#include "ui/pack/Geometry.h"
-#include "ui/pack/Pack.h"
+#include "pack/Geometry.h"
+#include "pack/Pack.h"
 
 namespace pack {
 

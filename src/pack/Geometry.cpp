@@ -1,4 +1,4 @@
-#include "ui/pack/Geometry.h"
+#include "pack/Geometry.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/pack/Geometry.h"
-#include "ui/pack/Pack.h"
+#include "pack/Geometry.h"
+#include "pack/Pack.h"
 
 using namespace pack;
 

@@ -12,12 +12,12 @@
 #include <memory>
 #include <mutex>
 
+#include "pack/Pack.h"
+#include "pack/Pointer.h"
+#include "pack/win32/FrameBuffer.h"
+#include "pack/win32/Painter.h"
+#include "pack/win32/WebBrowser.h"
 #include "platform/win32/Handle.h"
-#include "ui/pack/Pack.h"
-#include "ui/pack/Pointer.h"
-#include "ui/pack/win32/FrameBuffer.h"
-#include "ui/pack/win32/Painter.h"
-#include "ui/pack/win32/WebBrowser.h"
 
 namespace pack::win32 {
 

@@ -1,4 +1,4 @@
-#include "ui/pack/win32/HostWindow.h"
+#include "pack/win32/HostWindow.h"
 
 #include <commctrl.h>
 #include <windowsx.h>
@@ -8,10 +8,10 @@
 #include <cstdio>
 
 #include "base/Url.h"
+#include "pack/Placement.h"
 #include "platform/Browser.h"
 #include "platform/CodePage.h"
 #include "platform/UniqueHandle.h"
-#include "ui/pack/Placement.h"
 
 using namespace Gdiplus;
 

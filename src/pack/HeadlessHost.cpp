@@ -1,4 +1,4 @@
-#include "ui/pack/HeadlessHost.h"
+#include "pack/HeadlessHost.h"
 
 namespace pack {
 

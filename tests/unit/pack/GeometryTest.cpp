@@ -3,10 +3,10 @@
 // headless host's clicks.
 #include <gtest/gtest.h>
 
+#include "pack/Geometry.h"
+#include "pack/HeadlessHost.h"
+#include "pack/Pointer.h"
 #include "platform/Dialogs.h"
-#include "ui/pack/Geometry.h"
-#include "ui/pack/HeadlessHost.h"
-#include "ui/pack/Pointer.h"
 
 using namespace pack;
 

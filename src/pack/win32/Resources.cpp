@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "ui/pack/Resources.h"
+#include "pack/Resources.h"
 
 namespace pack {
 

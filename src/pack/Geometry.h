@@ -3,7 +3,7 @@
 // that the renderer, the Win32 host and the headless host agree on every pixel.
 #pragma once
 
-#include "ui/pack/Component.h"
+#include "pack/Component.h"
 
 namespace pack {
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/pack/HeadlessHost.h"
+#include "pack/HeadlessHost.h"
 
 using namespace pack;
 

@@ -2,7 +2,7 @@
 // Portable, so that the placement's cases are checked without a window.
 #pragma once
 
-#include "ui/pack/Geometry.h"
+#include "pack/Geometry.h"
 
 namespace pack {
 

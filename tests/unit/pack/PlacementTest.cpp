@@ -1,7 +1,7 @@
 // The window's place and content scale on monitors of every size and scale:
 // drawn at dpi / 96 when that fits, smaller when not, and always wholly
 // inside the monitor's work area.
-#include "ui/pack/Placement.h"
+#include "pack/Placement.h"
 
 #include <gtest/gtest.h>
 

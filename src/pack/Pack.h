@@ -15,8 +15,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "ui/pack/Component.h"
-#include "ui/pack/Host.h"
+#include "pack/Component.h"
+#include "pack/Host.h"
 
 namespace pack {
 

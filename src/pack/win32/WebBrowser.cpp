@@ -1,4 +1,4 @@
-#include "ui/pack/win32/WebBrowser.h"
+#include "pack/win32/WebBrowser.h"
 
 #include <exdispid.h>
 #include <ole2.h>

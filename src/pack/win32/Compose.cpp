@@ -8,8 +8,8 @@
 #include <functional>
 #include <unordered_set>
 
-#include "ui/pack/Geometry.h"
-#include "ui/pack/win32/Painter.h"
+#include "pack/Geometry.h"
+#include "pack/win32/Painter.h"
 
 using namespace Gdiplus;
 
