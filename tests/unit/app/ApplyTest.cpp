@@ -23,10 +23,10 @@
 #include "platform/Paths.h"
 #include "skins/ArchiveList.h"
 #include "skins/SkinApply.h"
+#include "support/HttpTestServer.h"
 #include "ui/ApplyView.h"
 #include "ui/Handlers.h"
 #include "ui/MainWindow.h"
-#include "unit/net/HttpTestServer.h"
 #include "unit/skins/ZipTestKit.h"
 #include "unit/ui/HeroListTestKit.h"
 

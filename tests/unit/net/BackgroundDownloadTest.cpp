@@ -11,8 +11,8 @@
 #include "platform/Paths.h"
 #include "platform/Settings.h"
 #include "platform/SharedFile.h"
+#include "support/HttpTestServer.h"
 #include "support/TempFolder.h"
-#include "unit/net/HttpTestServer.h"
 
 namespace {
 

@@ -21,9 +21,9 @@
 #include "platform/Paths.h"
 #include "platform/SharedFile.h"
 #include "support/FaultServer.h"
+#include "support/HttpTestServer.h"
 #include "support/RawHttpServer.h"
 #include "support/TempFolder.h"
-#include "unit/net/HttpTestServer.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "net/Http.h"
 #include "platform/CodePage.h"
 #include "platform/HttpClient.h"
-#include "unit/net/HttpTestServer.h"
+#include "support/HttpTestServer.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "net/Http.h"
 #include "platform/CodePage.h"
 #include "support/FaultServer.h"
-#include "unit/net/HttpTestServer.h"
+#include "support/HttpTestServer.h"
 
 namespace {
 

@@ -16,8 +16,9 @@
 #include "skins/AppliedSkins.h"
 #include "skins/ArchiveList.h"
 #include "skins/SkinApply.h"
+#include "support/HeroCatalogue.h"
+#include "support/TempFolder.h"
 #include "unit/skins/ZipTestKit.h"
-#include "unit/ui/HeroListTestKit.h"
 
 namespace {
 

@@ -8,14 +8,16 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <mutex>
 #include <thread>
 
 #include "platform/Paths.h"
 #include "skins/ArchiveList.h"
+#include "support/HeroCatalogue.h"
+#include "support/TempFolder.h"
 #include "unit/skins/ZipTestKit.h"
-#include "unit/ui/HeroListTestKit.h"
 
 namespace {
 

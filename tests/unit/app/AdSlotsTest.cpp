@@ -3,7 +3,7 @@
 #include <thread>
 
 #include "remote/AdBlock.h"
-#include "unit/remote/RemoteTestKit.h"
+#include "unit/app/RemoteTestKit.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // fetch from the maker's server, and the start-up's decision on the version.
 #include <thread>
 
-#include "unit/remote/RemoteTestKit.h"
+#include "unit/app/RemoteTestKit.h"
 
 namespace {
 

@@ -23,10 +23,10 @@
 #include "platform/IniFile.h"
 #include "remote/HeroDataRefresh.h"
 #include "remote/RemoteConfig.h"
+#include "support/HttpTestServer.h"
 #include "support/TempFolder.h"
 #include "ui/AdSlots.h"
 #include "ui/MainWindowLayout.h"
-#include "unit/net/HttpTestServer.h"
 
 namespace remotetest {
 

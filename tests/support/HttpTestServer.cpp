@@ -1,4 +1,4 @@
-#include "unit/net/HttpTestServer.h"
+#include "support/HttpTestServer.h"
 
 #include <algorithm>
 #include <atomic>

@@ -7,9 +7,9 @@
 #include "platform/Paths.h"
 #include "platform/SharedFile.h"
 #include "remote/HeroDataRefresh.h"
+#include "support/HeroCatalogue.h"
 #include "support/TempFolder.h"
-#include "unit/remote/RemoteTestKit.h"
-#include "unit/ui/HeroListTestKit.h"
+#include "unit/app/RemoteTestKit.h"
 
 namespace {
 
