@@ -8,6 +8,7 @@
 #include "app/StartUp.h"
 #include "base/Log.h"
 #include "catalog/HeroDatabase.h"
+#include "platform/Dialogs.h"
 #include "skins/GameDirectory.h"
 #include "ui/ApplyView.h"
 #include "ui/ControlNames.h"
@@ -144,7 +145,14 @@ void DiscoverGameDirectory() {
 }
 
 void ChooseGameDirectory() {
-    const GameFolder chosen = ChooseGameFolder(GameDirectory.Get());
+    GameFolderDialogs dialogs;
+    dialogs.browse = [](const Text& prompt, const Text& current, bool* exact) {
+        return platform::BrowseForFolder(prompt, current, exact);
+    };
+    dialogs.tell = [](const Text& text, const Text& title) {
+        platform::ShowMessageBox(text, title, platform::kMbOk | platform::kMbIconInformation);
+    };
+    const GameFolder chosen = ChooseGameFolder(GameDirectory.Get(), dialogs);
     if (!chosen.unsupported.empty())
         Log("start", "chosen game folder refused: " + chosen.unsupported +
                          " has characters code page 936 cannot hold ('?' here)");

@@ -1,7 +1,6 @@
 #include "skins/GameDirectory.h"
 
 #include "platform/CodePage.h"
-#include "platform/Dialogs.h"
 #include "platform/Paths.h"
 #include "platform/Registry.h"
 
@@ -23,19 +22,17 @@ GameFolder DiscoverGameFolder(const RegistryReader& registry) {
     return {folder, GameFolder::Source::Registry};
 }
 
-GameFolder ChooseGameFolder(const Text& current) {
+GameFolder ChooseGameFolder(const Text& current, const GameFolderDialogs& dialogs) {
     bool exact = true;
-    const Text chosen = platform::BrowseForFolder(Gbk("选择英雄联盟"), current, &exact);
+    const Text chosen = dialogs.browse(Gbk("选择英雄联盟"), current, &exact);
     if (!exact) {
-        platform::ShowMessageBox(GameFolderUnsupportedText(), Gbk("游戏目录错误 "),
-                                 platform::kMbOk | platform::kMbIconInformation);
+        dialogs.tell(GameFolderUnsupportedText(), Gbk("游戏目录错误 "));
         return {Text(), GameFolder::Source::None, chosen};
     }
     // Plain concatenation: a drive root ("D:\") gives "D:\\TCLS\Client.exe",
     // which the file system accepts. A cancelled browser gives "" and so a
     // look at the current drive's root.
     if (platform::IsRegularFile(chosen + "\\TCLS\\Client.exe")) return {chosen, GameFolder::Source::Chosen};
-    platform::ShowMessageBox(Gbk("请选择英雄联盟游戏目录!"), Gbk("游戏目录错误 "),
-                             platform::kMbOk | platform::kMbIconInformation);
+    dialogs.tell(Gbk("请选择英雄联盟游戏目录!"), Gbk("游戏目录错误 "));
     return {};
 }

@@ -2,6 +2,7 @@
 // picked by hand and accepted only when the game's launcher lies under it.
 #pragma once
 
+#include <functional>
 #include <utility>
 
 #include "base/Text.h"
@@ -37,8 +38,16 @@ Text GameFolderUnsupportedText();
 // page 936 lacks counts as no value: every path made from it would name
 // another folder.
 GameFolder DiscoverGameFolder(const RegistryReader& registry);
+// How a choice of folder reaches the user, provided by whoever asks: the
+// folder browser (its prompt, the folder it opens at; `exact` false when the
+// path lost characters) and a box that tells why a choice was refused.
+struct GameFolderDialogs {
+    std::function<Text(const Text& prompt, const Text& current, bool* exact)> browse;
+    std::function<void(const Text& text, const Text& title)> tell;
+};
+
 // The folder browser, opened at `current` (the game folder in use, may be
 // empty); a folder holding "TCLS\Client.exe" is Chosen. Any other choice
 // tells the user so and gives Source::None; so does a folder whose path has
 // a character code page 936 lacks, before anything looks at it.
-GameFolder ChooseGameFolder(const Text& current);
+GameFolder ChooseGameFolder(const Text& current, const GameFolderDialogs& dialogs);

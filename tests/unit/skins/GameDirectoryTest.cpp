@@ -83,6 +83,12 @@ struct GameDirectoryTest : ::testing::Test {
     platform::FolderChoice choice;
     platform::DialogStandIn dialogs;
     std::filesystem::path folder;
+    // The user's side of a choice: the browser's answer and the boxes shown.
+    GameFolderDialogs asked{[this](const Text&, const Text&, bool* exact) {
+                                if (exact) *exact = choice.exact;
+                                return choice.path;
+                            },
+                            [this](const Text& text, const Text& title) { boxes.emplace_back(text, title); }};
 
     void SetUp() override {
         dialogs.messageBox = [this](const Text& text, const Text& title, unsigned) {
@@ -151,7 +157,7 @@ TEST_F(GameDirectoryTest, AChosenFolderCountsOnlyWithTheLauncher) {
     MakeLauncher();
     for (const Text& picked : {FolderText(), FolderText() + "\\"}) {
         choice = {picked, true};
-        const GameFolder chosen = ChooseGameFolder(Text());
+        const GameFolder chosen = ChooseGameFolder(Text(), asked);
         EXPECT_EQ(chosen.folder, picked);  // kept unchanged, a final backslash included
         EXPECT_EQ(chosen.source, GameFolder::Source::Chosen);
     }
@@ -161,7 +167,7 @@ TEST_F(GameDirectoryTest, AChosenFolderCountsOnlyWithTheLauncher) {
 TEST_F(GameDirectoryTest, FolderWithoutTheLauncherOrCancelledBrowserIsRefusedWithABox) {
     for (const Text& picked : {FolderText(), Text()}) {
         choice = {picked, true};
-        const GameFolder chosen = ChooseGameFolder(Text());
+        const GameFolder chosen = ChooseGameFolder(Text(), asked);
         EXPECT_EQ(chosen.folder, "");
         EXPECT_EQ(chosen.source, GameFolder::Source::None);
     }
@@ -176,7 +182,7 @@ TEST_F(GameDirectoryTest, FolderWithoutTheLauncherOrCancelledBrowserIsRefusedWit
 TEST_F(GameDirectoryTest, AChoiceWithoutACodePage936FormIsRefusedFirst) {
     MakeLauncher();
     choice = {FolderText(), false};
-    const GameFolder chosen = ChooseGameFolder(Text());
+    const GameFolder chosen = ChooseGameFolder(Text(), asked);
     EXPECT_EQ(chosen.folder, "");
     EXPECT_EQ(chosen.source, GameFolder::Source::None);
     EXPECT_EQ(chosen.unsupported, FolderText());
