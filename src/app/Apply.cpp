@@ -88,11 +88,6 @@ bool WaitForAppliesToEnd(int timeoutMs) {
     return !current || current->applier.WaitUntilIdle(timeoutMs);
 }
 
-void FinishSkinDownload(const Text& downloaded, bool complete, const Text& reason) {
-    if (const std::shared_ptr<ProcessApply> current = CurrentApply())
-        current->applier.FinishDownload(downloaded, complete, reason);
-}
-
 void ApplySelectedSkin() {
     const Text button = ui::ApplyButtonName();
     if (mainWindow.Disabled(button)) return;

@@ -12,8 +12,8 @@ void CreateDownloads() {
     ProcessDownloads().Create(LoadSettings());
 }
 
-void ReplaceDownloader(const DownloaderSettings& settings, std::int64_t maxArchiveBytes) {
-    ProcessDownloads().Replace(settings, maxArchiveBytes);
+void ReplaceDownloader(const DownloaderSettings& settings) {
+    ProcessDownloads().Replace(settings);
 }
 
 void StopDownloads() {
@@ -24,19 +24,8 @@ bool CancelDownload(int timeoutMs) {
     return ProcessDownloads().Cancel(timeoutMs);
 }
 
-std::int64_t DownloadLengthLimit(const Text& fileName) {
-    return ProcessDownloads().LengthLimit(fileName);
-}
-
-bool AddDownload(const Text& address, const Text& directory, const Text& fileName) {
-    const bool catalogue = fileName == "sj.edb";
-    return ProcessDownloads().Add(address, directory, fileName,
-                                  [catalogue](const Text& downloaded, bool complete, const Text& reason) {
-                                      if (catalogue)
-                                          FinishHeroDataDownload(downloaded, complete, reason);
-                                      else
-                                          FinishSkinDownload(downloaded, complete, reason);
-                                  });
+bool AddDownload(const DownloadRequest& request) {
+    return ProcessDownloads().Add(request);
 }
 
 bool WaitForDownloadToEnd(int timeoutMs) {

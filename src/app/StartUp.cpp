@@ -124,10 +124,6 @@ CatalogueReport WaitForHeroDataRefresh(int timeoutMs) {
     return ProcessStartUp()->refresh().Wait(timeoutMs);
 }
 
-void FinishHeroDataDownload(const Text& downloaded, bool complete, const Text& reason) {
-    ProcessStartUp()->refresh().FinishDownload(downloaded, complete, reason);
-}
-
 void CheckRemoteConfig() {
     const ProgramPlace place = ProgramPlaceFromSettings(ProcessStartUp()->services().settings);
     ui::ShowStatisticsPage(place.makerHost);

@@ -21,8 +21,8 @@
 #include "platform/LogFile.h"
 #include "platform/Settings.h"
 #include "ui/Handlers.h"
+#include "ui/MainWindowHost.h"
 #include "ui/MainWindowLayout.h"
-#include "ui/pack/win32/HostWindow.h"
 
 namespace {
 
@@ -76,15 +76,14 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     std::atexit(&ReleaseGlobals);
     BuildMainWindowLayout(mainWindow);
     {
-        pack::win32::HostWindow window(mainWindow);
-        if (!testing.folder.empty()) window.SetDumpPath(testing.folder + "\\model.txt");
+        const Text dumpPath = testing.folder.empty() ? Text() : testing.folder + "\\model.txt";
         // Dialogs are owned by the window from before its created handler
         // runs (the start-up worker may raise one) until it is gone.
-        const auto created = [&window] {
-            platform::SetDialogOwner(window.handle());
+        const auto created = [](HWND handle) {
+            platform::SetDialogOwner(handle);
             OnWindowCreated();
         };
-        if (window.Create(instance, created)) window.RunMessageLoop();
+        ui::RunMainWindow(instance, dumpPath, created);
         platform::SetDialogOwner(nullptr);
     }
     // At once, not at exit: by then static objects are already destroyed,

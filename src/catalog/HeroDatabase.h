@@ -15,6 +15,9 @@
 
 #include "catalog/CatalogueFile.h"
 
+// The catalogue's file name in the program's folder.
+constexpr const char kCatalogueFileName[] = "sj.edb";
+
 // Field numbers of a hero record, by meaning.
 struct HeroRecord {
     static constexpr int heroName = 1;

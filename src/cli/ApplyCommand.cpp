@@ -35,7 +35,7 @@ int FindCliHero(HeroDatabase& database, const Text& hero) {
 }
 
 bool OpenCliCatalogue(const CommandLine& line) {
-    const Text path = line.Option("catalogue", platform::ProgramDirectory() + "\\sj.edb");
+    const Text path = line.Option("catalogue", platform::ProgramDirectory() + "\\" + kCatalogueFileName);
     HeroDatabase& database = TheHeroDatabase();
     if (!database.Open(path, CliSettings().cataloguePassword)) {
         PrintError("skinhelper-cli: " + path + ": " + DescribeCatalogueError(database.LastError()) + "\n");
@@ -84,32 +84,25 @@ int RunApply(const CommandLine& line) {
     BackgroundDownload downloads;
     downloads.Create(CliSettings());
     PrintingObserver observer;
-    SkinApplier* applier = nullptr;
     Services services;
     services.settings = CliSettings();
-    services.startDownload = [&downloads, &applier](const Text& address, const Text& directory, const Text& name) {
-        return downloads.Add(address, directory, name,
-                             [&applier](const Text& downloaded, bool complete, const Text& reason) {
-                                 applier->FinishDownload(downloaded, complete, reason);
-                             });
-    };
+    services.startDownload = [&downloads](const DownloadRequest& request) { return downloads.Add(request); };
     services.cancelDownload = [&downloads](int timeoutMs) { return downloads.Cancel(timeoutMs); };
-    SkinApplier theApplier(database, services, observer);
-    applier = &theApplier;
+    SkinApplier applier(database, services, observer);
 
     SkinChoice choice;
     choice.record = record;
     choice.skin = skin;
     choice.gameDirectory = game;
     choice.apiHost = services.settings.apiHost;
-    applier->Start(choice);
+    applier.Start(choice);
     // The panel's timer: one progress line a second while the archive downloads.
-    while (!applier->WaitUntilIdle(1000))
+    while (!applier.WaitUntilIdle(1000))
         if (!downloads.WaitUntilIdle(0)) PrintError(downloads.ReadProgress().line + "\n");
     downloads.WaitUntilIdle(60000);
     // The apply's and the downloader's threads are joined before main
     // returns, so exit's clean-up never runs beside them.
-    applier->Stop();
+    applier.Stop();
     downloads.Stop();
     return observer.listed ? 0 : 1;
 }

@@ -61,24 +61,17 @@ int RunCheck(const CommandLine& line) {
 
     BackgroundDownload downloads;
     downloads.Create(settings);
-    HeroDataRefresh* refresh = nullptr;
     Services services;
     services.settings = settings;
-    services.startDownload = [&downloads, &refresh](const Text& address, const Text& directory, const Text& name) {
-        return downloads.Add(address, directory, name,
-                             [&refresh](const Text& downloaded, bool complete, const Text& reason) {
-                                 refresh->FinishDownload(downloaded, complete, reason);
-                             });
-    };
+    services.startDownload = [&downloads](const DownloadRequest& request) { return downloads.Add(request); };
     services.cancelDownload = [&downloads](int timeoutMs) { return downloads.Cancel(timeoutMs); };
     services.messageBox = &platform::ShowMessageBox;
     CliStartUpObserver observer(services);
-    HeroDataRefresh theRefresh(services, observer);
-    refresh = &theRefresh;
+    HeroDataRefresh refresh(services, observer);
 
-    StartUpReport report = RunStartUpChecks(place, theRefresh, observer);
+    StartUpReport report = RunStartUpChecks(place, refresh, observer);
     while (!report.updateNotice && report.catalogue.outcome == CatalogueOutcome::Pending)
-        report.catalogue = theRefresh.Wait(60000);
+        report.catalogue = refresh.Wait(60000);
     // The downloader's threads are joined before main returns.
     downloads.Stop();
     platform::SetDialogStandIn(nullptr);

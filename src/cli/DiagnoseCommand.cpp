@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "catalog/CatalogueFile.h"
+#include "catalog/HeroDatabase.h"
 #include "cli/Commands.h"
 #include "platform/CodePage.h"
 #include "platform/IniFile.h"
@@ -84,7 +85,7 @@ int RunDiagnose(const CommandLine& line) {
     input.programFolder = platform::ProgramDirectory();
     input.settings = CliSettings();
     CatalogueFile catalogue;
-    const Text path = line.Option("catalogue", input.programFolder + "\\sj.edb");
+    const Text path = line.Option("catalogue", input.programFolder + "\\" + kCatalogueFileName);
     input.catalogueOpen = catalogue.Open(path, CliSettings().cataloguePassword, CatalogueAccess::ReadOnly);
     input.catalogueState = input.catalogueOpen ? "opened" : DescribeCatalogueError(catalogue.LastError());
     catalogue.Close();

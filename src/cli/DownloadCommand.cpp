@@ -118,17 +118,7 @@ int RunDownload(const CommandLine& line) {
     RemoveUnlessDownloading(partial);
 
     Progress progress;
-    DownloadTask task;
-    task.flags = kTransferDownload;
-    task.url = url;
-    task.savePath = partial;
-    task.connections = connections;
-    task.stopWait = 1000;
-    task.connectTimeout = 5000;
-    task.sendTimeout = 5000;
-    task.receiveTimeout = 10000;
-    task.receiveChunk = 10240;
-    task.maxLength = CliSettings().maxArchiveBytes;
+    DownloadTask task = FileDownloadTask(url, partial, connections, CliSettings().maxArchiveBytes);
     task.statusCallback = [&progress](const Text& status) {
         if (status.compare(0, 10, "connecting") == 0) return;
         std::lock_guard<std::mutex> lock(progress.mutex);
@@ -148,10 +138,7 @@ int RunDownload(const CommandLine& line) {
         return kSaveUnderCounterName;
     };
 
-    DownloaderSettings settings;
-    settings.retryPauseMs = CliSettings().retryPauseMs;
-    settings.stallGiveUpMs = CliSettings().stallGiveUpMs;
-    Downloader downloader(settings);
+    Downloader downloader(DownloaderSettingsFrom(CliSettings()));
     if (!downloader.AddTask(task)) {
         PrintError("skinhelper-cli: \"" + RedactedAddress(url) + "\" is not an http:// or https://host/path address\n");
         return 1;

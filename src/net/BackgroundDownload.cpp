@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "net/DownloadFailure.h"
 #include "platform/CodePage.h"
 
 // One download from Add to the return of its end step. Its events reach it
@@ -13,21 +12,17 @@
 // previous one never mixes their files.
 struct BackgroundDownload::Run {
     Text partPath;  // where the bytes go; the downloader may pick a counter name
-    EndStep ended;
+    std::function<void(const DownloadEnd& end)> ended;
     bool running = true;
-    DownloadFailureReason reason;  // from the task's status lines
+    DownloadFailure failure;  // the last one the task met
 };
 
-namespace {
-
-DownloaderSettings SettingsForDownloader(const Settings& settings) {
+DownloaderSettings DownloaderSettingsFrom(const Settings& settings) {
     DownloaderSettings result;
     result.retryPauseMs = settings.retryPauseMs;
     result.stallGiveUpMs = settings.stallGiveUpMs;
     return result;
 }
-
-}  // namespace
 
 BackgroundDownload::~BackgroundDownload() {
     Stop();
@@ -45,17 +40,18 @@ std::int32_t BackgroundDownload::OnEvent(const std::shared_ptr<Run>& run, std::i
         totalSize_ = static_cast<double>(arg3);
         if (arg4) run->partPath = reinterpret_cast<const char*>(arg4);
     } else if (code == kTaskEnded) {
-        Text downloaded, reason;
+        DownloadEnd end;
+        end.complete = arg4 == 1;
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            downloaded = run->partPath;
-            reason = run->reason.Reason();
+            end.downloaded = run->partPath;
+            if (!end.complete) end.failure = run->failure;
         }
         // A task that failed before making its file names one that another
         // process's download may be writing; the end step removes what it is
         // given. Ours is closed by now, so a holder is someone else.
-        if (arg4 != 1 && FileBeingDownloaded(downloaded)) downloaded.clear();
-        if (run->ended) run->ended(downloaded, arg4 == 1, arg4 == 1 ? Text() : reason);
+        if (!end.complete && FileBeingDownloaded(end.downloaded)) end.downloaded.clear();
+        if (run->ended) run->ended(end);
         std::lock_guard<std::mutex> lock(mutex_);
         run->running = false;
         runs_.erase(std::remove(runs_.begin(), runs_.end(), run), runs_.end());
@@ -67,16 +63,14 @@ std::int32_t BackgroundDownload::OnEvent(const std::shared_ptr<Run>& run, std::i
 void BackgroundDownload::Create(const Settings& settings) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (downloader_ && !stopped_) return;
-    downloader_ = std::make_shared<Downloader>(SettingsForDownloader(settings));
-    maxArchiveBytes_ = settings.maxArchiveBytes;
+    downloader_ = std::make_shared<Downloader>(DownloaderSettingsFrom(settings));
     stopped_ = false;
 }
 
-void BackgroundDownload::Replace(const DownloaderSettings& settings, std::int64_t maxArchiveBytes) {
+void BackgroundDownload::Replace(const DownloaderSettings& settings) {
     Stop();
     std::lock_guard<std::mutex> lock(mutex_);
     downloader_ = std::make_shared<Downloader>(settings);
-    maxArchiveBytes_ = maxArchiveBytes;
     stopped_ = false;
 }
 
@@ -119,41 +113,27 @@ Text DownloadPartPath(const Text& directory, const Text& fileName, const Text& a
     return directory + "\\" + hex + "-" + fileName + ".part";
 }
 
-std::int64_t BackgroundDownload::LengthLimit(const Text& fileName) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return fileName == "sj.edb" ? kMaxCatalogueBytes : maxArchiveBytes_;
-}
-
-bool BackgroundDownload::Add(const Text& address, const Text& directory, const Text& fileName, EndStep ended) {
+bool BackgroundDownload::Add(const DownloadRequest& request) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!downloader_ || downloader_->Busy()) return false;
     // A directory that ends with a backslash gives a doubled one here; the
     // file systems read it as one.
-    const Text part = DownloadPartPath(directory, fileName, address);
+    const Text part = DownloadPartPath(request.directory, request.fileName, request.address);
     // A part left by an earlier run would send the bytes to a counter name;
     // one that another process is writing stays, and this task takes a
     // counter name beside it.
     RemoveUnlessDownloading(part);
     auto run = std::make_shared<Run>();
     run->partPath = part;
-    run->ended = std::move(ended);
-    task_.flags = kTransferDownload;
-    task_.url = TrimSpaces(address);
-    task_.stopWait = 1000;
-    task_.connections = 5;
-    task_.savePath = part;
-    task_.connectTimeout = 5000;
-    task_.sendTimeout = 5000;
-    task_.receiveTimeout = 10000;
-    task_.receiveChunk = 10240;
-    task_.maxLength = fileName == "sj.edb" ? kMaxCatalogueBytes : maxArchiveBytes_;
-    task_.eventCallback = [this, run](std::int32_t code, std::intptr_t, std::int64_t arg3, std::intptr_t arg4,
-                                      std::intptr_t) { return OnEvent(run, code, arg3, arg4); };
-    task_.statusCallback = [this, run](const Text& line) {
+    run->ended = request.ended;
+    DownloadTask task = FileDownloadTask(TrimSpaces(request.address), part, 5, request.maxLength);
+    task.eventCallback = [this, run](std::int32_t code, std::intptr_t, std::int64_t arg3, std::intptr_t arg4,
+                                     std::intptr_t) { return OnEvent(run, code, arg3, arg4); };
+    task.failureCallback = [this, run](const DownloadFailure& failure) {
         std::lock_guard<std::mutex> lock(mutex_);
-        run->reason.See(line);
+        run->failure = failure;
     };
-    if (!downloader_->AddTask(task_)) return false;
+    if (!downloader_->AddTask(task)) return false;
     runs_.push_back(std::move(run));
     // The previous task's length would make the first ticks' percentage wrong.
     totalSize_ = 0;

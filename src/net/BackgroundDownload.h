@@ -1,7 +1,6 @@
 // One background download at a time over a Downloader, as the program and
-// the CLI use it: the bytes go to a part file beside the target, the size of
-// what is accepted depends on the file's name, and each download's end goes
-// to the step given when it was started.
+// the CLI use it: the bytes go to a part file beside the target, and each
+// download's end goes to the step that whoever started it handed over.
 #pragma once
 
 #include <condition_variable>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "base/Text.h"
+#include "net/DownloadRequest.h"
 #include "net/DownloadTask.h"
 #include "net/Downloader.h"
 #include "platform/Settings.h"
@@ -35,39 +35,32 @@ struct DownloadProgress {
 // parts of their own, in one process or several.
 Text DownloadPartPath(const Text& directory, const Text& fileName, const Text& address);
 
+// The downloader's settings as the program's settings give them: the retry
+// pause and the stall limit.
+DownloaderSettings DownloaderSettingsFrom(const Settings& settings);
+
 class BackgroundDownload {
 public:
-    // Run on the downloader's thread when a download ends: `downloaded` is the
-    // file the bytes went to (empty when that file is another download's,
-    // which the step must leave alone); `complete` is true only when every byte of the
-    // announced length arrived and was written; `reason` says in Chinese why
-    // an incomplete one failed (DownloadFailureReason), empty when nothing
-    // told. The downloader is already free then, so the step may start the
-    // next download.
-    using EndStep = std::function<void(const Text& downloaded, bool complete, const Text& reason)>;
-
     BackgroundDownload() = default;
     ~BackgroundDownload();  // Stop()
     BackgroundDownload(const BackgroundDownload&) = delete;
     BackgroundDownload& operator=(const BackgroundDownload&) = delete;
 
-    // A downloader with the retry pause, the stall limit and the largest
-    // archive of `settings`. Later calls keep a downloader that still takes
-    // tasks; one stopped by Stop is replaced.
+    // A downloader with the retry pause and the stall limit of `settings`.
+    // Later calls keep a downloader that still takes tasks; one stopped by
+    // Stop is replaced.
     void Create(const Settings& settings);
-    // A fresh downloader with `settings` and the largest skin archive
-    // accepted; a task still running on the old one is stopped first.
-    void Replace(const DownloaderSettings& settings, std::int64_t maxArchiveBytes = Settings().maxArchiveBytes);
+    // A fresh downloader with `settings`; a task still running on the old
+    // one is stopped first.
+    void Replace(const DownloaderSettings& settings);
 
-    // Starts downloading `address` into `directory` for the file `fileName`.
-    // A file announced larger than kMaxCatalogueBytes for "sj.edb", or than
-    // the largest archive for any other name, or than the volume's free
-    // space, is not downloaded: the task ends at once, incomplete. False when
-    // the downloader refused the task (one already runs, or the address is
-    // not a plain "http://host/path" address): no end will come.
-    bool Add(const Text& address, const Text& directory, const Text& fileName, EndStep ended);
-    // The largest length Add accepts for `fileName`.
-    std::int64_t LengthLimit(const Text& fileName);
+    // Starts downloading `request.address` into a part file in
+    // `request.directory` (DownloadPartPath). When it ends, `request.ended`
+    // hears it on the downloader's thread: `downloaded` is empty when the
+    // file is another download's; the failure is the last one the task met.
+    // False when the downloader refused the task (one already runs, or the
+    // address is not a plain "http[s]://host/path" address): no end will come.
+    bool Add(const DownloadRequest& request);
     // Blocks until no download runs (every end step has returned) or
     // `timeoutMs` passed; true when none runs.
     bool WaitUntilIdle(int timeoutMs);
@@ -92,8 +85,6 @@ private:
     std::condition_variable ended_;
     std::shared_ptr<Downloader> downloader_;
     bool stopped_ = false;
-    std::int64_t maxArchiveBytes_ = Settings().maxArchiveBytes;
     double totalSize_ = 0;                    // announced by the running task
-    DownloadTask task_;                       // reused for every download; Add sets its fields
     std::vector<std::shared_ptr<Run>> runs_;  // those still running
 };

@@ -9,6 +9,7 @@
 #include "base/Url.h"
 #include "net/DownloadJob.h"
 #include "platform/ByteStream.h"
+#include "platform/Paths.h"
 #include "platform/Socket.h"
 
 namespace {
@@ -52,9 +53,9 @@ private:
     int segment_ = DownloadPlan::kNoSegment;
     std::uint64_t windowStartMs_ = 0;
     std::int64_t windowBytes_ = 0;
-    // How the network failed this try ("timed out", "connection cut",
-    // "cannot connect"): told before the retry, for the log and the reason.
-    Text lost_;
+    // How the network failed this try (timed out, cut, no connection):
+    // told before the retry, for the log and the reason.
+    DownloadFailureKind lost_ = DownloadFailureKind::None;
 };
 
 ConnectionEnd Connection::Run() {
@@ -86,8 +87,8 @@ ConnectionEnd Connection::Run() {
             case Outcome::Failed:
                 return ConnectionEnd::Failed;
             case Outcome::NetworkFailure:
-                if (!lost_.empty()) job_.Status(lost_);
-                lost_.clear();
+                if (lost_ != DownloadFailureKind::None) job_.Fail({lost_});
+                lost_ = DownloadFailureKind::None;
                 if (++retries > job_.settings.retryCount) return ConnectionEnd::RetriesExhausted;
                 job_.Status("retry " + std::to_string(retries));
                 if (!job_.PauseUnlessStopped(job_.settings.retryPauseMs)) return ConnectionEnd::Stopped;
@@ -113,7 +114,7 @@ Outcome Connection::Wait(bool forWrite, int timeoutMs, bool connecting) {
         if (job_.stop) return Outcome::Stopped;
         const std::uint64_t now = platform::TickCountMs();
         if (now >= deadline) {
-            lost_ = "timed out";
+            lost_ = DownloadFailureKind::TimedOut;
             return Outcome::NetworkFailure;
         }
         const int slice = static_cast<int>(std::min<std::uint64_t>(kSliceMs, deadline - now));
@@ -122,7 +123,7 @@ Outcome Connection::Wait(bool forWrite, int timeoutMs, bool connecting) {
                                                      : stream_->WaitReadable(slice);
         if (wait == platform::SocketWait::Ready) return Outcome::Done;
         if (wait == platform::SocketWait::Failed) {
-            lost_ = connecting ? "cannot connect" : "connection cut";
+            lost_ = connecting ? DownloadFailureKind::CannotConnect : DownloadFailureKind::ConnectionCut;
             return Outcome::NetworkFailure;
         }
     }
@@ -156,7 +157,7 @@ Outcome Connection::Request(const Text& firstUrl, std::int64_t start, ResponseHe
             // Bytes asked for over https must not come over plain http,
             // where anyone on the way could change them: the task ends.
             if (target.tls && !ParseDownloadAddress(next).tls) {
-                job_.Status("insecure redirect to " + RedactedAddress(next));
+                job_.Fail({DownloadFailureKind::InsecureRedirect}, "insecure redirect to " + RedactedAddress(next));
                 return Outcome::Failed;
             }
             url = next;
@@ -164,7 +165,9 @@ Outcome Connection::Request(const Text& firstUrl, std::int64_t start, ResponseHe
             continue;
         }
         if (head.status != 200 && head.status != 206) {
-            job_.Status("HTTP status " + std::to_string(head.status));
+            DownloadFailure failure{DownloadFailureKind::HttpStatus};
+            failure.status = head.status;
+            job_.Fail(failure);
             return Outcome::Refused;
         }
         if (url != firstUrl) job_.SetEffectiveUrl(url);
@@ -188,7 +191,7 @@ Outcome Connection::Open(const DownloadAddress& target, const DownloadAddress& p
     job_.Status("connecting " + host + ":" + std::to_string(port));
     Close();
     if (!socket_.StartConnect(host, port)) {
-        lost_ = "cannot connect";
+        lost_ = DownloadFailureKind::CannotConnect;
         return Outcome::NetworkFailure;
     }
     Outcome step = Wait(true, job_.task.connectTimeout, true);
@@ -204,14 +207,18 @@ Outcome Connection::Open(const DownloadAddress& target, const DownloadAddress& p
         step = ReadHead(answer);
         if (step != Outcome::Done) return step;
         if (answer.status != 200 || !pending_.empty()) {
-            job_.Status("proxy status " + std::to_string(answer.status));
+            DownloadFailure refused{DownloadFailureKind::ProxyStatus};
+            refused.status = answer.status;
+            job_.Fail(refused);
             return Outcome::Refused;
         }
     }
     platform::TlsFailure failure = platform::TlsFailure::None;
     stream_ = platform::StartTls(socket_, target.host, job_.task.connectTimeout, failure, &job_.stop);
     if (stream_) return Outcome::Done;
-    job_.Status(platform::DescribeTlsFailure(failure));
+    DownloadFailure refused{DownloadFailureKind::Certificate};
+    refused.certificate = failure;
+    job_.Fail(refused);
     if (job_.stop) return Outcome::Stopped;
     return failure == platform::TlsFailure::Handshake ? Outcome::NetworkFailure : Outcome::Failed;
 }
@@ -226,7 +233,7 @@ Outcome Connection::SendAll(const Text& bytes) {
             continue;
         }
         if (n <= 0) {
-            lost_ = "connection cut";
+            lost_ = DownloadFailureKind::ConnectionCut;
             return Outcome::NetworkFailure;
         }
         sent += static_cast<std::size_t>(n);
@@ -242,7 +249,7 @@ Outcome Connection::ReadHead(ResponseHead& head) {
         const long n = stream_->Receive(buffer_.data(), buffer_.size());
         if (n == platform::kSocketWouldBlock) continue;
         if (n <= 0) {
-            lost_ = "connection cut";
+            lost_ = DownloadFailureKind::ConnectionCut;
             return Outcome::NetworkFailure;
         }
         received.append(buffer_.data(), static_cast<std::size_t>(n));
@@ -267,18 +274,11 @@ Outcome Connection::Fetch(std::int64_t start) {
         std::int64_t total = head.contentLength;
         if (head.status == 206) total = head.hasRange && head.rangeStart == 0 ? head.rangeTotal : -1;
         if (total < 0) {
-            job_.Status("no length");
+            job_.Fail({DownloadFailureKind::NoLength});
             return Outcome::Refused;
         }
-        const Text refusal = job_.LengthRefusal(total);
-        if (!refusal.empty()) {
-            job_.Status(refusal);
-            return Outcome::Refused;
-        }
-        if (!job_.StartFile(total, id_)) {
-            job_.Status("cannot write the file");
-            return Outcome::Failed;
-        }
+        if (job_.RefuseLength(total)) return Outcome::Refused;
+        if (!job_.StartFile(total, id_)) return Outcome::Failed;
         plan = job_.Plan();
         segment_ = plan->SegmentCount() > 0 ? 0 : DownloadPlan::kNoSegment;
         if (segment_ == DownloadPlan::kNoSegment) return Outcome::Done;  // an empty file
@@ -353,7 +353,7 @@ Outcome Connection::Stream(DownloadPlan& plan, std::int64_t streamPos) {
             continue;
         }
         if (n <= 0) {  // dropped before our part was complete
-            lost_ = "connection cut";
+            lost_ = DownloadFailureKind::ConnectionCut;
             return Outcome::NetworkFailure;
         }
         job_.Received(n);
@@ -382,7 +382,7 @@ Outcome Connection::Consume(DownloadPlan& plan, const char* data, std::size_t si
         const std::int64_t allowed = plan.Claim(segment_, id_, static_cast<std::int64_t>(size));
         if (allowed > 0) {
             if (!job_.file.WriteAt(streamPos, data, static_cast<std::size_t>(allowed))) {
-                job_.Status("cannot write the file");
+                job_.FailToWrite(platform::LastSystemError());
                 return Outcome::Failed;
             }
             if (!plan.Advance(segment_, id_, allowed, platform::TickCountMs())) return Outcome::Done;

@@ -50,6 +50,45 @@ DownloadJob::DownloadJob(const DownloadTask& copy, const DownloaderSettings& glo
     if (!savePath.empty() && savePath.back() == '\\') savePath += FileNameFromPath(address.path);
 }
 
+namespace {
+
+// The status line of a failure that has no words of its own.
+Text FailureLine(const DownloadFailure& failure) {
+    switch (failure.kind) {
+        case DownloadFailureKind::HttpStatus:
+            return "HTTP status " + std::to_string(failure.status);
+        case DownloadFailureKind::ProxyStatus:
+            return "proxy status " + std::to_string(failure.status);
+        case DownloadFailureKind::NoLength:
+            return "no length";
+        case DownloadFailureKind::TimedOut:
+            return "timed out";
+        case DownloadFailureKind::ConnectionCut:
+            return "connection cut";
+        case DownloadFailureKind::CannotConnect:
+            return "cannot connect";
+        case DownloadFailureKind::CannotWrite:
+            return "cannot write the file" +
+                   (failure.systemError ? " (system error " + std::to_string(failure.systemError) + ")" : Text());
+        default:
+            // A refused certificate says why in the user's words.
+            return DownloadFailureText(failure);
+    }
+}
+
+}  // namespace
+
+void DownloadJob::Fail(const DownloadFailure& failure, const Text& line) {
+    if (task.failureCallback) task.failureCallback(failure);
+    Status(line.empty() ? FailureLine(failure) : line);
+}
+
+void DownloadJob::FailToWrite(unsigned long systemError) {
+    DownloadFailure failure{DownloadFailureKind::CannotWrite};
+    failure.systemError = systemError;
+    Fail(failure);
+}
+
 void DownloadJob::Status(const Text& line) const {
     if (line.rfind("retry ", 0) == 0) ++retries;
     if (line == "connection cut") ++cuts;
@@ -123,10 +162,14 @@ bool DownloadJob::StartFile(std::int64_t total, int owner) {
         }
     }
     // Held from here to the task's end; a file that another task holds is not ours to write.
+    unsigned long writeError = 0;
     if (ok && !(CreateUnlessPresent(path) && file.Open(path) == platform::FileOpenResult::Opened &&
-                file.TryLock(kWritingLockOffset, 1) == platform::LockResult::Locked && file.SetLength(0)))
+                file.TryLock(kWritingLockOffset, 1) == platform::LockResult::Locked && file.SetLength(0))) {
         ok = false;
+        writeError = platform::LastSystemError();
+    }
 
+    if (!ok) FailToWrite(writeError);
     std::lock_guard<std::mutex> lock(mutex);
     savePath = path.empty() ? savePath : path;
     total_ = total;
@@ -159,9 +202,12 @@ void DownloadJob::Received(std::int64_t bytes) {
     lastReceiveMs = platform::TickCountMs();
 }
 
-Text DownloadJob::LengthRefusal(std::int64_t total) {
-    if (task.maxLength > 0 && total > task.maxLength)
-        return "too large: " + std::to_string(total) + " bytes announced, at most " + std::to_string(task.maxLength);
+bool DownloadJob::RefuseLength(std::int64_t total) {
+    if (task.maxLength > 0 && total > task.maxLength) {
+        Fail({DownloadFailureKind::TooLarge}, "too large: " + std::to_string(total) + " bytes announced, at most " +
+                                                  std::to_string(task.maxLength));
+        return true;
+    }
     Text path;
     {
         std::lock_guard<std::mutex> lock(mutex);
@@ -171,10 +217,12 @@ Text DownloadJob::LengthRefusal(std::int64_t total) {
     const int slash = std::max(FindTextReverse(path, "\\"), FindTextReverse(path, "/"));
     const Text folder = slash < 1 ? Text(".") : path.substr(0, static_cast<std::size_t>(std::max(slash - 1, 1)));
     const std::int64_t free = platform::FreeDiskBytes(folder);
-    if (free >= 0 && free < total)
-        return "not enough free space: " + std::to_string(total) + " bytes announced, " + std::to_string(free) +
-               " free";
-    return Text();
+    if (free >= 0 && free < total) {
+        Fail({DownloadFailureKind::DiskFull}, "not enough free space: " + std::to_string(total) +
+                                                  " bytes announced, " + std::to_string(free) + " free");
+        return true;
+    }
+    return false;
 }
 
 void DownloadJob::End(std::int64_t length, bool complete) {
@@ -223,7 +271,7 @@ void DownloadJob::Control() {
                 stop = true;
                 changed.notify_all();
                 lock.unlock();  // the status callback is the caller's code
-                Status("no data for " + std::to_string(settings.stallGiveUpMs) + " ms");
+                Fail({DownloadFailureKind::TimedOut}, "no data for " + std::to_string(settings.stallGiveUpMs) + " ms");
                 lock.lock();
                 continue;
             }

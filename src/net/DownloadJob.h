@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "net/DownloadFailure.h"
 #include "net/DownloadPlan.h"
 #include "net/DownloadProtocol.h"
 #include "net/DownloadTask.h"
@@ -32,6 +33,11 @@ struct DownloadJob : std::enable_shared_from_this<DownloadJob> {
 
     std::intptr_t Handle() const { return reinterpret_cast<std::intptr_t>(this); }
     void Status(const Text& line) const;
+    // A failure the task met: its typed form to the task's failure callback,
+    // then its status line (`line`, or one made from the failure).
+    void Fail(const DownloadFailure& failure, const Text& line = Text());
+    // The file could not be created or written; `systemError` from the call that failed.
+    void FailToWrite(unsigned long systemError);
     void StartConnection();
     // Runs on the control thread until every connection has ended and
     // kTaskEnded has been delivered. Marks the task finished first.
@@ -44,10 +50,10 @@ struct DownloadJob : std::enable_shared_from_this<DownloadJob> {
     // that the connections started next cannot take it. False when the task
     // cannot go on.
     bool StartFile(std::int64_t total, int owner);
-    // Why a first response announcing `total` bytes cannot be taken (larger
-    // than the task accepts, or than the free space of the target's volume);
-    // empty when it can.
-    Text LengthRefusal(std::int64_t total);
+    // True, with the failure told, when a first response announcing `total`
+    // bytes cannot be taken: larger than the task accepts, or than the free
+    // space of the target's volume.
+    bool RefuseLength(std::int64_t total);
     // A connection received bytes of the file: the task is not stalled.
     void Received(std::int64_t bytes);
     DownloadPlan* Plan();

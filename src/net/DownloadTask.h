@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "base/Text.h"
+#include "net/DownloadFailure.h"
 
 // Event codes handed to `eventCallback` as its first argument.
 enum DownloadEventCode : std::int32_t {
@@ -29,6 +30,9 @@ using DownloadEventCallback = std::function<std::int32_t(std::int32_t code, std:
                                                          std::intptr_t arg4, std::intptr_t task)>;
 // Status lines come from the connection threads, possibly several at once.
 using DownloadStatusCallback = std::function<void(const Text& line)>;
+// Each failure the task meets, typed, just before its status line; the last
+// one before the end is the task's reason.
+using DownloadFailureCallback = std::function<void(const DownloadFailure& failure)>;
 
 constexpr std::int32_t kTransferDownload = 0x1000;
 constexpr std::int32_t kConnectionBufferSize = 20480;
@@ -48,6 +52,7 @@ struct DownloadTask {
     std::int32_t receiveChunk = kConnectionBufferSize;
     std::int32_t sendChunk = 1024;
     DownloadStatusCallback statusCallback;
+    DownloadFailureCallback failureCallback;
     DownloadEventCallback eventCallback;
     Text uploadAltName;
     std::int32_t ftpTransferType = 1;
@@ -58,3 +63,8 @@ struct DownloadTask {
     // announcing more ends, incomplete, before its file is created.
     std::int64_t maxLength = 0;
 };
+
+// The task of one archive or catalogue as the program and the CLI download
+// it: `connections` connections into the file `savePath`, timeouts short
+// enough for a player who waits, and files longer than `maxLength` refused.
+DownloadTask FileDownloadTask(const Text& url, const Text& savePath, int connections, std::int64_t maxLength);

@@ -2,9 +2,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <map>
-#include <mutex>
-#include <thread>
 
 #include "base/Log.h"
 #include "base/TextHelpers.h"
@@ -24,19 +21,6 @@ constexpr std::size_t kHeaderBuffer = 5000;
 std::atomic<int> connectTimeoutMs{HttpTimeouts{}.connectMs};
 std::atomic<int> requestTimeoutMs{HttpTimeouts{}.requestMs};
 std::atomic<int> requestDeadlineMs{HttpTimeouts{}.deadlineMs};
-
-// Each thread's last outcome. Not thread-local: Windows runs thread-local
-// clean-up under the loader lock, where a thread's end can deadlock.
-std::mutex outcomesMutex;
-std::map<std::thread::id, HttpOutcome>& Outcomes() {
-    static auto* outcomes = new std::map<std::thread::id, HttpOutcome>;
-    return *outcomes;
-}
-
-void SetLastOutcome(const HttpOutcome& outcome) {
-    std::lock_guard<std::mutex> lock(outcomesMutex);
-    Outcomes()[std::this_thread::get_id()] = outcome;
-}
 
 int StatusOf(const Text& rawHeaders) {
     // "HTTP/1.1 404 Not Found"
@@ -70,12 +54,12 @@ const char* FailureName(platform::HttpFailure failure) {
     return "failed";
 }
 
-// Sends `request`, keeps its outcome for the calling thread and logs it (the
-// address as RedactedAddress shows it: queries may carry signed tokens).
-platform::HttpResponse Exchange(const platform::HttpRequest& request) {
+// Sends `request`, tells how it went in `outcome` and logs it (the address
+// as RedactedAddress shows it: queries may carry signed tokens).
+platform::HttpResponse Exchange(const platform::HttpRequest& request, HttpOutcome& outcome) {
     const auto started = std::chrono::steady_clock::now();
     platform::HttpResponse response = platform::SendHttpRequest(request);
-    HttpOutcome outcome;
+    outcome = HttpOutcome();
     outcome.made = true;
     outcome.status = StatusOf(response.rawHeaders);
     outcome.bytes = response.body.size();
@@ -84,7 +68,6 @@ platform::HttpResponse Exchange(const platform::HttpRequest& request) {
     outcome.failure = static_cast<int>(response.failure);
     outcome.certificate = static_cast<int>(response.certificate);
     outcome.systemError = response.systemError;
-    SetLastOutcome(outcome);
     Text line = request.verb + " " +
                 RedactedAddress((request.secure ? "https://" : "http://") + request.host + ":" +
                                 std::to_string(request.port) + request.path) +
@@ -114,10 +97,6 @@ void ApplyLimits(platform::HttpRequest& request, std::size_t maxBodyBytes) {
 
 }  // namespace
 
-HttpOutcome LastHttpOutcome() {
-    std::lock_guard<std::mutex> lock(outcomesMutex);
-    return Outcomes()[std::this_thread::get_id()];
-}
 
 Text DescribeHttpFailure(const HttpOutcome& outcome) {
     if (!outcome.made) return Gbk("未设置服务器");
@@ -223,7 +202,7 @@ Bytes HttpFetch(const Text& url, HttpCall& call) {
     request.noRedirect = call.noRedirect;
     ApplyLimits(request, kMaxDocumentBytes);
     // No host (an empty setting) means no request, as with an unreachable server.
-    SetLastOutcome(HttpOutcome());
+    call.outcome = HttpOutcome();
     if (request.host.empty()) return Bytes();
 
     const Text headers = CompleteRequestHeaders(call.extraHeaders, url, call.cookies);
@@ -234,7 +213,7 @@ Bytes HttpFetch(const Text& url, HttpCall& call) {
         request.body = body;
         request.sendBody = true;
     }
-    const platform::HttpResponse response = Exchange(request);
+    const platform::HttpResponse response = Exchange(request, call.outcome);
     if (!response.opened) return Bytes();
 
     call.extraHeaders = headers;
@@ -260,10 +239,14 @@ Text HttpFetchText(const Text& url, int method, const Text& postText) {
 }
 
 Bytes HttpGetBytes(const Text& address, std::size_t maxBytes) {
-    SetLastOutcome(HttpOutcome());
-    if (address.empty()) return Bytes();
+    return HttpGet(address, maxBytes).bytes;
+}
+
+HttpBody HttpGet(const Text& address, std::size_t maxBytes) {
+    HttpBody result;
+    if (address.empty()) return result;
     const UrlParts parts = CrackUrl(address);
-    if (!parts.valid) return Bytes();
+    if (!parts.valid) return result;
     platform::HttpRequest request;
     request.host = parts.host;
     request.port = parts.port;
@@ -277,5 +260,6 @@ Bytes HttpGetBytes(const Text& address, std::size_t maxBytes) {
     request.needFile = false;
     request.chunkSize = 0;
     ApplyLimits(request, maxBytes);
-    return Exchange(request).body;
+    result.bytes = Exchange(request, result.outcome).body;
+    return result;
 }

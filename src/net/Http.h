@@ -8,6 +8,18 @@
 
 #include "base/Text.h"
 
+// How a request went, handed back with its body for the reasons shown
+// beside a failure. Requests are logged as they end.
+struct HttpOutcome {
+    bool made = false;  // a request was attempted
+    int status = 0;     // of the last response; 0 when none came
+    std::size_t bytes = 0;
+    long long milliseconds = 0;
+    int failure = 0;      // platform::HttpFailure
+    int certificate = 0;  // platform::TlsFailure, for a refused certificate
+    unsigned long systemError = 0;
+};
+
 // Arguments 2 to 11 of a fetch. Every field left at its default is an absent
 // argument; the out fields are written only when the request could be opened.
 struct HttpCall {
@@ -21,6 +33,7 @@ struct HttpCall {
     Bytes postBytes;          // in/out: the body; set from postText when empty
     Text proxy;               // "host:port" of an HTTP proxy, empty for direct
     Text responseHeaders;     // out: the raw response header block
+    HttpOutcome outcome;      // out: how the request went, whether or not it opened
 };
 
 Bytes HttpFetch(const Text& url, HttpCall& call);
@@ -40,19 +53,13 @@ constexpr std::size_t kMaxPictureBytes = std::size_t{8} << 20;   // pictures
 // empty on any failure, and for an empty address without any request. The
 // configuration document passes kMaxDocumentBytes.
 Bytes HttpGetBytes(const Text& address, std::size_t maxBytes = kMaxPictureBytes);
-
-// How the calling thread's last request (HttpFetch, HttpGetBytes) went, for
-// the reasons shown beside a failure. Requests are logged as they end.
-struct HttpOutcome {
-    bool made = false;  // a request was attempted
-    int status = 0;     // of the last response; 0 when none came
-    std::size_t bytes = 0;
-    long long milliseconds = 0;
-    int failure = 0;      // platform::HttpFailure
-    int certificate = 0;  // platform::TlsFailure, for a refused certificate
-    unsigned long systemError = 0;
+// The same, with how the request went.
+struct HttpBody {
+    Bytes bytes;
+    HttpOutcome outcome;
 };
-HttpOutcome LastHttpOutcome();
+HttpBody HttpGet(const Text& address, std::size_t maxBytes = kMaxPictureBytes);
+
 // The reason in Chinese ("服务器返回 404", "连接超时"...); empty when the
 // request was answered with a status below 400.
 Text DescribeHttpFailure(const HttpOutcome& outcome);

@@ -7,13 +7,14 @@
 #include <functional>
 
 #include "base/Text.h"
+#include "net/DownloadRequest.h"
 #include "platform/Settings.h"
 
 struct Services {
     Settings settings;
-    // Starts downloading `address` into `directory` as `fileName`; false when
-    // the download was refused (one already runs, a bad address, too large).
-    std::function<bool(const Text& address, const Text& directory, const Text& fileName)> startDownload;
+    // Starts a download whose end goes to the request's own step; false when
+    // the download was refused (one already runs, a bad address).
+    std::function<bool(const DownloadRequest& request)> startDownload;
     // Stops the running download; its end is still reported. True once it ended.
     std::function<bool(int timeoutMs)> cancelDownload;
     // A message box; the answer's button number.

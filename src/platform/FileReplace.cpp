@@ -53,10 +53,14 @@ bool TemporaryNameProcess(const Text& fileName, const Text& targetName, unsigned
            Number(fileName, first + 1, second, 10, counter) && Number(fileName, second + 1, end, 16, random);
 }
 
-bool ReplaceFileContent(const Text& path, const Text& content) {
+bool ReplaceFileContent(const Text& path, const Text& content, unsigned long* systemError) {
     const Text temporary = WriteNewTemporary(path, content);
-    if (temporary.empty()) return false;
+    if (temporary.empty()) {
+        if (systemError) *systemError = LastSystemError();
+        return false;
+    }
     if (ReplaceWithRetries(temporary, path)) return true;
+    if (systemError) *systemError = LastSystemError();
     RemoveFileIfPresent(temporary);
     return false;
 }

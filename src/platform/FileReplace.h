@@ -23,8 +23,10 @@ Text WriteNewTemporary(const Text& path, const Text& content);
 // about a second before it fails.
 bool ReplaceWithRetries(const Text& from, const Text& to);
 
-// The two above together: `path` holds `content` afterwards, or keeps what it held.
-bool ReplaceFileContent(const Text& path, const Text& content);
+// The two above together: `path` holds `content` afterwards, or keeps what it
+// held. On failure `*systemError`, when given, is the system's error of the
+// step that failed, taken before the clean-up after it.
+bool ReplaceFileContent(const Text& path, const Text& content, unsigned long* systemError = nullptr);
 
 // A fresh name beside `path` for process `processId`: the process, a counter
 // and a random number, so neither two threads nor two processes (nor a new

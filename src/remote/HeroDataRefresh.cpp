@@ -17,8 +17,6 @@
 
 namespace {
 
-const char* const kCatalogueName = "sj.edb";
-
 bool ReplaceFile(const Text& target, const Text& replacement) {
     platform::FailPoint();
     return platform::RenameOver(replacement, target);
@@ -32,6 +30,10 @@ Text CatalogueHeldText() {
 
 HeroDataRefresh::HeroDataRefresh(Services services, CatalogueObserver& observer)
     : services_(std::move(services)), observer_(observer) {}
+
+HeroDataRefresh::~HeroDataRefresh() {
+    downloadEnds_.Close();
+}
 
 void HeroDataRefresh::Publish(const CatalogueReport& report) {
     if (report.outcome != CatalogueOutcome::Pending)
@@ -74,7 +76,7 @@ CatalogueReport HeroDataRefresh::KeepOldCatalogue(const Target& target, const Te
 }
 
 CatalogueReport HeroDataRefresh::RefreshStale(const Target& target, const Text& link) {
-    const Text catalogue = target.place.folder + "\\" + kCatalogueName;
+    const Text catalogue = target.place.folder + "\\" + kCatalogueFileName;
     if (platform::IsRegularFile(catalogue) && platform::FileHeldOpenElsewhere(catalogue)) {
         if (!observer_.Stopping()) observer_.CatalogueHeld();
         return {CatalogueOutcome::Failed, "sj.edb is held by another running copy of the program"};
@@ -83,17 +85,21 @@ CatalogueReport HeroDataRefresh::RefreshStale(const Target& target, const Text& 
     if (observer_.Stopping()) return {CatalogueOutcome::Failed, "the program ended during the refresh"};
     if (resolved.address.empty() || resolved.address == ShareLinkFailureText())
         return KeepOldCatalogue(target, "the catalogue's share link did not resolve");
-    // Saved as the catalogue whatever the share calls its file: another name
-    // would send the download's end to the skin step, which would register
-    // the catalogue as a game archive.
-    observer_.DownloadingCatalogue(kCatalogueName);
-    if (!services_.startDownload || !services_.startDownload(resolved.address, target.place.folder, kCatalogueName))
+    // Saved as the catalogue whatever the share calls its file.
+    observer_.DownloadingCatalogue(kCatalogueFileName);
+    DownloadRequest request;
+    request.address = resolved.address;
+    request.directory = target.place.folder;
+    request.fileName = kCatalogueFileName;
+    request.maxLength = kMaxCatalogueBytes;
+    request.ended = downloadEnds_.Bind([](HeroDataRefresh& refresh, const DownloadEnd& end) { refresh.FinishDownload(end); });
+    if (!services_.startDownload || !services_.startDownload(request))
         return KeepOldCatalogue(target, "the downloader refused the catalogue's address");
     return {CatalogueOutcome::Pending, Text()};
 }
 
 CatalogueReport HeroDataRefresh::RefreshCurrent(const Target& target) {
-    if (!platform::IsRegularFile(target.place.folder + "\\" + kCatalogueName))
+    if (!platform::IsRegularFile(target.place.folder + "\\" + kCatalogueFileName))
         return {CatalogueOutcome::Absent, "there is no sj.edb"};
     if (!OpenLocalHeroData(target.place.folder, target.place.password))
         return {CatalogueOutcome::Failed, "sj.edb does not open with the catalogue password"};
@@ -104,7 +110,7 @@ CatalogueReport HeroDataRefresh::RefreshCurrent(const Target& target) {
 CatalogueReport HeroDataRefresh::Finish(const Target& target, const Text& downloaded, bool complete,
                                         const Text& reason) {
     const ProgramPlace& place = target.place;
-    const Text catalogue = place.folder + "\\" + kCatalogueName;
+    const Text catalogue = place.folder + "\\" + kCatalogueFileName;
     const Text failed = Gbk("加载广告数据失败！");
     const CatalogueError refused =
         complete ? CheckCandidateCatalogue(downloaded, place.password) : CatalogueError::None;
@@ -143,7 +149,8 @@ CatalogueReport HeroDataRefresh::Run(const ProgramPlace& place, std::int32_t pub
     return report;
 }
 
-void HeroDataRefresh::FinishDownload(const Text& downloaded, bool complete, const Text& reason) {
+void HeroDataRefresh::FinishDownload(const DownloadEnd& end) {
+    const Text& downloaded = end.downloaded;
     Target target;
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -155,7 +162,7 @@ void HeroDataRefresh::FinishDownload(const Text& downloaded, bool complete, cons
         Publish({CatalogueOutcome::Failed, "the program ended during the download"});
         return;
     }
-    Publish(Finish(target, downloaded, complete, reason));
+    Publish(Finish(target, downloaded, end.complete, DownloadFailureText(end.failure)));
 }
 
 void HeroDataRefresh::Reset() {
@@ -217,7 +224,7 @@ bool OpenLocalHeroData(const Text& folder) {
 bool OpenLocalHeroData(const Text& folder, const Text& password) {
     HeroDatabase& database = TheHeroDatabase();
     if (database.IsOpen()) return true;  // opened once per run
-    return database.Open(folder + "\\" + kCatalogueName, password);
+    return database.Open(folder + "\\" + kCatalogueFileName, password);
 }
 
 CatalogueError CheckCandidateCatalogue(const Text& path, const Text& password) {

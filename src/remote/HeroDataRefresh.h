@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <mutex>
 
+#include "base/CallbackGate.h"
 #include "base/Text.h"
 #include "catalog/CatalogueFile.h"
 #include "net/Services.h"
@@ -76,11 +77,12 @@ Text CatalogueHeldText();
 
 // The catalogue refresh of one run. The download's end arrives on the
 // downloader's thread and needs the place of the refresh that started it, so
-// the refresh is an object that outlives the step. It starts the download
+// the refresh is an object, and the end comes back to it. It starts the download
 // and shows the boxes of a failed one through `services`.
 class HeroDataRefresh {
 public:
     HeroDataRefresh(Services services, CatalogueObserver& observer);
+    ~HeroDataRefresh();
     HeroDataRefresh(const HeroDataRefresh&) = delete;
     HeroDataRefresh& operator=(const HeroDataRefresh&) = delete;
 
@@ -89,9 +91,6 @@ public:
     // configuration. Loads the advertisement block of whatever catalogue it
     // opens. Pending while the catalogue's download runs.
     CatalogueReport Run(const ProgramPlace& place, std::int32_t published, const Text& link);
-    // The end of the catalogue's download (the downloader's thread).
-    // `reason` says why an incomplete download failed, for the box.
-    void FinishDownload(const Text& downloaded, bool complete, const Text& reason = Text());
     // The outcome once the refresh that the last Run started has ended (a
     // download may still run); Pending when `timeoutMs` ran out first.
     CatalogueReport Wait(int timeoutMs);
@@ -105,6 +104,8 @@ public:
 
 private:
     void Publish(const CatalogueReport& report);
+    // The end of the catalogue's download (the downloader's thread).
+    void FinishDownload(const DownloadEnd& end);
     // The place and published version of the refresh that runs.
     struct Target {
         ProgramPlace place;
@@ -124,6 +125,8 @@ private:
     Target target_;
     bool targetSet_ = false;
     CatalogueReport report_;
+    // Its download's end reaches it only while it lives; closed first.
+    CallbackGate<HeroDataRefresh> downloadEnds_{this};
 };
 
 // The version of the local catalogue: x.ini section "gg" key "g" in `folder`, 0 when absent.

@@ -286,7 +286,10 @@ bool ReadArchiveListFiles(const Text& gameDirectory, ArchiveListFiles& files) {
     const platform::ReadResult listRead =
         platform::ReadFileUpTo(ArchiveListPath(gameDirectory), kTextListLimit, files.list);
     // A list that cannot be read may be the game's: never write over it blind.
-    if (listRead == platform::ReadResult::Failed) return false;
+    if (listRead == platform::ReadResult::Failed) {
+        files.readError = platform::LastSystemError();
+        return false;
+    }
     files.hasList = listRead == platform::ReadResult::Read;
     if (!files.hasList) files.list.clear();
     files.hasBackup = platform::ReadFileUpTo(ArchiveListBackupPath(gameDirectory), kTextListLimit, files.backup) ==
@@ -381,13 +384,18 @@ constexpr int kBadRecordsKept = 3;
 // The record that does not read goes aside, the newest as .bad: it may be
 // all that tells which lines were the tool's. The oldest beyond the kept
 // ones goes; none is overwritten.
-bool MoveRecordAside(const Text& gameDirectory) {
+// `systemError` is the error of the move that failed.
+bool MoveRecordAside(const Text& gameDirectory, unsigned long& systemError) {
     const Text bad = ArchiveRecordBadPath(gameDirectory);
     const auto name = [&](int n) { return n == 0 ? bad : bad + "." + std::to_string(n); };
-    if (!platform::RemoveFileIfPresent(name(kBadRecordsKept - 1))) return false;
+    const auto failed = [&] {
+        systemError = platform::LastSystemError();
+        return false;
+    };
+    if (!platform::RemoveFileIfPresent(name(kBadRecordsKept - 1))) return failed();
     for (int n = kBadRecordsKept - 2; n >= 0; --n)
-        if (platform::PathExists(name(n)) && !platform::RenameOver(name(n), name(n + 1))) return false;
-    return platform::RenameOver(ArchiveRecordPath(gameDirectory), bad);
+        if (platform::PathExists(name(n)) && !platform::RenameOver(name(n), name(n + 1))) return failed();
+    return platform::RenameOver(ArchiveRecordPath(gameDirectory), bad) || failed();
 }
 
 // Temporary files beside the list whose writer was ended before it could
@@ -447,13 +455,13 @@ bool FitRecord(ArchiveRecord& record, const std::vector<ListedSkin>& listed) {
 
 ListWrite WriteArchiveList(const Text& gameDirectory, const ListChange& change, int lockWaitMs) {
     ListWrite result;
+    // Each step hands over the system's error of its own failed call; 0
+    // for a refusal that made none.
     const auto failedWith = [&](const char* step, const char* reason, unsigned long error) {
         result.reason = Gbk(StepReason(error, reason));
         return Logged(gameDirectory, change, result, step, error);
     };
-    const auto failed = [&](const char* step, const char* reason) {
-        return failedWith(step, reason, platform::LastSystemError());
-    };
+    unsigned long error = 0;
     const bool apply = change.kind == ListChange::Kind::Apply;
     if (apply && (!IsListedFileName(change.skin.archive) || change.skin.hero.empty() || change.skin.skin < 1))
         return failedWith("not a listed name", "文件名无效", 0);
@@ -462,16 +470,15 @@ ListWrite WriteArchiveList(const Text& gameDirectory, const ListChange& change, 
         return failedWith("no Game folder", "找不到 Game 文件夹", 0);
     platform::FileLock lock;
     if (!lock.Acquire(ArchiveListLockPath(gameDirectory), lockWaitMs))
-        return failed("locked", "配置文件正被其他程序使用");
+        return failedWith("locked", "配置文件正被其他程序使用", platform::LastSystemError());
     RemoveOrphanedTemporaries(gameDirectory);
 
     ArchiveListFiles files;
     // A read refused (a folder in the list's place answers "access denied"
     // on Windows) is a read failure, whatever the system calls it.
     if (!ReadArchiveListFiles(gameDirectory, files)) {
-        const unsigned long error = platform::LastSystemError();
         result.reason = Gbk("无法读取配置文件");
-        return Logged(gameDirectory, change, result, "cannot read", error);
+        return Logged(gameDirectory, change, result, "cannot read", files.readError);
     }
     // A later version's record says what this one cannot read: it is never replaced.
     if (files.recordStatus == RecordStatus::Newer)
@@ -479,7 +486,8 @@ ListWrite WriteArchiveList(const Text& gameDirectory, const ListChange& change, 
     if (files.recordStatus == RecordStatus::Damaged) {
         Log("list", "the record in " + ArchiveRecordPath(gameDirectory) + " does not read (" + files.recordWhy +
                         "): moved aside; lines of the list it may have named are kept");
-        if (!MoveRecordAside(gameDirectory)) return failed("moving the record aside", "无法移走损坏的配置记录");
+        if (!MoveRecordAside(gameDirectory, error))
+            return failedWith("moving the record aside", "无法移走损坏的配置记录", error);
     }
     const ArchiveListState found = ReconcileArchiveList(files);
     result.state = found;
@@ -489,9 +497,10 @@ ListWrite WriteArchiveList(const Text& gameDirectory, const ListChange& change, 
     // The game's own list must survive our rewrite before anything changes.
     if (found.newBase && found.base == DefaultArchiveList()) {
         if (platform::PathExists(backupPath) && !platform::RemoveFileIfPresent(backupPath))
-            return failed("backup", "无法写入配置文件的备份");
+            return failedWith("backup", "无法写入配置文件的备份", platform::LastSystemError());
     } else if (found.newBase && (!files.hasBackup || files.backup != found.base)) {
-        if (!platform::ReplaceFileContent(backupPath, found.base)) return failed("backup", "无法写入配置文件的备份");
+        if (!platform::ReplaceFileContent(backupPath, found.base, &error))
+            return failedWith("backup", "无法写入配置文件的备份", error);
     }
 
     // The lines afterwards, and the record of both lists meanwhile. A line
@@ -521,13 +530,13 @@ ListWrite WriteArchiveList(const Text& gameDirectory, const ListChange& change, 
     if (!FitRecord(record, next)) return failedWith("record too large", "配置记录过大", 0);
     const Text recordBefore = files.hasRecord ? FormatArchiveRecord(files.record) : Text();
     if (FormatArchiveRecord(record) != recordBefore &&
-        !platform::ReplaceFileContent(recordPath, FormatArchiveRecord(record)))
-        return failed("record", "无法写入配置记录");
+        !platform::ReplaceFileContent(recordPath, FormatArchiveRecord(record), &error))
+        return failedWith("record", "无法写入配置记录", error);
 
     const Text content = ComposeArchiveList(found.base, next);
     if ((!files.hasList || content != files.list) &&
-        !platform::ReplaceFileContent(ArchiveListPath(gameDirectory), content))
-        return failed("list", "无法写入配置文件");
+        !platform::ReplaceFileContent(ArchiveListPath(gameDirectory), content, &error))
+        return failedWith("list", "无法写入配置文件", error);
 
     ArchiveRecord after = record;
     after.listed = next;

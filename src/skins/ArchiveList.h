@@ -52,6 +52,7 @@ struct ArchiveListFiles {
     ArchiveRecord record;
     RecordStatus recordStatus = RecordStatus::Absent;
     Text recordWhy;  // what is wrong with a record that does not read
+    unsigned long readError = 0;  // the system's error of a list that could not be read
     // The sizes in Game of the list's lines that the record may claim, by
     // name; a name not here is missing (-1).
     std::map<Text, std::int64_t> sizes;

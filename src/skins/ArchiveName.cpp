@@ -1,5 +1,6 @@
 #include "skins/ArchiveName.h"
 
+#include "catalog/HeroDatabase.h"
 #include "platform/CodePage.h"
 #include "skins/ArchiveList.h"
 
@@ -44,8 +45,8 @@ bool IsPlainFileName(const Text& name) {
 
 bool IsSkinArchiveName(const Text& name) {
     if (!IsPlainFileName(name)) return false;
-    // The catalogue's download end goes to the catalogue step by this name.
-    if (name == "sj.edb") return false;
+    // The program's own files and the game's archives never share a name.
+    if (name == kCatalogueFileName) return false;
     const Text lower = ToLowerAscii(name);
     // The list, its backup and whatever else the tool keeps beside it.
     if (lower.compare(0, 14, "clientzips.txt") == 0) return false;

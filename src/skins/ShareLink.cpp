@@ -55,12 +55,13 @@ Text OutlinkReplyAddress(const Text& reply) {
 
 ShareLinkResult ResolveShareLink(const Text& shareLink, const Text& apiHost) {
     ShareLinkResult result;
-    const SharePage page = ParseSharePage(HttpFetchText(shareLink));
+    HttpCall pageCall;
+    const SharePage page = ParseSharePage(HttpFetchText(shareLink, pageCall));
     // The name becomes a file in the game's folder and a line of its list.
     if (page.pdirKey.empty() || page.shareKey.empty() || page.shareName.empty() || page.fileId.empty() ||
         !IsPlainFileName(page.shareName)) {
         result.address = ShareLinkFailureText();
-        result.reason = DescribeHttpFailure(LastHttpOutcome());
+        result.reason = DescribeHttpFailure(pageCall.outcome);
         if (result.reason.empty() && !page.shareName.empty() && !IsPlainFileName(page.shareName))
             result.reason = Gbk("分享的文件名不安全");
         Log("apply", "share link " + RedactedAddress(shareLink) + " gave no file" +
@@ -73,10 +74,13 @@ ShareLinkResult ResolveShareLink(const Text& shareLink, const Text& apiHost) {
         Log("apply", "no API host for " + page.shareName);
         return result;
     }
-    const Text reply = HttpFetchText(OutlinkAddress(apiHost), 1, OutlinkBody(page));
+    HttpCall outlinkCall;
+    outlinkCall.method = 1;
+    outlinkCall.postText = OutlinkBody(page);
+    const Text reply = HttpFetchText(OutlinkAddress(apiHost), outlinkCall);
     result.address = OutlinkReplyAddress(reply);
     if (result.address.empty()) {
-        result.reason = DescribeHttpFailure(LastHttpOutcome());
+        result.reason = DescribeHttpFailure(outlinkCall.outcome);
         if (result.reason.empty()) result.reason = Gbk("服务器未给出下载地址");
     }
     Log("apply",

@@ -59,6 +59,7 @@ SkinApplier::SkinApplier(HeroDatabase& database, const Services& services, Apply
     : database_(database), services_(services), observer_(observer), tools_(std::move(tools)) {}
 
 SkinApplier::~SkinApplier() {
+    downloadEnds_.Close();
     Stop();
 }
 
@@ -251,7 +252,13 @@ void SkinApplier::StartDownload() {
     }
     // Reported first: a task that ends at once reports its end after this.
     observer_.DownloadStarted();
-    if (!Cancelled() && services_.startDownload && services_.startDownload(address, directory, archiveName)) {
+    DownloadRequest request;
+    request.address = address;
+    request.directory = directory;
+    request.fileName = archiveName;
+    request.maxLength = services_.settings.maxArchiveBytes;
+    request.ended = downloadEnds_.Bind([](SkinApplier& applier, const DownloadEnd& end) { applier.FinishDownload(end); });
+    if (!Cancelled() && services_.startDownload && services_.startDownload(request)) {
         // A clear-all between the resolution and the start found no download
         // to stop.
         if (Cancelled() && services_.cancelDownload) services_.cancelDownload(5000);
@@ -266,7 +273,9 @@ void SkinApplier::StartDownload() {
     End(false);
 }
 
-void SkinApplier::FinishDownload(const Text& downloaded, bool complete, const Text& reason) {
+void SkinApplier::FinishDownload(const DownloadEnd& end) {
+    const Text& downloaded = end.downloaded;
+    const bool complete = end.complete;
     SkinChoice choice;
     Text heroName, archiveName, share;
     bool stopped = false;
@@ -300,7 +309,7 @@ void SkinApplier::FinishDownload(const Text& downloaded, bool complete, const Te
     archiveName = ArchiveSaveName(choice.gameDirectory, archiveName, share);
     const Text target = ArchivePath(choice.gameDirectory, archiveName);
     // The first failure found is the one told.
-    Text why = complete ? Text() : reason;
+    Text why = complete ? Text() : DownloadFailureText(end.failure);
     if (complete && archiveName.empty()) why = Gbk("无法为文件命名");
     // Whether this apply brings the file: one it saved and cannot list is
     // nobody's, and would only push the next try to another name.

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "base/Text.h"
+#include "base/CallbackGate.h"
 #include "net/Services.h"
 #include "skins/ArchiveList.h"
 #include "skins/ShareLink.h"
@@ -71,8 +72,8 @@ struct ApplyTools {
 
 class SkinApplier {
 public:
-    // `services` starts and cancels the archive's download; the end of a
-    // download it started must be handed to FinishDownload. The database,
+    // `services` starts and cancels the archive's download, whose end comes
+    // back to the applier that started it (while it lives). The database,
     // the services and the observer outlive the applier.
     SkinApplier(HeroDatabase& database, const Services& services, ApplyObserver& observer,
                 ApplyTools tools = ApplyTools());
@@ -88,10 +89,6 @@ public:
     // stopped (its part file removed) and it ends with CancelledText.
     // Nothing when no apply runs. Waits at most `timeoutMs` for the end.
     void Cancel(int timeoutMs = 0);
-    // The end of the download that an apply started: the archive is checked,
-    // named and listed. Nothing when no apply waits for a download.
-    // `reason` says why an incomplete download failed, for the status line.
-    void FinishDownload(const Text& downloaded, bool complete, const Text& reason = Text());
     // The list of `gameDirectory` restored to its base and every hero's mark
     // back to 0 (when the list cannot be written, the marks stay with the
     // list); a running apply is cancelled (it lists nothing) and its download
@@ -112,6 +109,9 @@ public:
 private:
     void Work(const SkinChoice& choice);
     void StartDownload();
+    // The end of the download that an apply started: the archive is checked,
+    // named and listed. Nothing when no apply waits for a download.
+    void FinishDownload(const DownloadEnd& end);
     bool Register(const SkinChoice& choice, const Text& archiveName, const Text& share, const Text& heroName);
     // The marks of the heroes as the list stands after `written`.
     void Mark(const Text& gameDirectory, const ListWrite& written);
@@ -148,6 +148,8 @@ private:
     // Owned, never detached: nothing may outlive the applier, not even a
     // worker still in its thread's own clean-up.
     std::thread worker_;
+    // Its downloads' ends reach it only while it lives; closed first.
+    CallbackGate<SkinApplier> downloadEnds_{this};
 };
 
 // The status texts an apply shows.

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "base/Text.h"
+#include "pack/Component.h"
 #include "ui/ControlNames.h"
-#include "ui/pack/Component.h"
 
 namespace ui {
 

@@ -3,13 +3,13 @@
 #include <string>
 
 #include "base/Version.h"
+#include "pack/Resources.h"
 #include "platform/CodePage.h"
 #include "ui/ApplyView.h"
 #include "ui/Colours.h"
 #include "ui/ControlNames.h"
 #include "ui/Handlers.h"
 #include "ui/WindowState.h"
-#include "ui/pack/Resources.h"
 
 using pack::Component;
 using pack::Kind;

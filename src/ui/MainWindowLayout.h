@@ -2,7 +2,7 @@
 // pictures, and the handlers wired to their events.
 #pragma once
 
-#include "ui/pack/Pack.h"
+#include "pack/Pack.h"
 
 void BuildMainWindowLayout(pack::Pack& pack);
 

@@ -10,7 +10,7 @@
 #include <functional>
 
 #include "base/SharedText.h"
-#include "ui/pack/Pack.h"
+#include "pack/Pack.h"
 
 // The main window's components; the renderer shows them.
 extern pack::Pack& mainWindow;

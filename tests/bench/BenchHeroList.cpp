@@ -23,13 +23,13 @@
 
 #include "app/Globals.h"
 #include "catalog/HeroDatabase.h"
+#include "pack/HeadlessHost.h"
 #include "platform/Console.h"
 #include "platform/Paths.h"
 #include "platform/Settings.h"
 #include "ui/Handlers.h"
 #include "ui/HeroList.h"
 #include "ui/MainWindowLayout.h"
-#include "ui/pack/HeadlessHost.h"
 
 namespace {
 

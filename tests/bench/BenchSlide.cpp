@@ -25,6 +25,8 @@
 
 #include "app/Globals.h"
 #include "catalog/HeroDatabase.h"
+#include "pack/HeadlessHost.h"
+#include "pack/win32/HostWindow.h"
 #include "platform/Console.h"
 #include "platform/Settings.h"
 #include "ui/Handlers.h"
@@ -32,8 +34,6 @@
 #include "ui/MainWindow.h"
 #include "ui/MainWindowLayout.h"
 #include "ui/SkinPanel.h"
-#include "ui/pack/HeadlessHost.h"
-#include "ui/pack/win32/HostWindow.h"
 
 namespace {
 

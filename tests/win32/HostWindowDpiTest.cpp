@@ -12,7 +12,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "ui/pack/win32/HostWindow.h"
+#include "pack/win32/HostWindow.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include <iterator>
 #include <vector>
 
-#include "ui/pack/Geometry.h"
-#include "ui/pack/win32/FrameBuffer.h"
-#include "ui/pack/win32/Painter.h"
+#include "pack/Geometry.h"
+#include "pack/win32/FrameBuffer.h"
+#include "pack/win32/Painter.h"
 
 namespace {
 

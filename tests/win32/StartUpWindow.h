@@ -15,10 +15,10 @@
 #include "app/Globals.h"
 #include "app/StartUp.h"
 #include "catalog/HeroDatabase.h"
+#include "pack/win32/HostWindow.h"
 #include "remote/RemoteConfig.h"
 #include "ui/AdSlots.h"
 #include "ui/MainWindowLayout.h"
-#include "ui/pack/win32/HostWindow.h"
 
 namespace startup {
 

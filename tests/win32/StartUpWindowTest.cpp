@@ -8,9 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "net/Http.h"
+#include "support/HttpTestServer.h"
 #include "support/TempFolder.h"
-#include "unit/net/HttpTestServer.h"
-#include "unit/remote/RemoteTestKit.h"
+#include "unit/app/RemoteTestKit.h"
 #include "win32/StartUpWindow.h"
 
 namespace {

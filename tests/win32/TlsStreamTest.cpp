@@ -16,7 +16,7 @@
 #include "platform/ByteStream.h"
 #include "platform/Socket.h"
 #include "support/FaultServer.h"
-#include "unit/net/HttpTestServer.h"
+#include "support/HttpTestServer.h"
 
 using platform::ByteStream;
 using platform::Socket;

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/pack/win32/HostWindow.h"
+#include "pack/win32/HostWindow.h"
 
 namespace {
 

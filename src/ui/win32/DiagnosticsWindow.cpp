@@ -6,12 +6,12 @@
 #include <cmath>
 
 #include "base/Log.h"
+#include "pack/win32/HostWindow.h"
+#include "pack/win32/Painter.h"
 #include "platform/CodePage.h"
 #include "platform/win32/Handle.h"
 #include "ui/DiagnosticsWindow.h"
 #include "ui/WindowState.h"
-#include "ui/pack/win32/HostWindow.h"
-#include "ui/pack/win32/Painter.h"
 
 namespace ui {
 

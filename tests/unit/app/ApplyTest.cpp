@@ -23,10 +23,10 @@
 #include "platform/Paths.h"
 #include "skins/ArchiveList.h"
 #include "skins/SkinApply.h"
+#include "support/HttpTestServer.h"
 #include "ui/ApplyView.h"
 #include "ui/Handlers.h"
 #include "ui/MainWindow.h"
-#include "unit/net/HttpTestServer.h"
 #include "unit/skins/ZipTestKit.h"
 #include "unit/ui/HeroListTestKit.h"
 
@@ -715,7 +715,11 @@ TEST_F(SkinApplyTest, RefusedDownloadEndsTheApplyVisibly) {
     TempFolder elsewhere;
     server.Route("/busy", {{"bodyHex", Hex(Bytes(1200000, 7))}, {"bytesPerSecond", 150000}});
     currentArchiveName.Set("busy.bin");
-    ASSERT_TRUE(AddDownload(server.Url("/busy"), elsewhere.Path(), "busy.bin"));
+    DownloadRequest busy;
+    busy.address = server.Url("/busy");
+    busy.directory = elsewhere.Path();
+    busy.fileName = "busy.bin";
+    ASSERT_TRUE(AddDownload(busy));
     Share(13, 1, "Olaf.zip", ziptest::SkinArchive("Olaf"));
     ChooseAndApply(13, 1);
     EXPECT_EQ(Status(), WithReason(DownloadFailedText(), Gbk("无法开始下载")));

@@ -14,10 +14,10 @@
 #ifndef _WIN32
 #include "platform/RegistryStandIn.h"
 #endif
+#include "pack/HeadlessHost.h"
 #include "support/TempFolder.h"
 #include "ui/ControlNames.h"
 #include "ui/MainWindowLayout.h"
-#include "ui/pack/HeadlessHost.h"
 
 namespace {
 

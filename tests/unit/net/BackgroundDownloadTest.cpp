@@ -11,8 +11,8 @@
 #include "platform/Paths.h"
 #include "platform/Settings.h"
 #include "platform/SharedFile.h"
+#include "support/HttpTestServer.h"
 #include "support/TempFolder.h"
-#include "unit/net/HttpTestServer.h"
 
 namespace {
 
@@ -51,8 +51,17 @@ protected:
     }
     void TearDown() override { EXPECT_TRUE(downloads.WaitUntilIdle(120000)); }
 
-    bool Add(const Text& address, const Text& directory, const Text& name) {
-        return downloads.Add(address, directory, name, nullptr);
+    // A download as the program starts one, its end going to `ended`.
+    bool Add(const Text& address, const Text& directory, const Text& name,
+             std::function<void(const DownloadEnd&)> ended = nullptr,
+             std::int64_t maxLength = Settings().maxArchiveBytes) {
+        DownloadRequest request;
+        request.address = address;
+        request.directory = directory;
+        request.fileName = name;
+        request.maxLength = maxLength;
+        request.ended = std::move(ended);
+        return downloads.Add(request);
     }
 
     void Serve(const Text& path, const Bytes& body, long long bytesPerSecond = 0) {
@@ -73,9 +82,9 @@ protected:
         bool complete = false;
         Text reason;
     };
-    BackgroundDownload::EndStep Into(Ended& ended) {
-        return [&ended](const Text& downloaded, bool complete, const Text& reason) {
-            ended = Ended{downloaded, complete, reason};
+    std::function<void(const DownloadEnd&)> Into(Ended& ended) {
+        return [&ended](const DownloadEnd& end) {
+            ended = Ended{end.downloaded, end.complete, DownloadFailureText(end.failure)};
         };
     }
 
@@ -98,7 +107,7 @@ TEST_F(AddDownloadTest, BytesLandInThePartFileBesideTheTarget) {
     folder.Write(partName, "stale");
     // The directory ends with a backslash: a doubled one comes before the name.
     Ended ended;
-    ASSERT_TRUE(downloads.Add("  " + address + Gbk("　"), folder.Path() + "\\", "a.zip", Into(ended)));
+    ASSERT_TRUE(Add("  " + address + Gbk("　"), folder.Path() + "\\", "a.zip", Into(ended)));
     ASSERT_TRUE(downloads.WaitUntilIdle(120000));
     EXPECT_EQ(Part(address, "a.zip"), std::string(body.begin(), body.end()));
     EXPECT_TRUE(ended.complete);
@@ -135,7 +144,7 @@ TEST_F(AddDownloadTest, PartsBelongToTheirShareAndAHeldOneIsLeftAlone) {
         EXPECT_FALSE(RemoveUnlessDownloading(held));
 
         Ended ended;
-        ASSERT_TRUE(downloads.Add(address, folder.Path(), "a.zip", Into(ended)));
+        ASSERT_TRUE(Add(address, folder.Path(), "a.zip", Into(ended)));
         ASSERT_TRUE(downloads.WaitUntilIdle(120000));
         if (address == one) {
             // Written beside the held part, under a counter name.
@@ -183,27 +192,17 @@ TEST_F(AddDownloadTest, AddressesOfOtherFormsStartNothing) {
     }
 }
 
-TEST(DownloadLimits, TheCatalogueByItsExactNameEverythingElseAsAnArchive) {
-    BackgroundDownload downloads;
-    downloads.Replace(DownloaderSettings(), 12345);
-    EXPECT_EQ(downloads.LengthLimit("sj.edb"), kMaxCatalogueBytes);
-    for (const Text name : {"a.zip", "SJ.EDB", "sj.edb ", "sj.edb.zip"})
-        EXPECT_EQ(downloads.LengthLimit(name), 12345) << name;
-    downloads.Replace(DownloaderSettings());
-    EXPECT_EQ(downloads.LengthLimit("a.zip"), Settings().maxArchiveBytes);
-}
-
 TEST_F(AddDownloadTest, AnArchiveLargerThanTheLimitIsNeverWritten) {
-    DownloaderSettings settings;
-    settings.retryPauseMs = 50;
-    downloads.Replace(settings, 1000);
     const Bytes body = RandomBytes(1000, 4);
     Serve("/f/fits.zip", body);
     Serve("/f/over.zip", RandomBytes(1001, 5));
-    ASSERT_TRUE(Add(server.Url("/f/over.zip"), folder.Path(), "over.zip"));
+    Ended ended;
+    ASSERT_TRUE(Add(server.Url("/f/over.zip"), folder.Path(), "over.zip", Into(ended), 1000));
     ASSERT_TRUE(downloads.WaitUntilIdle(120000));
     EXPECT_FALSE(PartExists(server.Url("/f/over.zip"), "over.zip"));
-    ASSERT_TRUE(Add(server.Url("/f/fits.zip"), folder.Path(), "fits.zip"));
+    EXPECT_FALSE(ended.complete);
+    EXPECT_EQ(ended.reason, Gbk("文件过大"));
+    ASSERT_TRUE(Add(server.Url("/f/fits.zip"), folder.Path(), "fits.zip", nullptr, 1000));
     ASSERT_TRUE(downloads.WaitUntilIdle(120000));
     EXPECT_EQ(Part(server.Url("/f/fits.zip"), "fits.zip"), std::string(body.begin(), body.end()));
 }

@@ -21,9 +21,9 @@
 #include "platform/Paths.h"
 #include "platform/SharedFile.h"
 #include "support/FaultServer.h"
+#include "support/HttpTestServer.h"
 #include "support/RawHttpServer.h"
 #include "support/TempFolder.h"
-#include "unit/net/HttpTestServer.h"
 
 namespace {
 
@@ -940,13 +940,13 @@ TEST_F(DownloaderTlsTest, ARedirectFromHttpsToHttpEndsTheTask) {
         DownloadTask task = Task("/", 5, "bad.bin");
         task.url = url;
         task.eventCallback = local.Callback();
-        // The reason as the program tells it, from the same lines.
+        // The reason as the program tells it.
         std::mutex seen;
-        DownloadFailureReason reason;
-        task.statusCallback = [&, log = status.Callback()](const Text& line) {
-            log(line);
+        DownloadFailure failure;
+        task.statusCallback = status.Callback();
+        task.failureCallback = [&](const DownloadFailure& met) {
             std::lock_guard<std::mutex> lock(seen);
-            reason.See(line);
+            failure = met;
         };
         ASSERT_TRUE(downloader.AddTask(task));
         ASSERT_TRUE(local.WaitEnded());
@@ -956,7 +956,7 @@ TEST_F(DownloaderTlsTest, ARedirectFromHttpsToHttpEndsTheTask) {
         EXPECT_FALSE(status.AnyStartingWith("retry"));
         EXPECT_FALSE(std::filesystem::exists(platform::NativePath(folder.File("bad.bin"))));
         std::lock_guard<std::mutex> lock(seen);
-        EXPECT_EQ(reason.Reason(), Gbk("不安全的跳转"));
+        EXPECT_EQ(DownloadFailureText(failure), Gbk("不安全的跳转"));
     }
     EXPECT_EQ(RequestsFor("/plain.bin"), 0u);
 }

@@ -5,7 +5,7 @@
 #include "net/Http.h"
 #include "platform/CodePage.h"
 #include "platform/HttpClient.h"
-#include "unit/net/HttpTestServer.h"
+#include "support/HttpTestServer.h"
 
 namespace {
 
@@ -188,10 +188,11 @@ TEST_F(HttpFetchTest, ServerThatNeverAnswersEndsOnTheTimeouts) {
         SCOPED_TRACE(url);
         HttpCall call;
         EXPECT_TRUE(HttpFetch(url, call).empty());
-        EXPECT_EQ(LastHttpOutcome().failure, static_cast<int>(platform::HttpFailure::TimedOut));
-        EXPECT_EQ(DescribeHttpFailure(LastHttpOutcome()), Gbk("连接超时"));
-        EXPECT_TRUE(HttpGetBytes(url).empty());
-        EXPECT_EQ(LastHttpOutcome().failure, static_cast<int>(platform::HttpFailure::TimedOut));
+        EXPECT_EQ(call.outcome.failure, static_cast<int>(platform::HttpFailure::TimedOut));
+        EXPECT_EQ(DescribeHttpFailure(call.outcome), Gbk("连接超时"));
+        const HttpBody got = HttpGet(url);
+        EXPECT_TRUE(got.bytes.empty());
+        EXPECT_EQ(got.outcome.failure, static_cast<int>(platform::HttpFailure::TimedOut));
     }
 }
 
@@ -325,9 +326,10 @@ TEST_F(HttpLimitsTest, DrippingServerIsCutOffAtTheDeadline) {
     HttpCall call;
     EXPECT_TRUE(HttpFetch(server.Url("/drip"), call).empty());
     EXPECT_EQ(call.responseHeaders, Text(5000, ' '));
-    EXPECT_EQ(LastHttpOutcome().failure, static_cast<int>(platform::HttpFailure::TimedOut));
-    EXPECT_TRUE(HttpGetBytes(server.Url("/drip")).empty());
-    EXPECT_EQ(LastHttpOutcome().failure, static_cast<int>(platform::HttpFailure::TimedOut));
+    EXPECT_EQ(call.outcome.failure, static_cast<int>(platform::HttpFailure::TimedOut));
+    const HttpBody got = HttpGet(server.Url("/drip"));
+    EXPECT_TRUE(got.bytes.empty());
+    EXPECT_EQ(got.outcome.failure, static_cast<int>(platform::HttpFailure::TimedOut));
     // Both were given up long before the body's end: the server never got
     // to send a whole one.
     server.Stop();

@@ -12,7 +12,7 @@
 #include "net/Http.h"
 #include "platform/CodePage.h"
 #include "support/FaultServer.h"
-#include "unit/net/HttpTestServer.h"
+#include "support/HttpTestServer.h"
 
 namespace {
 
@@ -66,9 +66,9 @@ TEST_F(HttpsFetchTest, ACertificateThatFailsGivesNothingAndItsReason) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.reason);
-        EXPECT_TRUE(HttpFetch(server.TlsUrl("/doc", static_cast<int>(c.certificate))).empty());
-        EXPECT_EQ(DescribeHttpFailure(LastHttpOutcome()), Gbk(c.reason))
-            << "system error " << LastHttpOutcome().systemError;
+        HttpCall call;
+        EXPECT_TRUE(HttpFetch(server.TlsUrl("/doc", static_cast<int>(c.certificate)), call).empty());
+        EXPECT_EQ(DescribeHttpFailure(call.outcome), Gbk(c.reason)) << "system error " << call.outcome.systemError;
     }
     // Nothing was asked of the server behind a refused certificate.
     for (const SeenRequest& request : server.Requests()) EXPECT_NE(request.target, server.Path("/doc"));
@@ -87,7 +87,7 @@ TEST_F(HttpsFetchTest, ARedirectFromHttpsToHttpIsRefused) {
         SCOPED_TRACE(url);
         HttpCall call;
         EXPECT_TRUE(HttpFetch(url, call).empty());
-        EXPECT_EQ(DescribeHttpFailure(LastHttpOutcome()), Gbk("不安全的跳转"));
+        EXPECT_EQ(DescribeHttpFailure(call.outcome), Gbk("不安全的跳转"));
         EXPECT_EQ(call.responseHeaders, Text(5000, ' '));  // as from a server that never answered
     }
     for (const SeenRequest& request : server.Requests()) EXPECT_NE(request.target, server.Path("/plain"));
@@ -96,7 +96,7 @@ TEST_F(HttpsFetchTest, ARedirectFromHttpsToHttpIsRefused) {
     own.noRedirect = true;
     HttpFetch(server.TlsUrl("/tohttp"), own);
     EXPECT_EQ(own.location, server.Url("/plain"));
-    EXPECT_EQ(DescribeHttpFailure(LastHttpOutcome()), "");
+    EXPECT_EQ(DescribeHttpFailure(own.outcome), "");
 
     // http to https is followed, and the log tells where the request ended.
     EXPECT_EQ(BytesToText(HttpFetch(server.Url("/tohttps"))), "secure");

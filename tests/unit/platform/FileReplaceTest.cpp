@@ -34,7 +34,10 @@ TEST(FileReplace, EveryTemporaryFileIsNewAndHoldsItsContent) {
 TEST(FileReplace, AFailedReplaceKeepsTheTargetAndLeavesNothingBehind) {
     TempFolder folder;
     std::filesystem::create_directories(platform::NativePath(folder.File("list.txt")));
-    EXPECT_FALSE(platform::ReplaceFileContent(folder.File("list.txt"), "new"));
+    // The move's own error, not the clean-up's after it.
+    unsigned long error = 0;
+    EXPECT_FALSE(platform::ReplaceFileContent(folder.File("list.txt"), "new", &error));
+    EXPECT_NE(error, 0u);
     EXPECT_TRUE(std::filesystem::is_directory(platform::NativePath(folder.File("list.txt"))));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(platform::NativePath(folder.Path())),
                             std::filesystem::directory_iterator()),

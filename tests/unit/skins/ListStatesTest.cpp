@@ -16,8 +16,9 @@
 #include "skins/AppliedSkins.h"
 #include "skins/ArchiveList.h"
 #include "skins/SkinApply.h"
+#include "support/HeroCatalogue.h"
+#include "support/TempFolder.h"
 #include "unit/skins/ZipTestKit.h"
-#include "unit/ui/HeroListTestKit.h"
 
 namespace {
 
@@ -103,13 +104,14 @@ struct ListStatesTest : ::testing::Test {
             ReadArchiveListState(directory, refused.state);
             return refused;
         };
-        services.startDownload = [this](const Text&, const Text& directory, const Text& name) {
+        services.startDownload = [this](const DownloadRequest& request) {
+            const Text& name = request.fileName;
             Bytes zip = fails == Fails::ArchiveCheck ? Bytes{'<', 'h', 't', 'm', 'l', '>'}
                                                      : ziptest::SkinArchive(std::string(name));
             if (served.count(name)) zip = served[name];
-            const Text part = directory + "\\" + name + ".part";
+            const Text part = request.directory + "\\" + name + ".part";
             std::ofstream(platform::NativePath(part), std::ios::binary) << std::string(zip.begin(), zip.end());
-            applier->FinishDownload(part, fails != Fails::Download);
+            request.ended(DownloadEnd{part, fails != Fails::Download, {}});
             return true;
         };
         services.cancelDownload = [](int) { return true; };

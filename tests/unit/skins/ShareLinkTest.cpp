@@ -8,7 +8,7 @@
 
 #include "platform/CodePage.h"
 #include "skins/ShareLink.h"
-#include "unit/net/HttpTestServer.h"
+#include "support/HttpTestServer.h"
 
 namespace {
 

@@ -8,14 +8,16 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <mutex>
 #include <thread>
 
 #include "platform/Paths.h"
 #include "skins/ArchiveList.h"
+#include "support/HeroCatalogue.h"
+#include "support/TempFolder.h"
 #include "unit/skins/ZipTestKit.h"
-#include "unit/ui/HeroListTestKit.h"
 
 namespace {
 
@@ -100,11 +102,13 @@ struct SkinApplierTest : ::testing::Test {
             return WriteArchiveList(directory, change);
         };
         // As the downloader does: the bytes in a part file, then the end.
-        services.startDownload = [this](const Text&, const Text& directory, const Text& name) {
+        services.startDownload = [this](const DownloadRequest& request) {
             ++downloads;
-            const Text part = directory + "\\" + name + ".part";
+            // Archives are held to the settings' largest size.
+            EXPECT_EQ(request.maxLength, services.settings.maxArchiveBytes);
+            const Text part = request.directory + "\\" + request.fileName + ".part";
             std::ofstream(platform::NativePath(part), std::ios::binary) << Str(served);
-            applier->FinishDownload(part, complete);
+            request.ended(DownloadEnd{part, complete, {}});
             return true;
         };
         services.cancelDownload = [](int) { return true; };
@@ -215,7 +219,7 @@ TEST_F(SkinApplierTest, ReportsComeInTheOrderTheWindowShowsThem) {
 }
 
 TEST_F(SkinApplierTest, ARefusedDownloadStopsTheProgressAndSaysSo) {
-    services.startDownload = [](const Text&, const Text&, const Text&) { return false; };
+    services.startDownload = [](const DownloadRequest&) { return false; };
     resolved = {"http://files/Skin.zip", "Skin.zip", ""};
     Apply();
     const std::vector<std::string> reports = {"started 1", "download started", "download refused", "ended"};
@@ -230,12 +234,12 @@ TEST_F(SkinApplierTest, ClearAllDuringTheDownloadListsNothingAndKeepsNothing) {
     std::thread end;
     // The worker makes `end`; the promise hands it over to this thread.
     std::promise<void> downloading;
-    services.startDownload = [&](const Text&, const Text& directory, const Text& name) {
-        const Text part = directory + "\\" + name + ".part";
+    services.startDownload = [&](const DownloadRequest& request) {
+        const Text part = request.directory + "\\" + request.fileName + ".part";
         std::ofstream(platform::NativePath(part), std::ios::binary) << "partial";
-        end = std::thread([this, cancel, part] {
+        end = std::thread([cancel, part, ended = request.ended] {
             cancel.wait();
-            applier->FinishDownload(part, false);
+            ended(DownloadEnd{part, false, {}});
         });
         downloading.set_value();
         return true;

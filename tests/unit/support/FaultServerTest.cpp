@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/Socket.h"
-#include "unit/net/HttpTestServer.h"
+#include "support/HttpTestServer.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 
 #include "app/Globals.h"
 #include "app/StartUp.h"
+#include "pack/HeadlessHost.h"
 #include "platform/CodePage.h"
 #include "platform/Dialogs.h"
 #include "remote/HeroDataRefresh.h"
@@ -15,7 +16,6 @@
 #include "ui/Handlers.h"
 #include "ui/MainWindow.h"
 #include "ui/MainWindowLayout.h"
-#include "ui/pack/HeadlessHost.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "unit/ui/HeroListTestKit.h"
 
+#include "pack/Geometry.h"
 #include "ui/ApplyView.h"
 #include "ui/Handlers.h"
 #include "ui/MainWindow.h"
-#include "ui/pack/Geometry.h"
 
 #include <functional>
 

@@ -1,9 +1,0 @@
-#include "ui/pack/Resources.h"
-
-namespace pack {
-
-Bytes LoadResourceBytes(const char*) {
-    return Bytes();
-}
-
-}  // namespace pack
