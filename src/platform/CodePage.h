@@ -27,6 +27,9 @@ bool IsValidCp936(const Text& text);
 // refused, never used.
 bool Utf8ToCp936Exact(const std::string& utf8, Text& text);
 
+// For the twins: a converted text ends at its first zero byte.
+Text CutAtZero(std::string s);
+
 #ifdef _WIN32
 std::wstring Cp936ToWide(const Text& text);
 Text WideToCp936(const std::wstring& wide);

@@ -30,22 +30,6 @@ RegistryRoot SplitRegistryPath(const Text& path, Text& subkey) {
     return found;
 }
 
-RegistryKey& RegistryKey::operator=(RegistryKey&& other) noexcept {
-    if (this != &other) reset(other.release());
-    return *this;
-}
-
-void* RegistryKey::release() {
-    void* handle = handle_;
-    handle_ = nullptr;
-    return handle;
-}
-
-void RegistryKey::reset(void* handle) {
-    if (handle_ && handle_ != handle) CloseRegistryKey(handle_);
-    handle_ = handle;
-}
-
 }  // namespace platform
 
 platform::RegistryKey RegistryReader::OpenKey(const Text& keyPath, bool create) const {

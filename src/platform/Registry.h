@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "base/Text.h"
+#include "platform/UniqueHandle.h"
 
 namespace platform {
 
@@ -23,24 +24,8 @@ constexpr std::uint32_t kRegDword = 4;
 RegistryRoot SplitRegistryPath(const Text& path, Text& subkey);
 
 // An open key; closes itself. Move-only.
-class RegistryKey {
-public:
-    RegistryKey() = default;
-    explicit RegistryKey(void* handle) : handle_(handle) {}
-    RegistryKey(RegistryKey&& other) noexcept : handle_(other.release()) {}
-    RegistryKey& operator=(RegistryKey&& other) noexcept;
-    RegistryKey(const RegistryKey&) = delete;
-    RegistryKey& operator=(const RegistryKey&) = delete;
-    ~RegistryKey() { reset(); }
-
-    explicit operator bool() const { return handle_ != nullptr; }
-    void* get() const { return handle_; }
-    void* release();
-    void reset(void* handle = nullptr);
-
-private:
-    void* handle_ = nullptr;
-};
+void CloseRegistryKey(void* handle);
+using RegistryKey = UniqueHandle<void*, CloseRegistryKey>;
 
 // Backend: opens (or with `create`, creates) `subkey` of `root` in the 32-bit
 // view, and reads a value: its registry type and data. String-typed data comes
@@ -48,9 +33,7 @@ private:
 // it on a Chinese system; other types come back raw. `exact` is false when
 // string data held a character without a code-page-936 form ('?' stands for it).
 RegistryKey OpenRegistryKey(RegistryRoot root, const Text& subkey, bool create);
-bool QueryRegistryValue(const RegistryKey& key, const Text& valueName, std::uint32_t& type, Bytes& data,
-                        bool& exact);
-void CloseRegistryKey(void* handle);
+bool QueryRegistryValue(const RegistryKey& key, const Text& valueName, std::uint32_t& type, Bytes& data, bool& exact);
 
 }  // namespace platform
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/Text.h"
+#include "platform/FileCalls.h"
 
 namespace platform {
 
@@ -34,10 +35,13 @@ bool NamesWindowsDevice(const Text& path) {
     return false;
 }
 
-ReadResult ReadOpenFile(std::uint64_t size, std::size_t limit,
-                        const std::function<std::int64_t(std::uint8_t* data, std::size_t count)>& read,
-                        Bytes& content) {
+ReadResult ReadFileUpTo(const Text& path, std::size_t limit, Bytes& content) {
     content.clear();
+    UniqueFile file;
+    std::uint64_t size = 0;
+    const ReadResult opened = file_calls::OpenRegular(path, file, size);
+    if (opened != ReadResult::Read) return opened;
+    // The file may grow meanwhile: reading stops one byte past the limit.
     if (size > limit) return ReadResult::TooLarge;
     Bytes bytes(static_cast<std::size_t>(size) + 1);
     std::size_t done = 0;
@@ -46,7 +50,7 @@ ReadResult ReadOpenFile(std::uint64_t size, std::size_t limit,
             if (bytes.size() > limit) return ReadResult::TooLarge;
             bytes.resize(std::min(bytes.size() * 2, limit + 1));
         }
-        const std::int64_t n = read(bytes.data() + done, bytes.size() - done);
+        const std::int64_t n = file_calls::Read(file, bytes.data() + done, bytes.size() - done);
         if (n < 0) return ReadResult::Failed;
         if (n == 0) break;
         done += static_cast<std::size_t>(n);

@@ -5,8 +5,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
-#include <functional>
 
 #include "base/Text.h"
 
@@ -28,12 +26,5 @@ Bytes ReadRegularFile(const Text& path, std::size_t maxBytes);
 // follows a dot or colon and trailing spaces), or the "\\.\" and "\\?\"
 // namespaces, which reach disks and devices by name.
 bool NamesWindowsDevice(const Text& path);
-
-// For the twins: the rest of ReadFileUpTo once a regular file of `size`
-// bytes is open. `read` fills up to `count` bytes at `data` and answers how
-// many, 0 at the end, -1 on failure. The file may grow meanwhile: reading
-// stops one byte past the limit, and the answer is TooLarge.
-ReadResult ReadOpenFile(std::uint64_t size, std::size_t limit,
-                        const std::function<std::int64_t(std::uint8_t* data, std::size_t count)>& read, Bytes& content);
 
 }  // namespace platform

@@ -89,18 +89,42 @@ void Painter::DrawFrame(FrameBuffer& frame, REAL scale, const Component& root, c
     PaintTree(g, root, pointer);
 }
 
+// One frame's composition: its size and scale, the floating panel and where
+// it stands, and what the rest of the frame is drawn from.
+struct Painter::Composition {
+    RECT all = {};
+    double scale = 1;
+    bool resized = false;
+    const Component* panel = nullptr;
+    int panelX = 0, panelY = 0;
+    RECT clip = {};        // where the panel's parents let it show
+    bool covered = false;  // something drawn after the panel overlaps it
+    std::uint64_t restKey = 0;   // everything but the panel
+    std::uint64_t wholeKey = 0;  // the whole frame
+};
+
 void Painter::Compose(FrameBuffer& frame, int width, int height, double scale, const Component& root,
                       const PointerState& pointer, RECT& changed) {
     SetRectEmpty(&changed);
-    const RECT all = {0, 0, width, height};
-    const bool resized = frame.width() != width || frame.height() != height;
+    Composition composition;
+    composition.all = {0, 0, width, height};
+    composition.scale = scale;
+    composition.resized = frame.width() != width || frame.height() != height;
     if (!frame.Resize(width, height)) return;
     ++paints_;
+    composition.panel = ChooseFloating(root);
+    DescribeRest(root, pointer, composition);
+    if (!composition.panel || composition.covered)
+        DrawWhole(frame, root, pointer, composition, changed);
+    else
+        BlendOverRest(frame, root, pointer, composition, changed);
+}
 
-    // The floating panel: the large panel that moved last; else one waiting
-    // wholly outside the window, which is there to slide in, so that its
-    // layer and the rest without it are drawn before its first step; else the
-    // topmost one. Never one inside another layer, whose drawing holds it.
+// The floating panel: the large panel that moved last; else one waiting
+// wholly outside the window, which is there to slide in, so that its layer
+// and the rest without it are drawn before its first step; else the topmost
+// one. Never one inside another layer, whose drawing holds it.
+const Component* Painter::ChooseFloating(const Component& root) {
     const Component* topmost = nullptr;
     const Component* outside = nullptr;
     bool floatingShown = false;
@@ -125,22 +149,25 @@ void Painter::Compose(FrameBuffer& frame, int width, int height, double scale, c
         floating_ = outside ? outside : topmost;
         floatingMoved_ = false;
     }
-    const Component* panel = floating_;
+    return floating_;
+}
 
-    // Everything but the panel, with what it is drawn from. The panel's
-    // parents count by their own look; any other component by its revision,
-    // which covers what is inside it.
+// Everything but the panel, with what it is drawn from. The panel's parents
+// count by their own look; any other component by its revision, which covers
+// what is inside it.
+void Painter::DescribeRest(const Component& root, const PointerState& pointer, Composition& composition) {
+    const Component* panel = composition.panel;
+    const double scale = composition.scale;
     Digest rest;
-    rest.Add(static_cast<std::uint64_t>(width) << 32 | static_cast<std::uint32_t>(height));
+    rest.Add(static_cast<std::uint64_t>(composition.all.right) << 32 |
+             static_cast<std::uint32_t>(composition.all.bottom));
     rest.Add(static_cast<std::uint64_t>(std::llround(scale * 4096)));
-    int panelX = 0, panelY = 0;
-    RECT clip = all;
-    bool covered = false;  // something drawn after the panel overlaps it
+    composition.clip = composition.all;
     if (panel) {
         ForEachPainted(root, 0, 0, [&](const Component& c, int x, int y) {
             if (&c == panel) {
-                panelX = x;
-                panelY = y;
+                composition.panelX = x;
+                composition.panelY = y;
                 return false;
             }
             if (c.kind == Kind::Timer) return false;  // draws nothing; its period moves its revision
@@ -153,14 +180,14 @@ void Painter::Compose(FrameBuffer& frame, int width, int height, double scale, c
             AddOwnLook(rest, c);
             if (c.kind != Kind::Tab) {  // any other panel clips what it holds
                 const RECT own = Device(x, y, c.width, c.height, scale);
-                IntersectRect(&clip, &clip, &own);
+                IntersectRect(&composition.clip, &composition.clip, &own);
             }
             return true;
         });
         // Something drawn after the panel and over it: the panel cannot
         // simply be blended on top.
-        RECT panelShown = Device(panelX, panelY, panel->width, panel->height, scale);
-        IntersectRect(&panelShown, &panelShown, &clip);
+        RECT panelShown = Device(composition.panelX, composition.panelY, panel->width, panel->height, scale);
+        IntersectRect(&panelShown, &panelShown, &composition.clip);
         bool after = false;
         ForEachPainted(root, 0, 0, [&](const Component& c, int x, int y) {
             if (&c == panel) {
@@ -168,8 +195,8 @@ void Painter::Compose(FrameBuffer& frame, int width, int height, double scale, c
                 return false;
             }
             RECT r = Device(x, y, c.width, c.height, scale), overlap;
-            if (after && IntersectRect(&overlap, &r, &panelShown)) covered = true;
-            return !covered;
+            if (after && IntersectRect(&overlap, &r, &panelShown)) composition.covered = true;
+            return !composition.covered;
         });
     }
     // The pointer shows on whatever it is over.
@@ -179,41 +206,49 @@ void Painter::Compose(FrameBuffer& frame, int width, int height, double scale, c
                  static_cast<std::uint32_t>(pointer.hoveredHeader));
     }
     if (!panel || !Contains(*panel, pointer.pressed)) rest.Add(pointer.pressed);
+    composition.restKey = rest.value;
+    rest.Add(root.revision);
+    composition.wholeKey = rest.value;
+}
 
-    if (!panel || covered) {
-        // Drawn whole, as before any panel floated.
-        Digest whole = rest;
-        whole.Add(root.revision);
-        if (!resized && !composed_ && whole.value == frameKey_) return;
-        DrawFrame(frame, static_cast<REAL>(scale), root, pointer);
-        ForgetUnusedLayers(nullptr);
-        frameKey_ = whole.value;
-        composed_ = false;
-        changed = all;
-        return;
-    }
+// Drawn whole, as before any panel floated.
+void Painter::DrawWhole(FrameBuffer& frame, const Component& root, const PointerState& pointer,
+                        const Composition& composition, RECT& changed) {
+    if (!composition.resized && !composed_ && composition.wholeKey == frameKey_) return;
+    DrawFrame(frame, static_cast<REAL>(composition.scale), root, pointer);
+    ForgetUnusedLayers(nullptr);
+    frameKey_ = composition.wholeKey;
+    composed_ = false;
+    changed = composition.all;
+}
 
+// The panel's layer blended over the kept drawing of the rest, each drawn
+// again only when what it is drawn from changed.
+void Painter::BlendOverRest(FrameBuffer& frame, const Component& root, const PointerState& pointer,
+                            const Composition& composition, RECT& changed) {
+    const Component& panel = *composition.panel;
+    const REAL scale = static_cast<REAL>(composition.scale);
     bool restRedrawn = false;
-    if (resized || rest.value != restKey_ || !rest_.Canvas()) {
-        if (!rest_.Resize(width, height)) return;
-        skipped_ = panel;
-        DrawFrame(rest_, static_cast<REAL>(scale), root, pointer);
+    if (composition.resized || composition.restKey != restKey_ || !rest_.Canvas()) {
+        if (!rest_.Resize(composition.all.right, composition.all.bottom)) return;
+        skipped_ = &panel;
+        DrawFrame(rest_, scale, root, pointer);
         skipped_ = nullptr;
-        ForgetUnusedLayers(panel);
-        restKey_ = rest.value;
+        ForgetUnusedLayers(&panel);
+        restKey_ = composition.restKey;
         restRedrawn = true;
     }
     bool layerRedrawn = false;
-    Layer* layer = ReadyLayer(*panel, static_cast<REAL>(scale), static_cast<REAL>(scale), pointer, &layerRedrawn);
-    const RECT place = Device(panelX, panelY, panel->width, panel->height, scale);
+    Layer* layer = ReadyLayer(panel, scale, scale, pointer, &layerRedrawn);
+    const RECT place = Device(composition.panelX, composition.panelY, panel.width, panel.height, composition.scale);
     RECT shown;
-    IntersectRect(&shown, &place, &clip);
+    IntersectRect(&shown, &place, &composition.clip);
 
     // The frame already holds the same rest: only where the panel was and is
     // changes.
     RECT dirty = {};
-    if (!composed_ || restRedrawn || resized)
-        dirty = all;
+    if (!composed_ || restRedrawn || composition.resized)
+        dirty = composition.all;
     else if (layerRedrawn || !EqualRect(&shown, &floatingShown_))
         UnionRect(&dirty, &floatingShown_, &shown);
     if (IsRectEmpty(&dirty)) return;

@@ -7,9 +7,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "base/Url.h"
 #include "pack/Placement.h"
-#include "platform/Browser.h"
 #include "platform/CodePage.h"
 #include "platform/UniqueHandle.h"
 
@@ -45,19 +43,6 @@ UINT WindowDpi(HWND window) {
         reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
     const UINT dpi = getDpi ? getDpi(window) : 96;
     return dpi ? dpi : 96;
-}
-
-void ForEach(const Component& c, const std::function<void(const Component&)>& visit) {
-    visit(c);
-    for (const Component* child : c.children) ForEach(*child, visit);
-}
-
-// Where `c` is shown, in window coordinates; false when it is not.
-bool ShownRect(const Component& c, RECT& rect) {
-    pack::Rect shown;
-    const bool visible = pack::ShownRect(c, shown);
-    rect = {shown.left, shown.top, shown.left + shown.width, shown.top + shown.height};
-    return visible;
 }
 
 }  // namespace
@@ -108,23 +93,7 @@ bool HostWindow::Create(HINSTANCE instance, const std::function<void()>& onCreat
     const RECT wanted = {x, y, x + width, y + height};
     Fit(WindowDpi(window), wanted);
 
-    // One real EDIT control per edit box.
-    std::vector<std::pair<Text, Text>> editBoxes;
-    pack_.Read([&](const Component& root) {
-        ForEach(root, [&](const Component& c) {
-            if (c.kind == Kind::Edit) editBoxes.emplace_back(c.name, c.text);
-        });
-    });
-    for (const auto& [name, text] : editBoxes) {
-        HWND edit = CreateWindowExW(0, L"EDIT", platform::Cp936ToWide(text).c_str(), WS_CHILD | ES_AUTOHSCROLL, 0, 0,
-                                    10, 10, window, nullptr, instance, nullptr);
-        if (!edit) continue;
-        WNDPROC previous = reinterpret_cast<WNDPROC>(
-            SetWindowLongPtrW(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&HostWindow::EditProcedure)));
-        if (!editProcedure_) editProcedure_ = previous;
-        edits_[name].window = edit;
-        editNames_[edit] = name;
-    }
+    MakeEdits(instance, window);
     pack_.Attach(this);
     SyncEdits(false);
     SyncTimers();
@@ -224,11 +193,11 @@ int HostWindow::PopUpMenu(const std::vector<MenuItem>& items, int, int) {
     RECT button = {at.x, at.y, at.x, at.y};
     pack_.Read([&](const Component& root) {
         const Hit hit = HitTest(root, {static_cast<int>(client.x / scale_), static_cast<int>(client.y / scale_)});
-        RECT shown;
-        if (!hit.component || !ShownRect(*hit.component, shown)) return;
+        pack::Rect shown;
+        if (!hit.component || !pack::ShownRect(*hit.component, shown)) return;
         button = {static_cast<int>(std::lround(shown.left * scale_)), static_cast<int>(std::lround(shown.top * scale_)),
-                  static_cast<int>(std::lround(shown.right * scale_)),
-                  static_cast<int>(std::lround(shown.bottom * scale_))};
+                  static_cast<int>(std::lround((shown.left + shown.width) * scale_)),
+                  static_cast<int>(std::lround((shown.top + shown.height) * scale_))};
         MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&button), 2);
     });
     TPMPARAMS keepClear = {sizeof keepClear, button};
@@ -290,19 +259,9 @@ LRESULT HostWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             tracking_ = false;
             pointer_.Leave();
             return 0;
-        case WM_NOTIFY: {
-            auto* header = reinterpret_cast<NMHDR*>(lParam);
-            if (tooltip_ && header->hwndFrom == tooltip_ && header->code == TTN_GETDISPINFOW) {
-                POINT p;
-                GetCursorPos(&p);
-                ScreenToClient(window, &p);
-                tooltipText_ =
-                    platform::Cp936ToWide(TooltipAt({static_cast<int>(p.x / scale_), static_cast<int>(p.y / scale_)}));
-                reinterpret_cast<NMTTDISPINFOW*>(lParam)->lpszText = tooltipText_.data();
-                return 0;
-            }
+        case WM_NOTIFY:
+            if (OnNotify(reinterpret_cast<NMHDR*>(lParam))) return 0;
             break;
-        }
         case WM_LBUTTONDOWN:
         case WM_LBUTTONDBLCLK:
             OnLeftDown(Unscaled(lParam));
@@ -315,76 +274,31 @@ LRESULT HostWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             OnWheel(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), GET_WHEEL_DELTA_WPARAM(wParam));
             return 0;
         case WM_SETCURSOR:
-            if (LOWORD(lParam) == HTCLIENT) {
-                bool clickable = false;
-                pack_.Read([&](const Component& root) {
-                    POINT p;
-                    GetCursorPos(&p);
-                    ScreenToClient(window, &p);
-                    const Hit hit = HitTest(root, {static_cast<int>(p.x / scale_), static_cast<int>(p.y / scale_)});
-                    const Component* c = hit.component;
-                    clickable =
-                        c && !c->disabled &&
-                        (c->events.click || c->events.leftUp || hit.header || (hit.item && c->events.itemClick) ||
-                         (c->events.leftDown && c->kind != Kind::PictureBox) || hit.scrollBar);
-                });
-                SetCursor(LoadCursorW(nullptr, MAKEINTRESOURCEW(clickable ? 32649 : 32512)));  // IDC_HAND, IDC_ARROW
-                return TRUE;
-            }
-            break;
-        case WM_TIMER: {
-            auto found = timerNames_.find(static_cast<UINT_PTR>(wParam));
-            if (found != timerNames_.end()) pack_.RaiseTick(found->second);
-            // A step on the screen before any input is handled: a click
-            // during a slide goes to what is drawn under the pointer.
-            if (invalidatePending_.exchange(false)) ShowModel();
+            if (LOWORD(lParam) != HTCLIENT) break;
+            // IDC_HAND over what takes a click, IDC_ARROW elsewhere.
+            SetCursor(LoadCursorW(nullptr, MAKEINTRESOURCEW(ClickableUnderPointer() ? 32649 : 32512)));
+            return TRUE;
+        case WM_TIMER:
+            OnTimer(static_cast<UINT_PTR>(wParam));
             return 0;
-        }
         case WM_COMMAND:
-            if (HIWORD(wParam) == EN_CHANGE) {
-                HWND edit = reinterpret_cast<HWND>(lParam);
-                auto found = editNames_.find(edit);
-                if (found != editNames_.end()) {
-                    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(edit)) + 1, L'\0');
-                    text.resize(
-                        static_cast<std::size_t>(GetWindowTextW(edit, text.data(), static_cast<int>(text.size()))));
-                    pack_.TakeEditText(found->second, platform::WideToCp936(text));
-                }
-            }
+            if (HIWORD(wParam) == EN_CHANGE) OnEditChanged(reinterpret_cast<HWND>(lParam));
             return 0;
-        case WM_CTLCOLOREDIT: {
-            auto found = editNames_.find(reinterpret_cast<HWND>(lParam));
-            if (found == editNames_.end()) break;
-            Edit& edit = edits_[found->second];
-            HDC dc = reinterpret_cast<HDC>(wParam);
-            SetTextColor(dc, edit.colour);
-            SetBkColor(dc, edit.back);
-            if (!edit.brush) edit.brush.Reset(CreateSolidBrush(edit.back));
-            return reinterpret_cast<LRESULT>(edit.brush.Get());
-        }
+        case WM_CTLCOLOREDIT:
+            if (HBRUSH brush = EditColours(reinterpret_cast<HWND>(lParam), reinterpret_cast<HDC>(wParam)))
+                return reinterpret_cast<LRESULT>(brush);
+            break;
         case WM_DPICHANGED:
             // The system's rectangle says where the window went; it is then
             // fitted to that monitor's work area.
             Fit(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
             return 0;
         case kInvalidateMessage:
-            invalidatePending_ = false;
-            ShowModel();
-            return 0;
         case kTimersMessage:
-            timersPending_ = false;
-            SyncTimers();
-            return 0;
         case kEditsMessage:
-            editsPending_ = false;
-            SyncEdits(true);
-            return 0;
         case kFocusMessage:
-            focusPending_ = false;
-            SyncFocus();
-            return 0;
         case kTasksMessage:
-            RunPostedTasks();
+            OnPosted(message);
             return 0;
         case kCloseMessage:
             DestroyWindow(window);
@@ -403,6 +317,87 @@ LRESULT HostWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             break;
     }
     return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// What the messages this window posts itself ask for (see PostOnce).
+void HostWindow::OnPosted(UINT message) {
+    switch (message) {
+        case kInvalidateMessage:
+            invalidatePending_ = false;
+            ShowModel();
+            break;
+        case kTimersMessage:
+            timersPending_ = false;
+            SyncTimers();
+            break;
+        case kEditsMessage:
+            editsPending_ = false;
+            SyncEdits(true);
+            break;
+        case kFocusMessage:
+            focusPending_ = false;
+            SyncFocus();
+            break;
+        case kTasksMessage:
+            RunPostedTasks();
+            break;
+        default:
+            break;
+    }
+}
+
+// The tooltip control asks for the text of the element under the pointer.
+bool HostWindow::OnNotify(NMHDR* header) {
+    if (!tooltip_ || header->hwndFrom != tooltip_ || header->code != TTN_GETDISPINFOW) return false;
+    POINT p;
+    GetCursorPos(&p);
+    ScreenToClient(window_.load(), &p);
+    tooltipText_ = platform::Cp936ToWide(TooltipAt({static_cast<int>(p.x / scale_), static_cast<int>(p.y / scale_)}));
+    reinterpret_cast<NMTTDISPINFOW*>(header)->lpszText = tooltipText_.data();
+    return true;
+}
+
+bool HostWindow::ClickableUnderPointer() {
+    bool clickable = false;
+    pack_.Read([&](const Component& root) {
+        POINT p;
+        GetCursorPos(&p);
+        ScreenToClient(window_.load(), &p);
+        const Hit hit = HitTest(root, {static_cast<int>(p.x / scale_), static_cast<int>(p.y / scale_)});
+        const Component* c = hit.component;
+        clickable = c && !c->disabled &&
+                    (c->events.click || c->events.leftUp || hit.header || (hit.item && c->events.itemClick) ||
+                     (c->events.leftDown && c->kind != Kind::PictureBox) || hit.scrollBar);
+    });
+    return clickable;
+}
+
+void HostWindow::OnTimer(UINT_PTR id) {
+    auto found = timerNames_.find(id);
+    if (found != timerNames_.end()) pack_.RaiseTick(found->second);
+    // A step on the screen before any input is handled: a click during a
+    // slide goes to what is drawn under the pointer.
+    if (invalidatePending_.exchange(false)) ShowModel();
+}
+
+// The user changed an edit box's text: the model takes it.
+void HostWindow::OnEditChanged(HWND edit) {
+    auto found = editNames_.find(edit);
+    if (found == editNames_.end()) return;
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(edit)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(edit, text.data(), static_cast<int>(text.size()))));
+    pack_.TakeEditText(found->second, platform::WideToCp936(text));
+}
+
+// An edit box's colours; its brush, or null when the control is not ours.
+HBRUSH HostWindow::EditColours(HWND control, HDC dc) {
+    auto found = editNames_.find(control);
+    if (found == editNames_.end()) return nullptr;
+    Edit& edit = edits_[found->second];
+    SetTextColor(dc, edit.colour);
+    SetBkColor(dc, edit.back);
+    if (!edit.brush) edit.brush.Reset(CreateSolidBrush(edit.back));
+    return edit.brush.Get();
 }
 
 // ---- Painting ----
@@ -548,143 +543,6 @@ void HostWindow::OnWheel(int screenX, int screenY, int delta) {
     pack_.ListScrollTo(name, std::clamp(top - delta * step / WHEEL_DELTA, 0, limit));
 }
 
-// ---- Keeping the system's objects in step with the model ----
-
-void HostWindow::SyncTimers() {
-    HWND window = window_.load();
-    if (!window) return;
-    std::vector<std::pair<Text, int>> timers;
-    pack_.ForEachTimer([&](const Text& name, int period) { timers.emplace_back(name, period); });
-    for (const auto& [name, period] : timers) {
-        auto& known = timerPeriods_[name];
-        if (known == period) continue;
-        known = period;
-        UINT_PTR& id = timerIds_[name];
-        if (!id) {
-            id = timerIds_.size();
-            timerNames_[id] = name;
-        }
-        if (period > 0)
-            SetTimer(window, id, static_cast<UINT>(std::max<int>(period, USER_TIMER_MINIMUM)), nullptr);
-        else
-            KillTimer(window, id);
-    }
-}
-
-platform::win32::UniqueFont HostWindow::EditFont(const Component& c, int& lineHeight) {
-    return Painter::ControlFont(c.fontName, static_cast<int>(std::lround(c.fontSize * scale_)), c.bold, lineHeight);
-}
-
-void HostWindow::SyncWebViews() {
-    HWND window = window_.load();
-    if (!window) return;
-    struct Wanted {
-        RECT rect;
-        bool visible;
-        Text address;
-    };
-    std::map<Text, Wanted> wanted;
-    pack_.Read([&](const Component& root) {
-        ForEach(root, [&](const Component& c) {
-            if (c.kind != Kind::WebView) return;
-            Wanted w;
-            w.visible = ShownRect(c, w.rect);
-            // Only web addresses: the address comes from a setting and a
-            // remote document.
-            w.address = BrowserAddress(c.text);
-            wanted[c.name] = w;
-        });
-    });
-    for (auto& [name, w] : wanted) {
-        WebView& view = webViews_[name];
-        if (!view.browser && (view.unavailable || w.address.empty() || !w.visible)) continue;
-        const RECT shown = {static_cast<int>(w.rect.left * scale_), static_cast<int>(w.rect.top * scale_),
-                            static_cast<int>(w.rect.right * scale_), static_cast<int>(w.rect.bottom * scale_)};
-        if (!view.browser) {
-            view.browser = WebBrowser::Create(window, shown);
-            view.unavailable = !view.browser;
-            if (!view.browser) continue;
-        }
-        view.browser->Place(shown, w.visible);
-        if (w.address != view.address && !w.address.empty()) view.browser->Navigate(platform::Cp936ToWide(w.address));
-        view.address = w.address;
-    }
-}
-
-void HostWindow::SyncEdits(bool texts) {
-    struct Wanted {
-        RECT rect;
-        bool visible;
-        Text text;
-        std::uint32_t colour, back;
-        int fontSize;
-        int selections;
-    };
-    std::map<Text, Wanted> wanted;
-    pack_.Read([&](const Component& root) {
-        ForEach(root, [&](const Component& c) {
-            if (c.kind != Kind::Edit || !edits_.count(c.name)) return;
-            Wanted w;
-            w.visible = ShownRect(c, w.rect);
-            w.text = c.text;
-            w.colour = c.textColour;
-            w.back = c.backColour == kNoColour ? 0x181008 : c.backColour;
-            w.fontSize = c.fontSize;
-            w.selections = c.textSelections;
-            Edit& edit = edits_[c.name];
-            if (!edit.font) edit.font = EditFont(c, edit.lineHeight);
-            wanted[c.name] = w;
-        });
-    });
-    for (auto& [name, w] : wanted) {
-        Edit& edit = edits_[name];
-        if (edit.colour != w.colour || edit.back != w.back || !edit.brush) {
-            edit.colour = w.colour;
-            if (edit.back != w.back) edit.brush.Reset();
-            edit.back = w.back;
-            InvalidateRect(edit.window, nullptr, TRUE);
-        }
-        SendMessageW(edit.window, WM_SETFONT, reinterpret_cast<WPARAM>(edit.font.Get()), FALSE);
-        // The single-line control, one line of its font high, is centred
-        // vertically inside the box's frame: so is its text.
-        const int lineHeight =
-            edit.lineHeight > 0 ? edit.lineHeight : static_cast<int>(std::lround((w.fontSize + 6) * scale_));
-        const int boxTop = static_cast<int>(w.rect.top * scale_),
-                  boxHeight = static_cast<int>((w.rect.bottom - w.rect.top) * scale_);
-        RECT shown = {static_cast<int>((w.rect.left + 6) * scale_), boxTop + std::max(0, (boxHeight - lineHeight) / 2),
-                      static_cast<int>((w.rect.right - 6) * scale_), 0};
-        shown.bottom = shown.top + std::min(lineHeight, boxHeight);
-        if (!EqualRect(&shown, &edit.shown))
-            MoveWindow(edit.window, shown.left, shown.top, shown.right - shown.left, shown.bottom - shown.top, TRUE);
-        edit.shown = shown;
-        if (w.visible != edit.visible) ShowWindow(edit.window, w.visible ? SW_SHOWNA : SW_HIDE);
-        edit.visible = w.visible;
-        if (texts) {
-            const std::wstring wide = platform::Cp936ToWide(w.text);
-            std::wstring current(static_cast<std::size_t>(GetWindowTextLengthW(edit.window)) + 1, L'\0');
-            current.resize(static_cast<std::size_t>(
-                GetWindowTextW(edit.window, current.data(), static_cast<int>(current.size()))));
-            if (current != wide) SetWindowTextW(edit.window, wide.c_str());
-            // After the text: a selection asked for covers the text now shown.
-            if (w.selections != edit.selections) SendMessageW(edit.window, EM_SETSEL, 0, -1);
-            edit.selections = w.selections;
-        }
-    }
-}
-
-void HostWindow::SyncFocus() {
-    Text name;
-    {
-        std::lock_guard<std::mutex> lock(queueMutex_);
-        name = focusRequest_;
-    }
-    auto edit = edits_.find(name);
-    if (edit != edits_.end() && edit->second.visible)
-        ::SetFocus(edit->second.window);
-    else if (HWND window = window_.load())
-        ::SetFocus(window);
-}
-
 void HostWindow::RunPostedTasks() {
     for (;;) {
         std::function<void()> task;
@@ -696,32 +554,6 @@ void HostWindow::RunPostedTasks() {
         }
         task();
     }
-}
-
-void HostWindow::WriteDump() {
-    if (dumpPath_.empty()) return;
-    std::string dump = pack_.Dump();
-    if (HWND window = window_.load()) {
-        RECT r;
-        GetWindowRect(window, &r);
-        char scale[32];
-        std::snprintf(scale, sizeof scale, "%.4g", scale_);
-        dump += "(screen) left=" + std::to_string(r.left) + " top=" + std::to_string(r.top) +
-                " width=" + std::to_string(r.right - r.left) + " height=" + std::to_string(r.bottom - r.top) +
-                " scale=" + scale + "\n";
-    }
-    if (dump == lastDump_) return;
-    lastDump_ = dump;
-    // Replaced whole, so a reader never sees half a dump.
-    const std::wstring path = platform::Cp936ToWide(dumpPath_);
-    const std::wstring temporary = path + L".tmp";
-    platform::UniqueFile file(
-        CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) return;
-    DWORD written = 0;
-    WriteFile(file.Get(), dump.data(), static_cast<DWORD>(dump.size()), &written, nullptr);
-    file.Reset();  // closed before it replaces the dump
-    MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING);
 }
 
 }  // namespace pack::win32

@@ -55,6 +55,13 @@ private:
     static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     static LRESULT CALLBACK EditProcedure(HWND edit, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+    void OnPosted(UINT message);
+    // True when it was the tooltip's request for its text, now answered.
+    bool OnNotify(NMHDR* header);
+    bool ClickableUnderPointer();
+    void OnTimer(UINT_PTR id);
+    void OnEditChanged(HWND edit);
+    HBRUSH EditColours(HWND control, HDC dc);
     void Paint();
     // Draws what changed in the model, copies it to the screen at once (not
     // at the next WM_PAINT, which input overtakes), and updates the edit
@@ -74,6 +81,8 @@ private:
     Text TooltipAt(Point p);
     void OnLeftDown(Point p);
     void OnWheel(int screenX, int screenY, int delta);
+    // In HostWindowSync.cpp: the system's objects kept in step with the model.
+    void MakeEdits(HINSTANCE instance, HWND window);
     void SyncTimers();
     void SyncEdits(bool texts);
     void SyncWebViews();

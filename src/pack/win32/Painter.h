@@ -75,6 +75,15 @@ private:
     // The whole tree into `frame`, drawn from scratch but for the kept layers.
     void DrawFrame(FrameBuffer& frame, Gdiplus::REAL scale, const Component& root, const PointerState& pointer);
     void ForgetUnusedLayers(const Component* kept);
+    // Compose's phases: the panel that floats, what everything else is drawn
+    // from, and the frame: drawn whole, or the panel blended over the rest.
+    struct Composition;
+    const Component* ChooseFloating(const Component& root);
+    static void DescribeRest(const Component& root, const PointerState& pointer, Composition& composition);
+    void DrawWhole(FrameBuffer& frame, const Component& root, const PointerState& pointer,
+                   const Composition& composition, RECT& changed);
+    void BlendOverRest(FrameBuffer& frame, const Component& root, const PointerState& pointer,
+                       const Composition& composition, RECT& changed);
     Gdiplus::Bitmap* Decoded(const PictureRef& picture);
     // `bitmap` (the decoded `picture`) at width × height device pixels.
     Gdiplus::Bitmap* Scaled(const PictureRef& picture, Gdiplus::Bitmap* bitmap, int width, int height);

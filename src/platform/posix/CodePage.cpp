@@ -75,12 +75,6 @@ std::string Convert(const char* to, const char* from, const std::string& in, std
     return out;
 }
 
-Text CutAtZero(std::string s) {
-    const auto zero = s.find('\0');
-    if (zero != std::string::npos) s.resize(zero);
-    return s;
-}
-
 // UTF-8 to code page 936; `lost` counts the characters that had no form
 // there (invalid UTF-8 decodes to U+FFFD, which code page 936 lacks).
 std::string ToCp936(const Bytes& utf8, int& lost) {
@@ -110,8 +104,6 @@ bool Utf8ToCp936Exact(const std::string& utf8, Text& text) {
     // Nothing at all comes out when the converter cannot be opened.
     return lost == 0 && text.size() == converted.size() && (utf8.empty() || !converted.empty());
 }
-
-Text Utf8ToCp936(const std::string& utf8) { return Utf8ToCp936(Bytes(utf8.begin(), utf8.end())); }
 
 std::string Cp936ToUtf8(const Text& text) {
     // An invalid byte pair of code page 936 stands for itself where it is

@@ -2,33 +2,15 @@
 
 #include <cerrno>
 
+#include "platform/FileErrorCodes.h"
+
 namespace platform {
 
-FileError ClassifyFileError(unsigned long systemError) {
-    switch (static_cast<int>(systemError)) {
-        case EACCES:
-        case EPERM:
-        case EROFS:
-            return FileError::AccessDenied;
-        case ENOSPC:
-        case EDQUOT:
-            return FileError::DiskFull;
-        default:
-            return FileError::Other;
-    }
-}
-
-unsigned long SystemErrorOf(FileError error) {
-    switch (error) {
-        case FileError::AccessDenied:
-            return EACCES;
-        case FileError::DiskFull:
-            return ENOSPC;
-        case FileError::Other:
-            break;
-    }
-    return EIO;
-}
+const FileErrorCode kFileErrorCodes[5] = {
+    {EACCES, FileError::AccessDenied}, {EPERM, FileError::AccessDenied}, {EROFS, FileError::AccessDenied},
+    {ENOSPC, FileError::DiskFull},     {EDQUOT, FileError::DiskFull},
+};
+const unsigned long kOtherFileErrorCode = EIO;
 
 void SetLastSystemError(unsigned long systemError) {
     errno = static_cast<int>(systemError);

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "platform/FailPoint.h"
+#include "platform/FileCalls.h"
 #include "platform/Paths.h"
 #include "platform/SharedFile.h"
 
@@ -24,19 +25,15 @@ bool LockByte(int fd, off_t at, short type) {
     return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
 }
 
-// Tries to lock byte `at` until `deadline`, with pauses growing to 20 ms.
+// Tries to lock byte `at` until `deadline`.
 bool WaitForByte(int fd, off_t at, std::uint64_t deadline) {
-    int pause = 1;
-    for (;;) {
-        if (LockByte(fd, at, F_WRLCK)) return true;
-        if (errno != EAGAIN && errno != EACCES && errno != EINTR) return false;
-        if (TickCountMs() >= deadline) {
-            errno = ETIMEDOUT;  // a conflict says EACCES too: not the reason to give
-            return false;
-        }
-        SleepMs(pause);
-        pause = std::min(pause * 2, 20);
-    }
+    const file_calls::Retried locked = file_calls::RetryUntil(deadline, [&] {
+        if (LockByte(fd, at, F_WRLCK)) return file_calls::Try::Done;
+        return errno == EAGAIN || errno == EACCES || errno == EINTR ? file_calls::Try::Again : file_calls::Try::Failed;
+    });
+    if (locked == file_calls::Retried::TimedOut)
+        errno = ETIMEDOUT;  // a conflict says EACCES too: not the reason to give
+    return locked == file_calls::Retried::Done;
 }
 
 }  // namespace
@@ -44,26 +41,15 @@ bool WaitForByte(int fd, off_t at, std::uint64_t deadline) {
 bool FileLock::Acquire(const Text& path, int timeoutMs) {
     Release();
     if (InjectedFailure(path)) return false;
-    const int fd = ::open(NativePath(path).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
+    UniqueFile file(::open(NativePath(path).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
+    if (!file) return false;
     const std::uint64_t deadline = TickCountMs() + static_cast<std::uint64_t>(std::max(timeoutMs, 0));
     // The turnstile (byte 1), then the lock (byte 0); the turnstile is let go at once.
-    const bool held = WaitForByte(fd, 1, deadline) && WaitForByte(fd, 0, deadline);
-    LockByte(fd, 1, F_UNLCK);
-    if (!held) {
-        ::close(fd);
-        return false;
-    }
-    file_.Reset(fd);
+    const bool held = WaitForByte(file.Get(), 1, deadline) && WaitForByte(file.Get(), 0, deadline);
+    LockByte(file.Get(), 1, F_UNLCK);
+    if (!held) return false;
+    file_ = std::move(file);
     return true;
-}
-
-bool FileLock::IsHeld() const {
-    return static_cast<bool>(file_);
-}
-
-void FileLock::Release() {
-    file_.Reset();  // closing the file drops its lock
 }
 
 }  // namespace platform

@@ -9,6 +9,7 @@
 
 #include "platform/FailPoint.h"
 #include "platform/Paths.h"
+#include "platform/UniqueHandle.h"
 
 namespace platform {
 
@@ -31,16 +32,17 @@ Text WriteNewTemporary(const Text& path, const Text& content) {
     for (int attempt = 0; attempt < 8; ++attempt) {
         const Text temporary = UniqueTemporaryName(path, static_cast<unsigned long>(::getpid()));
         if (FailPoint(path)) return Text();
-        const int fd = ::open(NativePath(temporary).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0) {
+        UniqueFile file(::open(NativePath(temporary).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        if (!file) {
             if (errno == EEXIST) continue;  // someone else's, or a crashed writer's: never touch it
             return Text();
         }
         FailPoint();
-        bool written = WriteAll(fd, content);
+        bool written = WriteAll(file.Get(), content);
         FailPoint();
-        written = ::fsync(fd) == 0 && written;
-        written = ::close(fd) == 0 && written;
+        written = ::fsync(file.Get()) == 0 && written;
+        // Closed here, not by the owner: a failed close is a failed write.
+        written = ::close(file.Release()) == 0 && written;
         if (written) return temporary;
         RemoveFileIfPresent(temporary);
         return Text();

@@ -56,7 +56,7 @@ RegistryKey OpenRegistryKey(RegistryRoot root, const Text& subkey, bool create) 
 bool QueryRegistryValue(const RegistryKey& key, const Text& valueName, std::uint32_t& type, Bytes& data,
                         bool& exact) {
     exact = true;
-    const auto* handle = static_cast<const Handle*>(key.get());
+    const auto* handle = static_cast<const Handle*>(key.Get());
     if (!handle) return false;
     Store& store = TheStore();
     std::lock_guard<std::mutex> lock(store.mutex);

@@ -7,41 +7,27 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "platform/FileCalls.h"
 #include "platform/Paths.h"
 
-namespace platform {
+namespace platform::file_calls {
 
-namespace {
-
-struct Descriptor {
-    explicit Descriptor(int value) : fd(value) {}
-    ~Descriptor() {
-        if (fd >= 0) ::close(fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    const int fd;
-};
-
-}  // namespace
-
-ReadResult ReadFileUpTo(const Text& path, std::size_t limit, Bytes& content) {
-    content.clear();
+ReadResult OpenRegular(const Text& path, UniqueFile& file, std::uint64_t& size) {
     // O_NONBLOCK: opening a pipe without a writer would wait for one; the
     // type check below turns it away.
-    const Descriptor file(::open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (file.fd < 0) return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
+    file.Reset(::open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (!file) return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
     struct stat info {};
-    if (::fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0) return ReadResult::Failed;
-    return ReadOpenFile(
-        static_cast<std::uint64_t>(info.st_size), limit,
-        [&file](std::uint8_t* data, std::size_t count) {
-            for (;;) {
-                const ssize_t n = ::read(file.fd, data, count);
-                if (n >= 0 || errno != EINTR) return static_cast<std::int64_t>(n);
-            }
-        },
-        content);
+    if (::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0) return ReadResult::Failed;
+    size = static_cast<std::uint64_t>(info.st_size);
+    return ReadResult::Read;
 }
 
-}  // namespace platform
+std::int64_t Read(const UniqueFile& file, std::uint8_t* data, std::size_t count) {
+    for (;;) {
+        const ssize_t n = ::read(file.Get(), data, count);
+        if (n >= 0 || errno != EINTR) return static_cast<std::int64_t>(n);
+    }
+}
+
+}  // namespace platform::file_calls

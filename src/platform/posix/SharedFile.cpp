@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "platform/FileCalls.h"
 #include "platform/Paths.h"
 
 namespace platform {
@@ -16,81 +17,24 @@ void CloseNativeFile(int fd) {
     ::close(fd);
 }
 
-FileOpenResult SharedFile::Open(const Text& path) {
-    Close();
-    const std::filesystem::path native = NativePath(path);
-    // Linux lets anyone delete an open file; only Windows keeps it in place.
-    const int fd = ::open(native.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0) {
-        switch (errno) {
-            case ENOENT:
-            case ENOTDIR:
-                return FileOpenResult::NotFound;
-            case EACCES:
-            case EPERM:
-            case EROFS:
-                return FileOpenResult::Denied;
-            case ETXTBSY:
-            case EBUSY:
-                return FileOpenResult::InUse;
-            default:
-                return FileOpenResult::Failed;
-        }
-    }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return FileOpenResult::Failed;
-    }
-    file_.Reset(fd);
-    return FileOpenResult::Opened;
-}
-
-void SharedFile::Close() {
-    file_.Reset();
-}
-
-bool SharedFile::IsOpen() const {
-    return static_cast<bool>(file_);
-}
-
-std::size_t SharedFile::ReadAt(std::int64_t offset, void* data, std::size_t size) {
-    if (!file_ || offset < 0) return 0;
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n =
-            ::pread(file_.Get(), static_cast<char*>(data) + done, size - done, offset + static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<std::size_t>(n);
-    }
-    return done;
-}
-
-bool SharedFile::WriteAt(std::int64_t offset, const void* data, std::size_t size) {
-    if (!file_ || offset < 0) return false;
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::pwrite(file_.Get(), static_cast<const char*>(data) + done, size - done,
-                                   offset + static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-std::int64_t SharedFile::Length() {
-    struct stat info {};
-    if (!file_ || ::fstat(file_.Get(), &info) != 0) return -1;
-    return info.st_size;
-}
-
-bool SharedFile::SetLength(std::int64_t length) {
-    return file_ && length >= 0 && ::ftruncate(file_.Get(), length) == 0;
-}
-
 namespace {
+
+FileOpenResult OpenFailure(int error) {
+    switch (error) {
+        case ENOENT:
+        case ENOTDIR:
+            return FileOpenResult::NotFound;
+        case EACCES:
+        case EPERM:
+        case EROFS:
+            return FileOpenResult::Denied;
+        case ETXTBSY:
+        case EBUSY:
+            return FileOpenResult::InUse;
+        default:
+            return FileOpenResult::Failed;
+    }
+}
 
 bool SetOfdLock(int fd, short type, std::int64_t offset, std::int64_t length, int* error) {
     struct flock lock {};
@@ -106,17 +50,55 @@ bool SetOfdLock(int fd, short type, std::int64_t offset, std::int64_t length, in
 
 }  // namespace
 
-LockResult SharedFile::TryLock(std::int64_t offset, std::int64_t length) {
-    if (!file_) return LockResult::Failed;
+namespace file_calls {
+
+FileOpenResult OpenShared(const Text& path, UniqueFile& file) {
+    const std::filesystem::path native = NativePath(path);
+    // Linux lets anyone delete an open file; only Windows keeps it in place.
+    UniqueFile opened(::open(native.c_str(), O_RDWR | O_CLOEXEC));
+    if (!opened) return OpenFailure(errno);
+    struct stat info {};
+    if (::fstat(opened.Get(), &info) != 0 || !S_ISREG(info.st_mode)) return FileOpenResult::Failed;
+    file = std::move(opened);
+    return FileOpenResult::Opened;
+}
+
+std::int64_t ReadAt(const UniqueFile& file, void* data, std::size_t size, std::int64_t offset) {
+    for (;;) {
+        const ssize_t n = ::pread(file.Get(), data, size, static_cast<off_t>(offset));
+        if (n >= 0 || errno != EINTR) return n;
+    }
+}
+
+std::int64_t WriteAt(const UniqueFile& file, const void* data, std::size_t size, std::int64_t offset) {
+    for (;;) {
+        const ssize_t n = ::pwrite(file.Get(), data, size, static_cast<off_t>(offset));
+        if (n >= 0 || errno != EINTR) return n;
+    }
+}
+
+std::int64_t Length(const UniqueFile& file) {
+    struct stat info {};
+    if (::fstat(file.Get(), &info) != 0) return -1;
+    return info.st_size;
+}
+
+bool SetLength(const UniqueFile& file, std::int64_t length) {
+    return ::ftruncate(file.Get(), length) == 0;
+}
+
+LockResult TryLock(const UniqueFile& file, std::int64_t offset, std::int64_t length) {
     int error = 0;
-    if (SetOfdLock(file_.Get(), F_WRLCK, offset, length, &error)) return LockResult::Locked;
+    if (SetOfdLock(file.Get(), F_WRLCK, offset, length, &error)) return LockResult::Locked;
     return error == EAGAIN || error == EACCES ? LockResult::Conflict : LockResult::Failed;
 }
 
-void SharedFile::Unlock(std::int64_t offset, std::int64_t length) {
+void Unlock(const UniqueFile& file, std::int64_t offset, std::int64_t length) {
     int error = 0;
-    if (file_) SetOfdLock(file_.Get(), F_UNLCK, offset, length, &error);
+    SetOfdLock(file.Get(), F_UNLCK, offset, length, &error);
 }
+
+}  // namespace file_calls
 
 Text FullPathOf(const Text& path) {
     std::error_code error;

@@ -10,8 +10,7 @@
 #include <unistd.h>
 #include <cerrno>
 
-#include <cstring>
-#include <string>
+#include "platform/SocketCalls.h"
 
 namespace platform {
 
@@ -19,26 +18,6 @@ namespace {
 
 int Fd(std::intptr_t handle) {
     return static_cast<int>(handle);
-}
-
-bool SetNonBlocking(int fd, bool on) {
-    const int flags = fcntl(fd, F_GETFL, 0);
-    if (flags < 0) return false;
-    return fcntl(fd, F_SETFL, on ? (flags | O_NONBLOCK) : (flags & ~O_NONBLOCK)) == 0;
-}
-
-SocketWait Poll(int fd, short events, int timeoutMs) {
-    if (fd < 0) return SocketWait::Failed;
-    pollfd entry{fd, events, 0};
-    for (;;) {
-        const int n = ::poll(&entry, 1, timeoutMs < 0 ? 0 : timeoutMs);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return SocketWait::Failed;
-        if (n == 0) return SocketWait::TimedOut;
-        // A hang-up still lets the reader collect what remains and then the close.
-        if ((entry.revents & events) || (entry.revents & POLLHUP)) return SocketWait::Ready;
-        return SocketWait::Failed;
-    }
 }
 
 }  // namespace
@@ -51,60 +30,69 @@ void CloseNativeSocket(std::intptr_t handle) {
     ::close(Fd(handle));
 }
 
-bool Socket::IsOpen() const {
-    return static_cast<bool>(handle_);
+namespace socket_calls {
+
+std::intptr_t OpenTcp() {
+    return ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
 }
 
-void Socket::Close() {
-    handle_.Reset();
+bool SetNonBlocking(std::intptr_t socket, bool on) {
+    const int flags = fcntl(Fd(socket), F_GETFL, 0);
+    if (flags < 0) return false;
+    return fcntl(Fd(socket), F_SETFL, on ? (flags | O_NONBLOCK) : (flags & ~O_NONBLOCK)) == 0;
 }
 
-bool Socket::StartConnect(const Text& host, int port) {
-    Close();
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    if (::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0 || !found) return false;
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
-        ::freeaddrinfo(found);
-        return false;
-    }
-    handle_.Reset(fd);
+void SetNoDelay(std::intptr_t socket) {
     const int one = 1;
-    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    SetNonBlocking(fd, true);
-    const int rc = ::connect(fd, found->ai_addr, found->ai_addrlen);
-    ::freeaddrinfo(found);
-    if (rc != 0 && errno != EINPROGRESS) {
-        Close();
-        return false;
-    }
-    return true;
+    ::setsockopt(Fd(socket), IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
 }
 
-SocketWait Socket::WaitConnected(int timeoutMs) {
-    const SocketWait wait = Poll(Fd(handle_.Get()), POLLOUT, timeoutMs);
-    if (wait != SocketWait::Ready) return wait;
+bool StartConnect(std::intptr_t socket, const sockaddr_in& to) {
+    return ::connect(Fd(socket), reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0 || errno == EINPROGRESS;
+}
+
+bool Connected(std::intptr_t socket) {
     int error = 0;
     socklen_t length = sizeof error;
-    if (::getsockopt(Fd(handle_.Get()), SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0)
-        return SocketWait::Failed;
-    return SocketWait::Ready;
+    return ::getsockopt(Fd(socket), SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
 }
 
-SocketWait Socket::WaitReadable(int timeoutMs) {
-    return Poll(Fd(handle_.Get()), POLLIN, timeoutMs);
-}
-SocketWait Socket::WaitWritable(int timeoutMs) {
-    return Poll(Fd(handle_.Get()), POLLOUT, timeoutMs);
+bool BindAndListen(std::intptr_t socket, const sockaddr_in& at) {
+    const int one = 1;
+    ::setsockopt(Fd(socket), SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    return ::bind(Fd(socket), reinterpret_cast<const sockaddr*>(&at), sizeof at) == 0 && ::listen(Fd(socket), 64) == 0;
 }
 
-long Socket::Send(const void* data, std::size_t size) {
-    if (!handle_) return kSocketFailed;
+bool LocalAddress(std::intptr_t socket, sockaddr_in& address) {
+    socklen_t length = sizeof address;
+    return ::getsockname(Fd(socket), reinterpret_cast<sockaddr*>(&address), &length) == 0;
+}
+
+std::intptr_t Accept(std::intptr_t socket) {
+    return ::accept4(Fd(socket), nullptr, nullptr, SOCK_CLOEXEC);
+}
+
+void Shutdown(std::intptr_t socket) {
+    ::shutdown(Fd(socket), SHUT_RDWR);
+}
+
+SocketWait Wait(std::intptr_t socket, Event event, int timeoutMs) {
+    const short events = event == Event::Readable ? POLLIN : POLLOUT;
+    pollfd entry{Fd(socket), events, 0};
     for (;;) {
-        const ssize_t n = ::send(Fd(handle_.Get()), data, size, MSG_NOSIGNAL);
+        const int n = ::poll(&entry, 1, timeoutMs < 0 ? 0 : timeoutMs);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return SocketWait::Failed;
+        if (n == 0) return SocketWait::TimedOut;
+        // A hang-up still lets the reader collect what remains and then the close.
+        if ((entry.revents & events) || (entry.revents & POLLHUP)) return SocketWait::Ready;
+        return SocketWait::Failed;
+    }
+}
+
+long Send(std::intptr_t socket, const void* data, std::size_t size) {
+    for (;;) {
+        const ssize_t n = ::send(Fd(socket), data, size, MSG_NOSIGNAL);
         if (n > 0) return static_cast<long>(n);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return kSocketWouldBlock;
@@ -112,10 +100,9 @@ long Socket::Send(const void* data, std::size_t size) {
     }
 }
 
-long Socket::Receive(void* data, std::size_t size) {
-    if (!handle_) return kSocketFailed;
+long Receive(std::intptr_t socket, void* data, std::size_t size) {
     for (;;) {
-        const ssize_t n = ::recv(Fd(handle_.Get()), data, size, 0);
+        const ssize_t n = ::recv(Fd(socket), data, size, 0);
         if (n >= 0) return static_cast<long>(n);
         if (errno == EINTR) continue;
         if (errno == EAGAIN || errno == EWOULDBLOCK) return kSocketWouldBlock;
@@ -123,43 +110,6 @@ long Socket::Receive(void* data, std::size_t size) {
     }
 }
 
-bool Socket::Listen(int port) {
-    Close();
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return false;
-    handle_.Reset(fd);
-    const int one = 1;
-    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 64) != 0) {
-        Close();
-        return false;
-    }
-    return true;
-}
-
-int Socket::LocalPort() const {
-    sockaddr_in address{};
-    socklen_t length = sizeof address;
-    if (!handle_ || ::getsockname(Fd(handle_.Get()), reinterpret_cast<sockaddr*>(&address), &length) != 0) return 0;
-    return ntohs(address.sin_port);
-}
-
-Socket Socket::Accept() {
-    if (!handle_) return Socket();
-    const int fd = ::accept4(Fd(handle_.Get()), nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd < 0) return Socket();
-    SetNonBlocking(fd, false);
-    const int one = 1;
-    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    return Socket(fd);
-}
-
-void Socket::Shutdown() {
-    if (handle_) ::shutdown(Fd(handle_.Get()), SHUT_RDWR);
-}
+}  // namespace socket_calls
 
 }  // namespace platform

@@ -28,13 +28,6 @@ std::string FromWide(UINT codePage, DWORD flags, const std::wstring& wide, BOOL*
     return out;
 }
 
-// A text ends at its first zero byte.
-Text CutAtZero(std::string s) {
-    const auto zero = s.find('\0');
-    if (zero != std::string::npos) s.resize(zero);
-    return s;
-}
-
 }  // namespace
 
 Text Utf8ToCp936(const Bytes& utf8) {
@@ -42,8 +35,6 @@ Text Utf8ToCp936(const Bytes& utf8) {
         ToWide(CP_UTF8, reinterpret_cast<const char*>(utf8.data()), static_cast<int>(utf8.size()));
     return CutAtZero(FromWide(kGbk, WC_COMPOSITECHECK, wide));
 }
-
-Text Utf8ToCp936(const std::string& utf8) { return Utf8ToCp936(Bytes(utf8.begin(), utf8.end())); }
 
 std::string Cp936ToUtf8(const Text& text) {
     return FromWide(CP_UTF8, 0, ToWide(kGbk, text.data(), static_cast<int>(text.size())));

@@ -7,18 +7,6 @@
 
 namespace platform {
 
-std::vector<Text> ArgumentTexts(int argc, ArgChar** argv, std::vector<bool>* exact) {
-    std::vector<Text> texts;
-    if (exact) exact->clear();
-    for (int i = 1; i < argc; ++i) {
-        Text text;
-        const bool whole = WideToCp936Exact(argv[i], text);
-        texts.push_back(text);
-        if (exact) exact->push_back(whole);
-    }
-    return texts;
-}
-
 void WriteText(std::FILE* stream, const Text& text) {
     // A real console takes UTF-16 whatever its code page; a pipe or file gets
     // UTF-8, as on Linux.

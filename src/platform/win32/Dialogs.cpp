@@ -14,6 +14,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/Dialogs.h"
+#include "platform/UniqueHandle.h"
 
 namespace platform {
 
@@ -187,11 +188,10 @@ FolderChoice SystemBrowseForFolder(const Text& prompt, const Text& selection) {
         info.ulFlags = BIF_EDITBOX;
         info.lpfn = &BrowseCallback;
         info.lParam = wideSelection.empty() ? 0 : reinterpret_cast<LPARAM>(wideSelection.c_str());
-        PIDLIST_ABSOLUTE chosen = SHBrowseForFolderW(&info);
+        const UniqueHandle<PIDLIST_ABSOLUTE, CoTaskMemFree> chosen(SHBrowseForFolderW(&info));
         if (!chosen) return;
         wchar_t path[MAX_PATH] = {};
-        if (SHGetPathFromIDListW(chosen, path)) result.exact = WideToCp936Exact(path, result.path);
-        CoTaskMemFree(chosen);
+        if (SHGetPathFromIDListW(chosen.Get(), path)) result.exact = WideToCp936Exact(path, result.path);
     });
     return result;
 }

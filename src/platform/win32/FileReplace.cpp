@@ -7,6 +7,7 @@
 #include "platform/CodePage.h"
 #include "platform/FailPoint.h"
 #include "platform/SharedFile.h"
+#include "platform/UniqueHandle.h"
 
 namespace platform {
 
@@ -34,17 +35,18 @@ Text WriteNewTemporary(const Text& path, const Text& content) {
         const Text temporary = UniqueTemporaryName(path, GetCurrentProcessId());
         if (FailPoint(path)) return Text();
         // CREATE_NEW: never opens a file that is already there.
-        const HANDLE file = CreateFileW(NativeWidePath(temporary).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                        FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file == INVALID_HANDLE_VALUE) {
+        UniqueFile file(CreateFileW(NativeWidePath(temporary).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file) {
             if (GetLastError() == ERROR_FILE_EXISTS || GetLastError() == ERROR_ALREADY_EXISTS) continue;
             return Text();
         }
         FailPoint();
-        bool written = WriteAll(file, content);
+        bool written = WriteAll(file.Get(), content);
         FailPoint();
-        written = FlushFileBuffers(file) && written;
-        written = CloseHandle(file) && written;
+        written = FlushFileBuffers(file.Get()) && written;
+        // Closed here, not by the owner: a failed close is a failed write.
+        written = CloseHandle(file.Release()) && written;
         if (written) return temporary;
         RemoveFileIfPresent(temporary);
         return Text();

@@ -14,6 +14,10 @@
 
 namespace platform::win32 {
 
+// A kernel object whose absent value is NULL (a process, a thread, an event);
+// files, whose absent value is INVALID_HANDLE_VALUE, are UniqueFile.
+using UniqueKernelHandle = UniqueHandle<HANDLE, CloseHandle>;
+
 template <typename T>
 using UniqueGdiObject = UniqueHandle<T, DeleteObject>;
 using UniqueBitmap = UniqueGdiObject<HBITMAP>;

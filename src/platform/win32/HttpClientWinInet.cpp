@@ -245,6 +245,59 @@ Text AddressOf(const Hop& hop) {
     return (hop.secure ? "https://" : "http://") + hop.host + ":" + std::to_string(hop.port) + hop.path;
 }
 
+// A request handle for `hop`, with its timeouts; null, with the error noted,
+// when WinInet refuses.
+HINTERNET OpenRequest(HINTERNET connection, const Hop& hop, const HttpRequest& request, HttpResponse& response) {
+    DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_COOKIES | INTERNET_FLAG_NO_AUTO_REDIRECT;
+    flags |= request.needFile ? INTERNET_FLAG_NEED_FILE : INTERNET_FLAG_NO_CACHE_WRITE;
+    flags |= hop.secure ? INTERNET_FLAG_SECURE : INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTPS;
+    const std::wstring verb = Cp936ToWide(hop.verb);
+    const std::wstring path = Cp936ToWide(hop.path);
+    const HINTERNET handle = HttpOpenRequestW(connection, verb.c_str(), path.c_str(),
+                                              request.http10 ? L"HTTP/1.0" : L"HTTP/1.1", nullptr, nullptr, flags, 0);
+    if (!handle) {
+        NoteError(response, GetLastError());
+        return nullptr;
+    }
+    response.opened = true;
+    SetTimeout(handle, INTERNET_OPTION_CONNECT_TIMEOUT, request.connectTimeoutMs);
+    SetTimeout(handle, INTERNET_OPTION_SEND_TIMEOUT, request.requestTimeoutMs);
+    SetTimeout(handle, INTERNET_OPTION_RECEIVE_TIMEOUT, request.requestTimeoutMs);
+    return handle;
+}
+
+// The body into `response`, until its end, a cancel or a read error (noted);
+// false when the request failed meanwhile (past its deadline, over the cap).
+// A synchronous read waits until its buffer is full: only what has arrived is
+// read, so that a server dripping its body meets the deadline here too (under
+// Wine, closing the handle does not end a blocked read).
+bool ReadBody(HINTERNET handle, const HttpRequest& request, Watchdog& watchdog, Clock::time_point end,
+              HttpResponse& response) {
+    Bytes chunk(ChunkSize(handle, request.chunkSize));
+    DWORD available = 0, read = 0;
+    for (;;) {
+        if (Clock::now() >= end) {
+            Failed(response, HttpFailure::TimedOut);
+            return false;
+        }
+        if (watchdog.Cancelled() || !InternetQueryDataAvailable(handle, &available, 0, 0) || available == 0) break;
+        const std::size_t room = request.maxBodyBytes + 1 - response.body.size();
+        const DWORD wanted = static_cast<DWORD>(std::min({chunk.size(), room, std::size_t{available}}));
+        if (!InternetReadFile(handle, chunk.data(), wanted, &read)) {
+            NoteError(response, GetLastError());
+            break;
+        }
+        if (read == 0) break;
+        response.body.insert(response.body.end(), chunk.begin(), chunk.begin() + read);
+        if (response.body.size() > request.maxBodyBytes) {
+            Failed(response, HttpFailure::TooLarge);
+            return false;
+        }
+        watchdog.Progress();
+    }
+    return true;
+}
+
 }  // namespace
 
 HttpResponse SendHttpRequest(const HttpRequest& request) {
@@ -278,23 +331,9 @@ HttpResponse SendHttpRequest(const HttpRequest& request) {
             return response;
         }
 
-        DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_COOKIES | INTERNET_FLAG_NO_AUTO_REDIRECT;
-        flags |= request.needFile ? INTERNET_FLAG_NEED_FILE : INTERNET_FLAG_NO_CACHE_WRITE;
-        flags |= hop.secure ? INTERNET_FLAG_SECURE : INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTPS;
-        const std::wstring verb = Cp936ToWide(hop.verb);
-        const std::wstring path = Cp936ToWide(hop.path);
         // Owned by the watchdog from here; used by this thread until the watchdog ends.
-        const HINTERNET handle =
-            HttpOpenRequestW(connection.Get(), verb.c_str(), path.c_str(), request.http10 ? L"HTTP/1.0" : L"HTTP/1.1",
-                             nullptr, nullptr, flags, 0);
-        if (!handle) {
-            NoteError(response, GetLastError());
-            return response;
-        }
-        response.opened = true;
-        SetTimeout(handle, INTERNET_OPTION_CONNECT_TIMEOUT, request.connectTimeoutMs);
-        SetTimeout(handle, INTERNET_OPTION_SEND_TIMEOUT, request.requestTimeoutMs);
-        SetTimeout(handle, INTERNET_OPTION_RECEIVE_TIMEOUT, request.requestTimeoutMs);
+        const HINTERNET handle = OpenRequest(connection.Get(), hop, request, response);
+        if (!handle) return response;
 
         Watchdog watchdog(InternetHandle(handle), request.connectTimeoutMs + request.requestTimeoutMs,
                           request.requestTimeoutMs, end);
@@ -320,26 +359,7 @@ HttpResponse SendHttpRequest(const HttpRequest& request) {
         // read; an unannounced one when the cap is passed, one byte later.
         const std::int64_t declared = DeclaredLength(handle);
         if (declared > static_cast<std::int64_t>(request.maxBodyBytes)) return Failed(response, HttpFailure::TooLarge);
-        // A synchronous read waits until its buffer is full: only what has
-        // arrived is read, so that a server dripping its body meets the
-        // deadline here too (under Wine, closing the handle does not end a
-        // blocked read).
-        Bytes chunk(ChunkSize(handle, request.chunkSize));
-        DWORD available = 0, read = 0;
-        for (;;) {
-            if (Clock::now() >= end) return Failed(response, HttpFailure::TimedOut);
-            if (watchdog.Cancelled() || !InternetQueryDataAvailable(handle, &available, 0, 0) || available == 0) break;
-            const std::size_t room = request.maxBodyBytes + 1 - response.body.size();
-            const DWORD wanted = static_cast<DWORD>(std::min({chunk.size(), room, std::size_t{available}}));
-            if (!InternetReadFile(handle, chunk.data(), wanted, &read)) {
-                NoteError(response, GetLastError());
-                break;
-            }
-            if (read == 0) break;
-            response.body.insert(response.body.end(), chunk.begin(), chunk.begin() + read);
-            if (response.body.size() > request.maxBodyBytes) return Failed(response, HttpFailure::TooLarge);
-            watchdog.Progress();
-        }
+        if (!ReadBody(handle, request, watchdog, end, response)) return response;
         if (watchdog.Expired()) return Failed(response, HttpFailure::TimedOut);
         // A cancelled request has no headers to query: the caller sees a
         // failed query, as with a connection that never answered.

@@ -64,7 +64,7 @@ RegistryKey OpenRegistryKey(RegistryRoot root, const Text& subkey, bool create) 
 bool QueryRegistryValue(const RegistryKey& key, const Text& valueName, std::uint32_t& type, Bytes& data,
                         bool& exact) {
     exact = true;
-    const HKEY handle = static_cast<HKEY>(key.get());
+    const HKEY handle = static_cast<HKEY>(key.Get());
     if (!handle) return false;
     const std::wstring name = Cp936ToWide(valueName);
     DWORD reported = 0;

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/CodePage.h"
+#include "platform/FileCalls.h"
 #include "platform/Paths.h"
 
 namespace platform {
@@ -18,94 +19,75 @@ OVERLAPPED At(std::int64_t offset) {
     return overlapped;
 }
 
+FileOpenResult OpenFailure(DWORD error) {
+    switch (error) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+            return FileOpenResult::NotFound;
+        case ERROR_ACCESS_DENIED:
+            return FileOpenResult::Denied;
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION:
+            return FileOpenResult::InUse;
+        default:
+            return FileOpenResult::Failed;
+    }
+}
+
+// ReadFile and WriteFile take a DWORD count: larger buffers go in parts.
+DWORD Chunk(std::size_t size) {
+    return static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
+}
+
 }  // namespace
 
 void CloseNativeFile(void* handle) {
     CloseHandle(handle);
 }
 
-FileOpenResult SharedFile::Open(const Text& path) {
-    Close();
+namespace file_calls {
+
+FileOpenResult OpenShared(const Text& path, UniqueFile& file) {
     // No FILE_SHARE_DELETE: another process cannot delete the file while it is open.
-    const HANDLE handle =
-        CreateFileW(NativeWidePath(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-        const DWORD error = GetLastError();
-        switch (error) {
-            case ERROR_FILE_NOT_FOUND:
-            case ERROR_PATH_NOT_FOUND:
-                return FileOpenResult::NotFound;
-            case ERROR_ACCESS_DENIED:
-                return FileOpenResult::Denied;
-            case ERROR_SHARING_VIOLATION:
-            case ERROR_LOCK_VIOLATION:
-                return FileOpenResult::InUse;
-            default:
-                return FileOpenResult::Failed;
-        }
-    }
-    if (GetFileType(handle) != FILE_TYPE_DISK) {
-        CloseHandle(handle);
-        return FileOpenResult::Failed;
-    }
-    file_.Reset(handle);
+    UniqueFile opened(CreateFileW(NativeWidePath(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                  nullptr));
+    if (!opened) return OpenFailure(GetLastError());
+    if (GetFileType(opened.Get()) != FILE_TYPE_DISK) return FileOpenResult::Failed;
+    file = std::move(opened);
     return FileOpenResult::Opened;
 }
 
-void SharedFile::Close() {
-    file_.Reset();
+std::int64_t ReadAt(const UniqueFile& file, void* data, std::size_t size, std::int64_t offset) {
+    OVERLAPPED at = At(offset);
+    DWORD read = 0;
+    if (!ReadFile(file.Get(), data, Chunk(size), &read, &at)) return -1;
+    return read;
 }
 
-bool SharedFile::IsOpen() const {
-    return static_cast<bool>(file_);
+std::int64_t WriteAt(const UniqueFile& file, const void* data, std::size_t size, std::int64_t offset) {
+    OVERLAPPED at = At(offset);
+    DWORD written = 0;
+    if (!WriteFile(file.Get(), data, Chunk(size), &written, &at)) return -1;
+    return written;
 }
 
-std::size_t SharedFile::ReadAt(std::int64_t offset, void* data, std::size_t size) {
-    if (!IsOpen() || offset < 0) return 0;
-    std::size_t done = 0;
-    while (done < size) {
-        OVERLAPPED at = At(offset + static_cast<std::int64_t>(done));
-        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size - done, 1u << 30));
-        DWORD read = 0;
-        if (!ReadFile(file_.Get(), static_cast<char*>(data) + done, chunk, &read, &at) || read == 0) break;
-        done += read;
-    }
-    return done;
-}
-
-bool SharedFile::WriteAt(std::int64_t offset, const void* data, std::size_t size) {
-    if (!IsOpen() || offset < 0) return false;
-    std::size_t done = 0;
-    while (done < size) {
-        OVERLAPPED at = At(offset + static_cast<std::int64_t>(done));
-        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size - done, 1u << 30));
-        DWORD written = 0;
-        if (!WriteFile(file_.Get(), static_cast<const char*>(data) + done, chunk, &written, &at) || written == 0)
-            return false;
-        done += written;
-    }
-    return true;
-}
-
-std::int64_t SharedFile::Length() {
+std::int64_t Length(const UniqueFile& file) {
     LARGE_INTEGER size{};
-    if (!IsOpen() || !GetFileSizeEx(file_.Get(), &size)) return -1;
+    if (!GetFileSizeEx(file.Get(), &size)) return -1;
     return size.QuadPart;
 }
 
-bool SharedFile::SetLength(std::int64_t length) {
+bool SetLength(const UniqueFile& file, std::int64_t length) {
     FILE_END_OF_FILE_INFO info{};
     info.EndOfFile.QuadPart = length;
-    return IsOpen() && length >= 0 &&
-           SetFileInformationByHandle(file_.Get(), FileEndOfFileInfo, &info, sizeof info) != 0;
+    return SetFileInformationByHandle(file.Get(), FileEndOfFileInfo, &info, sizeof info) != 0;
 }
 
-LockResult SharedFile::TryLock(std::int64_t offset, std::int64_t length) {
-    if (!IsOpen()) return LockResult::Failed;
+LockResult TryLock(const UniqueFile& file, std::int64_t offset, std::int64_t length) {
     OVERLAPPED at = At(offset);
     const std::uint64_t span = static_cast<std::uint64_t>(length);
-    if (LockFileEx(file_.Get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0,
+    if (LockFileEx(file.Get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0,
                    static_cast<DWORD>(span & 0xFFFFFFFFu), static_cast<DWORD>(span >> 32), &at))
         return LockResult::Locked;
     const DWORD error = GetLastError();
@@ -114,12 +96,13 @@ LockResult SharedFile::TryLock(std::int64_t offset, std::int64_t length) {
                : LockResult::Failed;
 }
 
-void SharedFile::Unlock(std::int64_t offset, std::int64_t length) {
-    if (!IsOpen()) return;
+void Unlock(const UniqueFile& file, std::int64_t offset, std::int64_t length) {
     OVERLAPPED at = At(offset);
     const std::uint64_t span = static_cast<std::uint64_t>(length);
-    UnlockFileEx(file_.Get(), 0, static_cast<DWORD>(span & 0xFFFFFFFFu), static_cast<DWORD>(span >> 32), &at);
+    UnlockFileEx(file.Get(), 0, static_cast<DWORD>(span & 0xFFFFFFFFu), static_cast<DWORD>(span >> 32), &at);
 }
+
+}  // namespace file_calls
 
 Text FullPathOf(const Text& path) {
     const std::wstring wide = Cp936ToWide(path);

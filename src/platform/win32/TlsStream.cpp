@@ -24,9 +24,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/UniqueHandle.h"
+
 namespace platform {
 
 namespace {
+
+using UniqueChain = UniqueHandle<PCCERT_CHAIN_CONTEXT, CertFreeCertificateChain>;
+using UniqueCertificate = UniqueHandle<PCCERT_CONTEXT, CertFreeCertificateContext>;
 
 using Clock = std::chrono::steady_clock;
 
@@ -116,6 +121,7 @@ TlsFailure CheckCertificate(PCCERT_CONTEXT certificate, const std::wstring& host
             &chain) ||
         !chain)
         return TlsFailure::UntrustedIssuer;
+    const UniqueChain ownedChain(chain);
 
     SSL_EXTRA_CERT_CHAIN_POLICY_PARA ssl{};
     ssl.cbSize = sizeof ssl;
@@ -138,7 +144,6 @@ TlsFailure CheckCertificate(PCCERT_CONTEXT certificate, const std::wstring& host
         failure = FailureOfPolicyError(policyStatus.dwError);
     else if (const DWORD status = chain->TrustStatus.dwErrorStatus & ~kRevocationUnknown; status != 0)
         failure = FailureOfChainStatus(status);
-    CertFreeCertificateChain(chain);
     return failure;
 }
 
@@ -163,8 +168,8 @@ public:
         if (QueryContextAttributesW(&context_, SECPKG_ATTR_REMOTE_CERT_CONTEXT, &certificate) != SEC_E_OK ||
             !certificate)
             return TlsFailure::UntrustedIssuer;
+        const UniqueCertificate ownedCertificate(certificate);
         const TlsFailure failure = CheckCertificate(certificate, name, RemainingMs(deadline));
-        CertFreeCertificateContext(certificate);
         if (failure != TlsFailure::None) return failure;
         if (QueryContextAttributesW(&context_, SECPKG_ATTR_STREAM_SIZES, &sizes_) != SEC_E_OK)
             return TlsFailure::Handshake;
