@@ -435,7 +435,49 @@ bool FaultServer::Start() {
         return false;
     }
     StartAcceptor(listener_, nullptr);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ++active_;
+    }
+    std::thread([this] {
+        SilentLoop(silent_);
+        std::lock_guard<std::mutex> lock(mutex_);
+        --active_;
+        changed_.notify_all();
+    }).detach();
     return true;
+}
+
+// The silent port takes every connection and its request, and never
+// answers. Each is accepted and held until its client lets go: left in the
+// listen queue, they would fill it after a few dozen clients, and the next
+// client's connect would wait unanswered for minutes.
+void FaultServer::SilentLoop(std::intptr_t listenerHandle) {
+    const Native listener = AsNative(listenerHandle);
+    std::vector<Native> held;
+    char buffer[4096];
+    while (!stopping_) {
+        const int ready = Wait(listener, false, 20);
+        if (ready < 0) break;
+        if (ready > 0) {
+            const Native socket = ::accept(listener, nullptr, nullptr);
+            if (socket != kNone) {
+                Prepare(socket);
+                held.push_back(socket);
+            }
+        }
+        for (auto it = held.begin(); it != held.end();) {
+            // What the client sent is read and dropped; an end or an error lets it go.
+            const int n = Wait(*it, false, 0) > 0 ? static_cast<int>(::recv(*it, buffer, sizeof buffer, 0)) : 1;
+            if (n == 0 || (n < 0 && !WouldBlock() && !Interrupted())) {
+                CloseNative(*it);
+                it = held.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (const Native socket : held) CloseNative(socket);
 }
 
 void FaultServer::StartAcceptor(std::intptr_t listener, void* tls) {

@@ -129,6 +129,7 @@ public:
 private:
     void StartAcceptor(std::intptr_t listener, void* tls);
     void AcceptLoop(std::intptr_t listener, void* tls);
+    void SilentLoop(std::intptr_t listener);
     void Serve(Connection& connection);
     void Answer(Connection& connection, const RecordedRequest& request);
     void Control(Connection& connection, const RecordedRequest& request);

@@ -128,4 +128,18 @@ TEST_F(FaultServerTest, ProxyRequestFindsTheRouteByPath) {
     EXPECT_EQ(seen[0].head, "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
 }
 
+// More clients than a listen queue holds, each sending a request and
+// hanging up: every one connects, and none is answered. A queue left to
+// fill would leave the next client's connect unanswered for minutes.
+TEST_F(FaultServerTest, TheSilentPortTakesEveryClientAndAnswersNone) {
+    const std::string request = "GET /x HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    for (int client = 0; client < 150; ++client) {
+        platform::Socket socket;
+        ASSERT_TRUE(socket.StartConnect("127.0.0.1", server.SilentPort()));
+        ASSERT_EQ(socket.WaitConnected(10000), platform::SocketWait::Ready) << "client " << client;
+        ASSERT_TRUE(socket.SendAll(request.data(), request.size(), 5000));
+        if (client % 50 == 0) EXPECT_EQ(socket.WaitReadable(100), platform::SocketWait::TimedOut);
+    }
+}
+
 }  // namespace
