@@ -138,7 +138,9 @@ TEST_F(FaultServerTest, TheSilentPortTakesEveryClientAndAnswersNone) {
         ASSERT_TRUE(socket.StartConnect("127.0.0.1", server.SilentPort()));
         ASSERT_EQ(socket.WaitConnected(10000), platform::SocketWait::Ready) << "client " << client;
         ASSERT_TRUE(socket.SendAll(request.data(), request.size(), 5000));
-        if (client % 50 == 0) EXPECT_EQ(socket.WaitReadable(100), platform::SocketWait::TimedOut);
+        if (client % 50 == 0) {
+            EXPECT_EQ(socket.WaitReadable(100), platform::SocketWait::TimedOut);
+        }
     }
 }
 
