@@ -84,7 +84,10 @@ while [ $# -gt 0 ]; do
     while [ $# -gt 0 ] && [ "$1" != "--" ]; do args+=("${1//@DIR@/$dir}"); shift; done
     [ $# -gt 0 ] && shift
     status=0
-    "${cli[@]}" "${args[@]}" --api-host "$api_host" || status=$?
+    # The progress line comes once a second while a download runs: how many
+    # come depends on the machine's speed, so they are left out.
+    "${cli[@]}" "${args[@]}" --api-host "$api_host" 2> >(grep --line-buffered -v '^速度：' >&2) || status=$?
+    wait $! 2>/dev/null || true
     echo "[status $status]"
     echo "list: $(list_form)"
 done
