@@ -86,8 +86,11 @@ while [ $# -gt 0 ]; do
     status=0
     # The progress line comes once a second while a download runs: how many
     # come depends on the machine's speed, so they are left out.
-    "${cli[@]}" "${args[@]}" --api-host "$api_host" 2> >(grep --line-buffered -v '^速度：' >&2) || status=$?
-    wait $! 2>/dev/null || true
+    {
+        "${cli[@]}" "${args[@]}" --api-host "$api_host" 2>&1 1>&3 3>&- |
+            { grep --line-buffered -v '^速度：' >&2 || true; }
+        status=${PIPESTATUS[0]}
+    } 3>&1
     echo "[status $status]"
     echo "list: $(list_form)"
 done
