@@ -6,6 +6,7 @@
 #include <set>
 
 #include "platform/CodePage.h"
+#include "platform/FailPoint.h"
 #include "platform/FileReplace.h"
 #include "platform/Paths.h"
 #include "support/TempFolder.h"
@@ -34,16 +35,28 @@ TEST(FileReplace, EveryTemporaryFileIsNewAndHoldsItsContent) {
 TEST(FileReplace, AFailedReplaceKeepsTheTargetAndLeavesNothingBehind) {
     TempFolder folder;
     std::filesystem::create_directories(platform::NativePath(folder.File("list.txt")));
-    // The move's own error, not the clean-up's after it.
-    unsigned long error = 0;
-    EXPECT_FALSE(platform::ReplaceFileContent(folder.File("list.txt"), "new", &error));
-    EXPECT_NE(error, 0u);
+    EXPECT_FALSE(platform::ReplaceFileContent(folder.File("list.txt"), "new"));
     EXPECT_TRUE(std::filesystem::is_directory(platform::NativePath(folder.File("list.txt"))));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(platform::NativePath(folder.Path())),
                             std::filesystem::directory_iterator()),
               1);
     EXPECT_TRUE(platform::WriteNewTemporary(folder.File("missing\\list.txt"), "x").empty());
 }
+
+#ifdef SKINHELPER_FAIL_POINTS
+// A failed replace hands back the system's error of the step that failed.
+TEST(FileReplace, AFailedReplaceTellsItsOwnError) {
+    TempFolder folder;
+    platform::InjectFileFailure("*list.txt", platform::FileError::AccessDenied);
+    unsigned long error = 0;
+    EXPECT_FALSE(platform::ReplaceFileContent(folder.File("list.txt"), "new", &error));
+    platform::InjectFileFailure("", platform::FileError::Other);
+    EXPECT_EQ(platform::ClassifyFileError(error), platform::FileError::AccessDenied);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(platform::NativePath(folder.Path())),
+                            std::filesystem::directory_iterator()),
+              0);
+}
+#endif
 
 TEST(FileReplace, ReadsStopAtTheirLimit) {
     TempFolder folder;
