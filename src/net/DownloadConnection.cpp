@@ -165,9 +165,7 @@ Outcome Connection::Request(const Text& firstUrl, std::int64_t start, ResponseHe
             continue;
         }
         if (head.status != 200 && head.status != 206) {
-            DownloadFailure failure{DownloadFailureKind::HttpStatus};
-            failure.status = head.status;
-            job_.Fail(failure);
+            job_.Fail({DownloadFailureKind::HttpStatus, head.status});
             return Outcome::Refused;
         }
         if (url != firstUrl) job_.SetEffectiveUrl(url);
@@ -207,18 +205,14 @@ Outcome Connection::Open(const DownloadAddress& target, const DownloadAddress& p
         step = ReadHead(answer);
         if (step != Outcome::Done) return step;
         if (answer.status != 200 || !pending_.empty()) {
-            DownloadFailure refused{DownloadFailureKind::ProxyStatus};
-            refused.status = answer.status;
-            job_.Fail(refused);
+            job_.Fail({DownloadFailureKind::ProxyStatus, answer.status});
             return Outcome::Refused;
         }
     }
     platform::TlsFailure failure = platform::TlsFailure::None;
     stream_ = platform::StartTls(socket_, target.host, job_.task.connectTimeout, failure, &job_.stop);
     if (stream_) return Outcome::Done;
-    DownloadFailure refused{DownloadFailureKind::Certificate};
-    refused.certificate = failure;
-    job_.Fail(refused);
+    job_.Fail({DownloadFailureKind::Certificate, 0, failure});
     if (job_.stop) return Outcome::Stopped;
     return failure == platform::TlsFailure::Handshake ? Outcome::NetworkFailure : Outcome::Failed;
 }

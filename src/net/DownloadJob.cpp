@@ -84,9 +84,7 @@ void DownloadJob::Fail(const DownloadFailure& failure, const Text& line) {
 }
 
 void DownloadJob::FailToWrite(unsigned long systemError) {
-    DownloadFailure failure{DownloadFailureKind::CannotWrite};
-    failure.systemError = systemError;
-    Fail(failure);
+    Fail({DownloadFailureKind::CannotWrite, 0, platform::TlsFailure::None, systemError});
 }
 
 void DownloadJob::Status(const Text& line) const {
