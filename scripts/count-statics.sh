@@ -9,7 +9,7 @@ cd "${1:-.}"
 grep -rnE '\bstatic\b' src --include=*.cpp --include=*.h \
   | grep -vE 'static_cast|static_assert|\bconst\b|constexpr|once_flag|^\S+:\s*//' \
   | grep -vE 'static\s+(inline\s+)?[A-Za-z_:<>*&, ]+\s+\*?[A-Za-z_][A-Za-z0-9_]*\s*\(' 
-grep -rnE '^[A-Za-z_][A-Za-z0-9_:<>, *&]*\s+[A-Za-z_][A-Za-z0-9_]*(\s*\{[^}]*\}|\s*=[^=(][^;]*|\s*\([^)]*\))?;' src --include=*.cpp \
+grep -rnE '^[A-Za-z_][A-Za-z0-9_:<>, *&]*\s+[A-Za-z_][A-Za-z0-9_]*(\s*\{.*\}|\s*=[^=(][^;]*|\s*\([^)]*\))?;' src --include=*.cpp \
   | grep -vE '\bconst\b|constexpr|once_flag|extern|^\S+:(using|typedef|return|namespace|class|struct|enum|friend|template)' \
   | grep -vE '^\S+:[A-Za-z_:<>, *&]+\s+[A-Za-z_][A-Za-z0-9_:]*\([^)]*\)\s*(const)?\s*;'
 } | sort -u

@@ -1,7 +1,6 @@
 #include "app/StartUp.h"
 
-#include "app/Downloads.h"
-#include "app/Globals.h"
+#include "app/Program.h"
 #include "base/Log.h"
 #include "catalog/HeroDatabase.h"
 #include "platform/Browser.h"
@@ -12,40 +11,24 @@
 #include "ui/HeroList.h"
 #include "ui/MainWindow.h"
 
-Services ProgramServices() {
-    Services services;
-    services.settings = LoadSettings();
-    services.startDownload = &AddDownload;
-    services.cancelDownload = [](int timeoutMs) { return CancelDownload(timeoutMs); };
-    services.messageBox = &platform::ShowMessageBox;
-    services.openAddress = &OpenInBrowser;
-    return services;
-}
-
 // ---- WindowStartUpObserver ----
 
 bool WindowStartUpObserver::Stopping() {
-    return ShuttingDown();
+    return program_.ShuttingDown();
 }
 
 void WindowStartUpObserver::ConfigFetched(const RemoteConfig& config) {
-    officialSite.Set(config.officialSite);
-    adDataVersion = config.adDataVersion;
-    adDataLink.Set(config.adDataLink);
+    program_.officialSite.Set(config.officialSite);
 }
 
 void WindowStartUpObserver::UpdateAnnounced(const RemoteConfig& config) {
     ui::ShowUpdateNotice(config.notice);
 }
 
-void WindowStartUpObserver::DownloadingCatalogue(const Text& fileName) {
-    currentArchiveName.Set(fileName);
-}
-
 // A catalogue fresh from the server carries the marks of whoever made it:
 // they are set from the game's list before any list of heroes is built.
 void WindowStartUpObserver::CatalogueOpened() {
-    const Text gameDirectory = GameDirectory.Get();
+    const Text gameDirectory = program_.gameDirectory.Get();
     if (!gameDirectory.empty()) SyncAppliedMarks(TheHeroDatabase(), gameDirectory);
     OnHeroCatalogueOpened();
 }
@@ -62,7 +45,7 @@ void WindowStartUpObserver::AdPictureArrived(int banner, const Bytes& picture) {
 // never holds the worker that shutdown joins. Without a window (the CLI) it
 // is shown here; once shutdown has begun, not at all.
 void WindowStartUpObserver::CatalogueHeld() {
-    if (ShuttingDown()) return;
+    if (program_.ShuttingDown()) return;
     const Services services = services_;
     const auto show = [services] {
         if (services.messageBox) services.messageBox(CatalogueHeldText(), Gbk("提示"), platform::kMbIconInformation);
@@ -72,8 +55,8 @@ void WindowStartUpObserver::CatalogueHeld() {
 
 // ---- StartUp ----
 
-StartUp::StartUp(Services services)
-    : ownObserver_(std::make_unique<WindowStartUpObserver>(services)),
+StartUp::StartUp(Program& program, Services services)
+    : ownObserver_(std::make_unique<WindowStartUpObserver>(program, services)),
       observer_(*ownObserver_),
       refresh_(std::move(services), observer_) {}
 
@@ -91,7 +74,6 @@ void StartUp::Start(const ProgramPlace& place) {
     report_ = StartUpReport();
     thread_ = std::thread([this, place] {
         SetLogThreadName("start-up");
-        localVersion = kProgramVersion;
         StartUpReport report = RunStartUpChecks(place, refresh_, observer_);
         std::lock_guard<std::mutex> done(mutex_);
         report_ = std::move(report);
@@ -108,25 +90,4 @@ StartUpReport StartUp::Join() {
     if (thread.joinable()) thread.join();
     std::lock_guard<std::mutex> lock(mutex_);
     return report_;
-}
-
-// ---- The process's start-up ----
-
-void StartStartUpWorker(const ProgramPlace& place) {
-    ProcessStartUp()->Start(place);
-}
-
-StartUpReport JoinStartUpWorker() {
-    return ProcessStartUp()->Join();
-}
-
-CatalogueReport WaitForHeroDataRefresh(int timeoutMs) {
-    return ProcessStartUp()->refresh().Wait(timeoutMs);
-}
-
-void CheckRemoteConfig() {
-    const ProgramPlace place = ProgramPlaceFromSettings(ProcessStartUp()->services().settings);
-    ui::ShowStatisticsPage(place.makerHost);
-    // Joined by the shutdown routine (ReleaseGlobals).
-    StartStartUpWorker(place);
 }

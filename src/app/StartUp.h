@@ -11,26 +11,24 @@
 #include "net/Services.h"
 #include "remote/RemoteConfig.h"
 
-// The program's own services: x.ini's settings, the process's downloader,
-// the message box and the browser.
-Services ProgramServices();
+class Program;
 
-// The configuration goes into the process's globals; everything the window
-// shows is posted to the window thread, one closure per report. Without a
-// window (the CLI) nothing is shown, but the box of a held catalogue.
+// The configuration goes into the program; everything the window shows is
+// posted to the window thread, one closure per report. Without a window
+// nothing is shown, but the box of a held catalogue.
 class WindowStartUpObserver : public StartUpObserver {
 public:
-    explicit WindowStartUpObserver(Services services) : services_(std::move(services)) {}
+    WindowStartUpObserver(Program& program, Services services) : program_(program), services_(std::move(services)) {}
     bool Stopping() override;
     void ConfigFetched(const RemoteConfig& config) override;
     void UpdateAnnounced(const RemoteConfig& config) override;
-    void DownloadingCatalogue(const Text& fileName) override;
     void CatalogueOpened() override;
     void AdBlockLoaded(const AdBlock& block) override;
     void AdPictureArrived(int banner, const Bytes& picture) override;
     void CatalogueHeld() override;
 
 private:
+    Program& program_;
     const Services services_;
 };
 
@@ -38,7 +36,7 @@ private:
 class StartUp {
 public:
     // Reports go to a WindowStartUpObserver of its own.
-    explicit StartUp(Services services);
+    StartUp(Program& program, Services services);
     StartUp(Services services, StartUpObserver& observer);
     StartUp(const StartUp&) = delete;
     StartUp& operator=(const StartUp&) = delete;
@@ -48,7 +46,7 @@ public:
     // and the refresh's earlier outcome forgotten.
     void Start(const ProgramPlace& place);
     // Waits for the worker and gives its report (the default one when none
-    // ran). Shutdown calls it after ShuttingDown has become true: the worker
+    // ran). Shutdown calls it after Stopping has become true: the worker
     // then starts nothing new and its request in flight ends within the HTTP
     // timeouts, so the wait is bounded. Never called on the worker itself.
     StartUpReport Join();
@@ -63,14 +61,3 @@ private:
     std::thread thread_;
     StartUpReport report_;
 };
-
-// ---- The process's start-up (ProcessStartUp in app/Globals.h) ----
-
-void StartStartUpWorker(const ProgramPlace& place);
-StartUpReport JoinStartUpWorker();
-// The outcome of the process's catalogue refresh once it has ended; Pending
-// when `timeoutMs` ran out first.
-CatalogueReport WaitForHeroDataRefresh(int timeoutMs);
-// The window has been created (window thread): the web view's page is set at
-// once, everything that waits on the network runs on the worker.
-void CheckRemoteConfig();

@@ -9,9 +9,7 @@
 #include <objbase.h>
 #include <shellapi.h>
 
-#include <cstdlib>
-
-#include "app/Globals.h"
+#include "app/Program.h"
 #include "base/Log.h"
 #include "base/Version.h"
 #include "net/Http.h"
@@ -72,8 +70,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     const Settings settings = LoadSettings();
     SetHttpTimeouts(HttpTimeouts{settings.connectTimeoutMs, settings.requestTimeoutMs, settings.requestDeadlineMs});
 
-    CreateGlobals();
-    std::atexit(&ReleaseGlobals);
+    Program program(settings);
     BuildMainWindowLayout(mainWindow);
     {
         const Text dumpPath = testing.folder.empty() ? Text() : testing.folder + "\\model.txt";
@@ -86,9 +83,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
         ui::RunMainWindow(instance, dumpPath, created);
         platform::SetDialogOwner(nullptr);
     }
-    // At once, not at exit: by then static objects are already destroyed,
-    // and a download's end or the start-up worker must see the shutdown first.
-    ReleaseGlobals();
+    // At once, before the renderer goes: a download's end or the start-up
+    // worker must see the shutdown first.
+    program.Shutdown();
     // The renderer is gone; workers still running only change the model.
     Gdiplus::GdiplusShutdown(gdiplus);
     if (SUCCEEDED(com)) OleUninitialize();

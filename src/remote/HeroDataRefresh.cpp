@@ -154,7 +154,7 @@ void HeroDataRefresh::FinishDownload(const DownloadEnd& end) {
     Target target;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        target = targetSet_ ? target_ : Target{ProgramPlaceFromSettings(), 0};
+        target = targetSet_ ? target_ : Target{ProgramPlaceFromSettings(services_.settings), 0};
     }
     if (observer_.Stopping()) {
         // The program is ending: the old catalogue stays, the part goes.
@@ -178,10 +178,6 @@ CatalogueReport HeroDataRefresh::Wait(int timeoutMs) {
     ended_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
                     [this] { return report_.outcome != CatalogueOutcome::Pending; });
     return report_;
-}
-
-ProgramPlace ProgramPlaceFromSettings() {
-    return ProgramPlaceFromSettings(LoadSettings());
 }
 
 ProgramPlace ProgramPlaceFromSettings(const Settings& settings) {
@@ -215,10 +211,6 @@ std::int32_t StoredHeroDataVersion(const Text& folder) {
 
 bool HeroDataIsStale(const Text& folder, std::int32_t published) {
     return StoredHeroDataVersion(folder) < published;
-}
-
-bool OpenLocalHeroData(const Text& folder) {
-    return OpenLocalHeroData(folder, LoadSettings(folder + "\\x.ini").cataloguePassword);
 }
 
 bool OpenLocalHeroData(const Text& folder, const Text& password) {

@@ -31,8 +31,6 @@ struct ProgramPlace {
     Text password;
 };
 
-// The program's directory and the settings of its x.ini.
-ProgramPlace ProgramPlaceFromSettings();
 // The program's directory and `settings`.
 ProgramPlace ProgramPlaceFromSettings(const Settings& settings);
 
@@ -135,7 +133,6 @@ std::int32_t StoredHeroDataVersion(const Text& folder);
 bool HeroDataIsStale(const Text& folder, std::int32_t published);
 // The branch for a current catalogue: opens `folder`\sj.edb as the process's
 // hero catalogue; false when it is absent or does not open.
-bool OpenLocalHeroData(const Text& folder);
 bool OpenLocalHeroData(const Text& folder, const Text& password);
 // Why the file at `path` cannot replace the catalogue: None when it opens
 // with `password` and needs no repair. Its bytes are never changed.

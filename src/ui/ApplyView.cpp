@@ -130,9 +130,9 @@ void ApplyView::Started(int record) {
 void ApplyView::Marked(int record, int skin, const Text& status) {
     // Reported under the applier's commit lock, as Cleared is: the count
     // read here tells whether a clear-all came after this mark.
-    const int clears = clears_.load();
-    mainWindow.Post([this, clears, record, skin, status] {
-        if (clears == clears_.load()) {
+    const int clears = clears_->load();
+    mainWindow.Post([counter = clears_, clears, record, skin, status] {
+        if (clears == counter->load()) {
             // The panel may show another hero by now: its skins are not marked then.
             if (SelectedHeroRecord() == record) {
                 mainWindow.ListSelectItem(SkinListName(), skin);
@@ -186,7 +186,7 @@ void ApplyView::Ended(bool) {
 }
 
 void ApplyView::Cleared(bool listed, const Text& reason) {
-    ++clears_;
+    ++*clears_;
     mainWindow.Post([listed, reason] {
         BuildFullHeroList();
         // The marks as the list now stands: none, unless it could not be written.

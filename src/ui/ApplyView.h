@@ -12,6 +12,7 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
 
 #include "skins/SkinApply.h"
 
@@ -43,7 +44,8 @@ public:
 
 private:
     // Counts the clear-alls; a mark posted before one is not shown after it.
-    std::atomic<int> clears_{0};
+    // Shared with the posted marks, which may run after the view is gone.
+    std::shared_ptr<std::atomic<int>> clears_ = std::make_shared<std::atomic<int>>(0);
 };
 
 // The rest runs on the window thread.

@@ -39,7 +39,7 @@ DiagnosticsInput WindowInput() {
     input.game.folder = ui::LinkedGameDirectory();
     input.game.source = DiagnosedGameFolderSource(input.game.folder, RegistryReader());
     input.programFolder = platform::ProgramDirectory();
-    input.settings = LoadSettings();
+    input.settings = ui::LinkedSettings();
     HeroDatabase& catalogue = TheHeroDatabase();
     input.catalogueOpen = catalogue.IsOpen();
     if (input.catalogueOpen)

@@ -61,6 +61,11 @@ void LinkProcess(ProcessLinks links) {
     Links() = std::move(links);
 }
 
+Settings LinkedSettings() {
+    const std::function<Settings()> ask = Linked(&ProcessLinks::settings);
+    return ask ? ask() : Settings();
+}
+
 Text LinkedGameDirectory() {
     return Ask(&ProcessLinks::gameDirectory);
 }

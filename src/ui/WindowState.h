@@ -11,6 +11,7 @@
 
 #include "base/SharedText.h"
 #include "pack/Pack.h"
+#include "platform/Settings.h"
 
 // The main window's components; the renderer shows them.
 extern pack::Pack& mainWindow;
@@ -34,6 +35,7 @@ namespace ui {
 // fills it before the window is built; a link left empty gives the empty text
 // or does nothing.
 struct ProcessLinks {
+    std::function<Settings()> settings;            // the settings the program was started with
     std::function<Text()> gameDirectory;           // the game folder; empty while none is known
     std::function<Text()> officialSite;            // the maker's site (menu item 1)
     std::function<Text()> makerHost;               // host[:port] of the maker's pages (logo, web view)
@@ -48,6 +50,7 @@ struct ProcessLinks {
     std::function<void()> progressTick;           // 时钟1
 };
 void LinkProcess(ProcessLinks links);
+Settings LinkedSettings();
 Text LinkedGameDirectory();
 Text LinkedOfficialSite();
 Text LinkedMakerHost();

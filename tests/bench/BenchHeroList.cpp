@@ -21,7 +21,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/Globals.h"
+#include "app/Program.h"
 #include "catalog/HeroDatabase.h"
 #include "pack/HeadlessHost.h"
 #include "platform/Console.h"
@@ -97,11 +97,11 @@ int Run(const std::vector<Text>& args) {
         return 2;
     }
     const int rounds = args.size() > 2 ? std::max(1, std::atoi(args[2].c_str())) : 30;
-    CreateGlobals();
+    Program process{LoadSettings()};
     BuildMainWindowLayout(mainWindow);
     pack::HeadlessHost host(mainWindow);
-    GameDirectory.Set(args[0]);
-    if (!TheHeroDatabase().Open(args[1], LoadSettings().cataloguePassword)) {
+    process.gameDirectory.Set(args[0]);
+    if (!TheHeroDatabase().Open(args[1], process.settings().cataloguePassword)) {
         std::fprintf(stderr, "bench_herolist: the catalogue did not open: %s\n",
                      DescribeCatalogueError(TheHeroDatabase().LastError()));
         return 1;

@@ -23,7 +23,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/Globals.h"
+#include "app/Program.h"
 #include "catalog/HeroDatabase.h"
 #include "pack/HeadlessHost.h"
 #include "pack/win32/HostWindow.h"
@@ -155,12 +155,12 @@ int Run(const std::vector<Text>& args) {
     }
     const int rounds = args.size() > 2 ? std::max(1, std::atoi(args[2].c_str())) : 5;
     BePerMonitorAware();
-    CreateGlobals();
+    Program process{LoadSettings()};
     BuildMainWindowLayout(mainWindow);
-    GameDirectory.Set(args[0]);
+    process.gameDirectory.Set(args[0]);
     {
         pack::HeadlessHost host(mainWindow);
-        if (!TheHeroDatabase().Open(args[1], LoadSettings().cataloguePassword)) {
+        if (!TheHeroDatabase().Open(args[1], process.settings().cataloguePassword)) {
             std::fprintf(stderr, "bench_slide: the catalogue did not open\n");
             return 1;
         }

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/Apply.h"
-#include "app/Globals.h"
+#include "app/Program.h"
 #include "base/Log.h"
 #include "platform/CodePage.h"
 #include "platform/Registry.h"
@@ -75,33 +75,33 @@ TEST(Win32Registry, RootNamesAsTheSystemSeesThem) {
 }
 
 TEST(Win32Registry, DiscoveryReadsTheGamesKey) {
-    CreateGlobals();
+    Program process{Settings()};
     mainWindow.Clear();
     BuildMainWindowLayout(mainWindow);
     const wchar_t game[] = L"SOFTWARE\\Tencent\\LOL";
     SetText(game, L"InstallPath", L"C:\\\u82f1\u96c4\u8054\u76df");  // C:\英雄联盟
-    DiscoverGameDirectory();
-    EXPECT_EQ(GameDirectory.Get(), Gbk("C:\\英雄联盟"));
+    process.DiscoverGameDirectory();
+    EXPECT_EQ(process.gameDirectory.Get(), Gbk("C:\\英雄联盟"));
     EXPECT_EQ(mainWindow.GetText(Gbk("编辑框EX1")), Gbk("C:\\英雄联盟"));
 
     SetValue(game, L"InstallPath", REG_SZ, nullptr, 0, KEY_WOW64_32KEY);
-    DiscoverGameDirectory();
-    EXPECT_EQ(GameDirectory.Get(), "");
+    process.DiscoverGameDirectory();
+    EXPECT_EQ(process.gameDirectory.Get(), "");
     EXPECT_EQ(mainWindow.GetText(Gbk("编辑框EX1")), "");
 }
 
 // A folder code page 936 cannot name (Hangul, an emoji, a letter Windows
 // would only "best fit") is no folder: the log says why.
 TEST(Win32Registry, DiscoveryTakesAFolderWithoutACodePage936FormAsNone) {
-    CreateGlobals();
+    Program process{Settings()};
     mainWindow.Clear();
     BuildMainWindowLayout(mainWindow);
     const wchar_t game[] = L"SOFTWARE\\Tencent\\LOL";
     for (const wchar_t* path : {L"C:\\\xAC8C\xC784", L"C:\\\xD83C\xDFAE", L"C:\\Na\x00EFve"}) {
         SetText(game, L"InstallPath", path);
-        GameDirectory.Set("D:\\Before");
-        DiscoverGameDirectory();
-        EXPECT_EQ(GameDirectory.Get(), "");
+        process.gameDirectory.Set("D:\\Before");
+        process.DiscoverGameDirectory();
+        EXPECT_EQ(process.gameDirectory.Get(), "");
         EXPECT_EQ(mainWindow.GetText(Gbk("编辑框EX1")), "");
         const std::vector<Text> lines = RecentLogLines(1);
         ASSERT_EQ(lines.size(), 1u);

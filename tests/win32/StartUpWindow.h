@@ -12,7 +12,7 @@
 #include <functional>
 #include <thread>
 
-#include "app/Globals.h"
+#include "app/Program.h"
 #include "app/StartUp.h"
 #include "catalog/HeroDatabase.h"
 #include "pack/win32/HostWindow.h"
@@ -56,25 +56,25 @@ inline LRESULT CALLBACK AfterSent(int code, WPARAM wParam, LPARAM lParam) {
 inline Times Run(const ProgramPlace& place, int limitMs) {
     using namespace detail;
     Times times;
-    CreateGlobals();
+    Program process{Settings()};
     TheHeroDatabase().Close();
     mainMenu->Clear();
     mainWindow.Clear();
     BuildMainWindowLayout(mainWindow);
     std::atomic<int> presses{0};
-    Services services = ProgramServices();
+    Services services = process.services();
     services.openAddress = [&presses](const Text&) {
         ++presses;
         return true;
     };
-    ReplaceStartUp(std::move(services));
+    process.ReplaceStartUp(std::move(services));
     FirstPaint() = -1;
     HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROCRET, &AfterSent, nullptr, GetCurrentThreadId());
 
     Start() = Clock::now();
     {
         pack::win32::HostWindow window(mainWindow);
-        if (window.Create(GetModuleHandleW(nullptr), [&] { StartStartUpWorker(place); })) {
+        if (window.Create(GetModuleHandleW(nullptr), [&] { process.startUp()->Start(place); })) {
             HWND handle = window.handle();
             // Inside 广告位1: at 8, 8 in 外形框EX3 (8, 37) in 外形框EX1 (168, 0) on the tab (0, 112).
             const POINT at = {168 + 8 + 8 + 20, 112 + 37 + 8 + 10};
@@ -95,9 +95,9 @@ inline Times Run(const ProgramPlace& place, int limitMs) {
                 }
                 if (times.clickMs < 0 && presses > 0) {
                     times.clickMs = Elapsed();
-                    times.clickedWhileWaiting = WaitForHeroDataRefresh(0).outcome == CatalogueOutcome::Pending;
+                    times.clickedWhileWaiting = process.startUp()->refresh().Wait(0).outcome == CatalogueOutcome::Pending;
                 }
-                const CatalogueOutcome outcome = WaitForHeroDataRefresh(0).outcome;
+                const CatalogueOutcome outcome = process.startUp()->refresh().Wait(0).outcome;
                 if (times.clickMs >= 0 && outcome != CatalogueOutcome::Pending) {
                     times.completeMs = Elapsed();
                     times.outcome = outcome;
@@ -111,8 +111,7 @@ inline Times Run(const ProgramPlace& place, int limitMs) {
         }
     }
     if (hook) UnhookWindowsHookEx(hook);
-    JoinStartUpWorker();
-    ReplaceStartUp(ProgramServices());  // ours counts into this frame
+    process.Shutdown();  // its start-up counts into this frame
     return times;
 }
 

@@ -14,8 +14,7 @@
 #include <windows.h>
 #endif
 
-#include "app/Apply.h"
-#include "app/Downloads.h"
+#include "app/Program.h"
 #include "app/StartUp.h"
 #include "base/Log.h"
 #include "net/Http.h"
@@ -41,14 +40,19 @@ std::string Str(const Bytes& bytes) {
 
 struct SkinApplyTest : HeroBrowserTest {
     TestServer server;
+    std::unique_ptr<Program> process;
 
     void SetUp() override {
         HeroBrowserTest::SetUp();
         if (!server.Ready()) GTEST_SKIP() << "no loopback server (SKINHELPER_TEST_SERVER_PORTS)";
-        DownloaderSettings settings;
-        settings.retryPauseMs = 50;
-        settings.retryCount = 3;  // a server that cuts every try gives up soon
-        ReplaceDownloader(settings);
+        Settings settings = LoadSettings();
+        settings.apiHost = server.HostPort() + server.Path("");
+        process = std::make_unique<Program>(settings);
+        process->gameDirectory.Set(game.Path());
+        DownloaderSettings downloader;
+        downloader.retryPauseMs = 50;
+        downloader.retryCount = 3;  // a server that cuts every try gives up soon
+        process->downloads().Replace(downloader);
         HeroCatalogueDescription description;
         description.textWidth = 200;  // room for the loopback share links
         description.heroes = NumberedHeroes(129);
@@ -67,18 +71,19 @@ struct SkinApplyTest : HeroBrowserTest {
             }
         });
         PutGameFile("\\Game\\ClientZips.txt", DefaultArchiveList());
-        Services services = ProgramServices();
-        services.settings.apiHost = server.HostPort() + server.Path("");
-        CreateProcessApplier(services);
         host->ChoosePage(ui::TabName(), 2);
     }
     void TearDown() override {
-        EXPECT_TRUE(WaitForAppliesToEnd(120000));
-        EXPECT_TRUE(WaitForDownloadToEnd(120000));
-        // Later tests get the applier of the settings again.
-        CreateProcessApplier(ProgramServices());
+        if (process) {
+            EXPECT_TRUE(WaitForAppliesToEnd(120000));
+            EXPECT_TRUE(WaitForDownloadToEnd(120000));
+            process.reset();
+        }
         HeroBrowserTest::TearDown();
     }
+    bool WaitForAppliesToEnd(int timeoutMs) { return process->applier().WaitUntilIdle(timeoutMs); }
+    bool WaitForDownloadToEnd(int timeoutMs) { return process->downloads().WaitUntilIdle(timeoutMs); }
+    DownloadProgress ReadDownloadProgress() { return process->downloads().ReadProgress(); }
 
     static std::string Tag(int r, int k) { return std::to_string(r) + "-" + std::to_string(k); }
 
@@ -714,12 +719,11 @@ TEST_F(SkinApplyTest, RefusedDownloadEndsTheApplyVisibly) {
     // enough for the apply to resolve its link on a slow machine.
     TempFolder elsewhere;
     server.Route("/busy", {{"bodyHex", Hex(Bytes(1200000, 7))}, {"bytesPerSecond", 150000}});
-    currentArchiveName.Set("busy.bin");
     DownloadRequest busy;
     busy.address = server.Url("/busy");
     busy.directory = elsewhere.Path();
     busy.fileName = "busy.bin";
-    ASSERT_TRUE(AddDownload(busy));
+    ASSERT_TRUE(process->downloads().Add(busy));
     Share(13, 1, "Olaf.zip", ziptest::SkinArchive("Olaf"));
     ChooseAndApply(13, 1);
     EXPECT_EQ(Status(), WithReason(DownloadFailedText(), Gbk("无法开始下载")));
@@ -769,13 +773,12 @@ TEST_F(SkinApplyTest, TheCatalogueStaysUsableWhileTheShareLinkResolves) {
 TEST_F(SkinApplyTest, ShutdownDuringADownloadRegistersNothing) {
     Share(17, 1, "Rell.zip", ziptest::SkinArchive("Rell"), {{"bytesPerSecond", 20000}});
     ASSERT_TRUE(ApplyUntilItsDownloadStarts(17, 1));
-    ReleaseGlobals();
+    process->Shutdown();
     EXPECT_TRUE(WaitForAppliesToEnd(120000));
     EXPECT_TRUE(WaitForDownloadToEnd(120000));
     EXPECT_EQ(List_(), DefaultArchiveList());
     EXPECT_FALSE(GameFileExists("Rell.zip"));
     ExpectNoLeftovers();
-    CreateGlobals();
 }
 
 // Names under which Windows would open another file than the one named: each
@@ -862,7 +865,9 @@ TEST_F(HeroBrowserTest, TheMarksFollowTheGamesListOnceTheCatalogueOpens) {
     Open(heroes);
     PutGameFile("\\Game\\ClientZips.txt", DefaultArchiveList());
     ASSERT_TRUE(WriteArchiveList(game.Path(), ApplyListChange(Gbk("英雄7"), 3, "S.zip", "http://s")).written);
-    WindowStartUpObserver(Services()).CatalogueOpened();
+    Program process{Settings()};
+    process.gameDirectory.Set(game.Path());
+    WindowStartUpObserver(process, Services()).CatalogueOpened();
     host->RunPosted();
     EXPECT_EQ(AppliedSkin(5), 0);
     EXPECT_EQ(AppliedSkin(7), 3);

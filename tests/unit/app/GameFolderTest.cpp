@@ -5,8 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/Apply.h"
-#include "app/Globals.h"
+#include "app/Program.h"
 #include "base/Log.h"
 #include "platform/CodePage.h"
 #include "platform/Dialogs.h"
@@ -28,9 +27,9 @@ struct GameFolderTest : ::testing::Test {
     Text lastBox;
     platform::DialogStandIn dialogs;
     std::unique_ptr<pack::HeadlessHost> host;
+    Program process{Settings()};
 
     void SetUp() override {
-        CreateGlobals();
         mainWindow.Clear();
         BuildMainWindowLayout(mainWindow);
         host = std::make_unique<pack::HeadlessHost>(mainWindow);
@@ -51,12 +50,12 @@ struct GameFolderTest : ::testing::Test {
 };
 
 TEST_F(GameFolderTest, TheChoiceWithTheLauncherReplacesFolderAndBoxAnyOtherChangesNeither) {
-    GameDirectory.Set("D:\\Before");
+    process.gameDirectory.Set("D:\\Before");
     mainWindow.SetText(ui::DirectoryBoxName(), "D:\\Before");
     for (const Text& picked : {folder.Path(), Text()}) {
         choice = picked;
         ClickChoose();
-        EXPECT_EQ(GameDirectory.Get(), "D:\\Before");
+        EXPECT_EQ(process.gameDirectory.Get(), "D:\\Before");
         EXPECT_EQ(Box(), "D:\\Before");
     }
     EXPECT_EQ(boxes, 2);
@@ -64,7 +63,7 @@ TEST_F(GameFolderTest, TheChoiceWithTheLauncherReplacesFolderAndBoxAnyOtherChang
     folder.Write("TCLS\\Client.exe", "MZ");
     choice = folder.Path();
     ClickChoose();
-    EXPECT_EQ(GameDirectory.Get(), folder.Path());
+    EXPECT_EQ(process.gameDirectory.Get(), folder.Path());
     EXPECT_EQ(Box(), folder.Path());
     EXPECT_EQ(boxes, 2);
 }
@@ -73,24 +72,24 @@ TEST_F(GameFolderTest, TheChoiceWithTheLauncherReplacesFolderAndBoxAnyOtherChang
 // name): the user is asked for another, and nothing changes.
 TEST_F(GameFolderTest, AChoiceWithoutACodePage936FormChangesNothing) {
     folder.Write("TCLS\\Client.exe", "MZ");
-    GameDirectory.Set("D:\\Before");
+    process.gameDirectory.Set("D:\\Before");
     mainWindow.SetText(ui::DirectoryBoxName(), "D:\\Before");
     choice = {folder.Path(), false};
     ClickChoose();
     EXPECT_EQ(boxes, 1);
     EXPECT_EQ(lastBox, Gbk("游戏目录路径含有不支持的字符，请换一个目录"));
-    EXPECT_EQ(GameDirectory.Get(), "D:\\Before");
+    EXPECT_EQ(process.gameDirectory.Get(), "D:\\Before");
     EXPECT_EQ(Box(), "D:\\Before");
 }
 
 // Whatever the registry gives, an empty text included, replaces the sample
 // text of the box (the registry's own cases are in the skins' tests).
 TEST_F(GameFolderTest, DiscoveryAtTheWindowsCreationFillsFolderAndBox) {
-    GameDirectory.Set("D:\\Before");
+    process.gameDirectory.Set("D:\\Before");
     ASSERT_NE(Box(), "");
-    DiscoverGameDirectory();
-    EXPECT_EQ(Box(), GameDirectory.Get());
-    EXPECT_NE(GameDirectory.Get(), "D:\\Before");
+    process.DiscoverGameDirectory();
+    EXPECT_EQ(Box(), process.gameDirectory.Get());
+    EXPECT_NE(process.gameDirectory.Get(), "D:\\Before");
 }
 
 #ifndef _WIN32
@@ -98,10 +97,10 @@ TEST_F(GameFolderTest, DiscoveryAtTheWindowsCreationFillsFolderAndBox) {
 TEST_F(GameFolderTest, ARegistryValueWithoutACodePage936FormIsNoFolderAndTheLogSaysWhy) {
     platform::standin::SetRegistryString(platform::RegistryRoot::LocalMachine, "SOFTWARE\\Tencent\\LOL",
                                          "InstallPath", "C:\\\xEA\xB2\x8C\xEC\x9E\x84");  // C:\게임
-    GameDirectory.Set("D:\\Before");
-    DiscoverGameDirectory();
+    process.gameDirectory.Set("D:\\Before");
+    process.DiscoverGameDirectory();
     platform::standin::DeleteRegistryKey(platform::RegistryRoot::LocalMachine, "SOFTWARE\\Tencent\\LOL");
-    EXPECT_EQ(GameDirectory.Get(), "");
+    EXPECT_EQ(process.gameDirectory.Get(), "");
     EXPECT_EQ(Box(), "");
     EXPECT_EQ(boxes, 0);
     const std::vector<Text> lines = RecentLogLines(1);

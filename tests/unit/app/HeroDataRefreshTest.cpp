@@ -5,6 +5,7 @@
 #include "catalog/HeroDatabase.h"
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
+#include "platform/Settings.h"
 #include "platform/SharedFile.h"
 #include "remote/HeroDataRefresh.h"
 #include "support/HeroCatalogue.h"
@@ -12,6 +13,11 @@
 #include "unit/app/RemoteTestKit.h"
 
 namespace {
+
+// The local branch with the catalogue password of `folder`'s own x.ini.
+bool OpenLocalHeroData(const Text& folder) {
+    return ::OpenLocalHeroData(folder, LoadSettings(folder + "\\x.ini").cataloguePassword);
+}
 
 struct HeroDataRefreshTest : ::testing::Test {
     TempFolder program;
@@ -108,7 +114,7 @@ struct RefreshOutcomeTest : remotetest::StartUpTest {
     // The process's refresh to its end (its download's too), then the
     // window thread's tasks.
     CatalogueReport Refresh(std::int32_t published) {
-        HeroDataRefresh& refresh = ProcessStartUp()->refresh();
+        HeroDataRefresh& refresh = process->startUp()->refresh();
         CatalogueReport report = refresh.Run(Place(), published, link);
         if (report.outcome == CatalogueOutcome::Pending) report = refresh.Wait(60000);
         host->RunPosted();
@@ -162,7 +168,7 @@ TEST_F(RefreshOutcomeTest, AStaleCatalogueIsReplacedOnlyByOneThatOpens) {
          "加载广告数据失败！（下载的广告数据无法打开）", "none"},
     };
     // A cut connection is retried by the downloader: once, at once.
-    ReplaceDownloader(DownloaderSettings{1, 10});
+    process->downloads().Replace(DownloaderSettings{1, 10});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         StartAfresh();
@@ -209,8 +215,6 @@ TEST_F(RefreshOutcomeTest, AStaleCatalogueIsReplacedOnlyByOneThatOpens) {
             EXPECT_EQ(onDisk, AsString(newCatalogue));
         }
         EXPECT_TRUE(OnlyTheCatalogueIsLeft());
-        EXPECT_EQ(currentArchiveName.Get(), c.share == kUnresolvable ? "" : "sj.edb");
-        currentArchiveName.Set(Text());
     }
 }
 
@@ -219,7 +223,7 @@ TEST_F(RefreshOutcomeTest, TheDownloadIsTheCatalogueWhateverTheShareCallsIt) {
     Share(newCatalogue, 200, "sj(2).edb");
     const CatalogueReport report = Refresh(1);
     EXPECT_EQ(report.outcome, CatalogueOutcome::Downloaded) << report.reason;
-    EXPECT_EQ(currentArchiveName.Get(), "sj.edb");
+    EXPECT_EQ(AsString(ReadWholeFile(program.File("sj.edb"))), AsString(newCatalogue));
     EXPECT_EQ(Slot(1), Gbk("new链接1"));
     EXPECT_TRUE(OnlyTheCatalogueIsLeft());
 }
@@ -264,7 +268,7 @@ TEST_F(RefreshOutcomeTest, ACatalogueHeldByAnotherCopyIsLeftAlone) {
     PutCatalogue(oldCatalogue);
     platform::SharedFile otherCopy;
     ASSERT_EQ(otherCopy.Open(program.File("sj.edb")), platform::FileOpenResult::Opened);
-    const CatalogueReport report = ProcessStartUp()->refresh().Run(Place(), 3, link);
+    const CatalogueReport report = process->startUp()->refresh().Run(Place(), 3, link);
     EXPECT_EQ(report.outcome, CatalogueOutcome::Failed);
     EXPECT_TRUE(Boxes().empty());  // the worker is never held by the box: the window shows it
     host->RunPosted();

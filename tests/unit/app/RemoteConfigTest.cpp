@@ -275,7 +275,7 @@ TEST_F(StartUpTest, ShutdownJoinsTheStartUpWorkerWhichStartsNoNewRequest) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_EQ(server.Requests().size(), 1u);
 
-    ReleaseGlobals();
+    process->Shutdown();
     // The worker has ended before the shutdown routine returned.
     const CatalogueReport report = WaitForHeroDataRefresh(0);
     EXPECT_EQ(report.outcome, CatalogueOutcome::Failed);

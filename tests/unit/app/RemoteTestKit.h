@@ -11,8 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Downloads.h"
-#include "app/Globals.h"
+#include "app/Program.h"
 #include "app/StartUp.h"
 #include "catalog/CatalogueWriter.h"
 #include "catalog/HeroDatabase.h"
@@ -84,9 +83,10 @@ struct StartUpTest : ::testing::Test {
     std::vector<Text> opened;
     int answer = platform::kIdOk;
     std::mutex mutex;  // boxes come from workers and the downloader too
+    std::unique_ptr<Program> process;
 
     void SetUp() override {
-        CreateGlobals();
+        process = std::make_unique<Program>(Settings());
         TheHeroDatabase().Close();
         mainMenu->Clear();
         mainWindow.Clear();
@@ -94,8 +94,6 @@ struct StartUpTest : ::testing::Test {
         host = std::make_unique<pack::HeadlessHost>(mainWindow);
         for (auto& url : adSlotUrl) url.Set(Text());
         for (auto& url : pictureAdUrl) url.Set(Text());
-        officialSite.Set(Text());
-        currentArchiveName.Set(Text());
         dialogs.messageBox = [this](const Text& text, const Text& title, unsigned flags) {
             return Box(text, title, flags);
         };
@@ -105,7 +103,7 @@ struct StartUpTest : ::testing::Test {
         SetHttpTimeouts(HttpTimeouts{5000, 20000});
     }
     void TearDown() override {
-        ReplaceStartUp(ProgramServices());  // ours record into this fixture
+        process.reset();  // its start-up records into this fixture
         host.reset();
         platform::SetDialogStandIn(nullptr);
         SetHttpTimeouts(HttpTimeouts{});
@@ -114,7 +112,7 @@ struct StartUpTest : ::testing::Test {
     // A fresh start-up of the process whose services record boxes and
     // opened addresses here, with `makerHost` in their settings.
     void UseServices(const Text& makerHost) {
-        Services services = ProgramServices();
+        Services services = process->services();
         services.settings.makerHost = makerHost;
         services.messageBox = [this](const Text& text, const Text& title, unsigned flags) {
             return Box(text, title, flags);
@@ -123,8 +121,12 @@ struct StartUpTest : ::testing::Test {
             opened.push_back(address);
             return true;
         };
-        ReplaceStartUp(std::move(services));
+        process->ReplaceStartUp(std::move(services));
     }
+    // The process's start-up: its worker and its catalogue refresh.
+    void StartStartUpWorker(const ProgramPlace& place) { process->startUp()->Start(place); }
+    StartUpReport JoinStartUpWorker() { return process->startUp()->Join(); }
+    CatalogueReport WaitForHeroDataRefresh(int timeoutMs) { return process->startUp()->refresh().Wait(timeoutMs); }
     int Box(const Text& text, const Text& title, unsigned flags) {
         std::lock_guard<std::mutex> lock(mutex);
         boxes.push_back({text, title, flags});

@@ -90,7 +90,7 @@ TEST_F(HeroListTest, BadgeFollowsTheAppliedSkinToleranceInTheFullListOnly) {
     Open(description);
     // Without a game folder there is no list to follow: the marks are the
     // catalogue's.
-    GameDirectory.Set(Text());
+    gameDirectory.Set(Text());
     BuildFullHeroList();
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].applied);
@@ -403,24 +403,24 @@ TEST_F(HeroListTest, AGridWithoutACatalogueShowsTheHeroesOnceItOpens) {
 TEST(GamePictureTest, PathsFromTheCatalogueStayInTheGameFolder) {
     TempFolder game;
     game.Write("inside.png", "pixels");
-    GameDirectory.Set(game.File("sub"));
+    Text folder = game.File("sub");
     std::filesystem::create_directories(platform::NativePath(game.File("sub")));
     const Text outside = "\\..\\inside.png";
-    EXPECT_TRUE(ui::ReadGamePicture(GameDirectory.Get(), outside).empty());
-    EXPECT_TRUE(ui::ReadGamePicture(GameDirectory.Get(), "\\x\\..\\..\\inside.png").empty());
-    GameDirectory.Set(game.Path());
-    EXPECT_EQ(ui::ReadGamePicture(GameDirectory.Get(), "\\inside.png"), Bytes({'p', 'i', 'x', 'e', 'l', 's'}));
-    EXPECT_TRUE(ui::ReadGamePicture(GameDirectory.Get(), "\\missing.png").empty());
-    EXPECT_TRUE(ui::ReadGamePicture(GameDirectory.Get(), "").empty());
+    EXPECT_TRUE(ui::ReadGamePicture(folder, outside).empty());
+    EXPECT_TRUE(ui::ReadGamePicture(folder, "\\x\\..\\..\\inside.png").empty());
+    folder = game.Path();
+    EXPECT_EQ(ui::ReadGamePicture(folder, "\\inside.png"), Bytes({'p', 'i', 'x', 'e', 'l', 's'}));
+    EXPECT_TRUE(ui::ReadGamePicture(folder, "\\missing.png").empty());
+    EXPECT_TRUE(ui::ReadGamePicture(folder, "").empty());
     game.Write("a..b.png", "dots");  // dots inside a name are no climb
-    EXPECT_EQ(ui::ReadGamePicture(GameDirectory.Get(), "\\a..b.png"), Bytes({'d', 'o', 't', 's'}));
+    EXPECT_EQ(ui::ReadGamePicture(folder, "\\a..b.png"), Bytes({'d', 'o', 't', 's'}));
 }
 
 // The window thread reads these: an archive of gigabytes or a folder under a
 // picture's name gives no picture instead of a stall.
 TEST(GamePictureTest, OnlyRegularFilesUpTo8MiBAreRead) {
     TempFolder game;
-    GameDirectory.Set(game.Path());
+    const Text folder = game.Path();
     for (const auto& [name, size] : {std::pair<const char*, std::uintmax_t>{"at-cap.png", 8 << 20},
                                      {"over-cap.png", (8 << 20) + 1},
                                      {"skins.zip", std::uintmax_t{3} << 30}}) {
@@ -428,9 +428,9 @@ TEST(GamePictureTest, OnlyRegularFilesUpTo8MiBAreRead) {
         std::filesystem::resize_file(platform::NativePath(game.File(name)), size);  // sparse
     }
     std::filesystem::create_directories(platform::NativePath(game.File("folder.png")));
-    EXPECT_EQ(ui::ReadGamePicture(GameDirectory.Get(), "\\at-cap.png").size(), std::size_t{8} << 20);
+    EXPECT_EQ(ui::ReadGamePicture(folder, "\\at-cap.png").size(), std::size_t{8} << 20);
     for (const char* refused : {"\\over-cap.png", "\\skins.zip", "\\folder.png"})
-        EXPECT_TRUE(ui::ReadGamePicture(GameDirectory.Get(), refused).empty()) << refused;
+        EXPECT_TRUE(ui::ReadGamePicture(folder, refused).empty()) << refused;
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Globals.h"
+#include "base/SharedText.h"
 #include "catalog/CatalogueWriter.h"
 #include "catalog/HeroDatabase.h"
 #include "pack/HeadlessHost.h"
@@ -22,6 +22,7 @@
 #include "ui/HeroList.h"
 #include "ui/MainWindowLayout.h"
 #include "ui/SkinPanel.h"
+#include "ui/WindowState.h"
 
 namespace herotest {
 
@@ -37,15 +38,19 @@ struct HeroBrowserTest : ::testing::Test {
     std::unique_ptr<pack::HeadlessHost> host;
     std::vector<ShownBox> boxes;
     platform::DialogStandIn dialogs;
+    SharedText gameDirectory;  // the game folder the window is linked to
 
     void SetUp() override {
-        CreateGlobals();
+        ui::CreateWindowState();
+        ui::ProcessLinks links;
+        links.gameDirectory = [this] { return gameDirectory.Get(); };
+        ui::LinkProcess(std::move(links));
         TheHeroDatabase().Close();
         mainMenu->Clear();
         mainWindow.Clear();
         BuildMainWindowLayout(mainWindow);
         host = std::make_unique<pack::HeadlessHost>(mainWindow);
-        GameDirectory.Set(game.Path());
+        gameDirectory.Set(game.Path());
         selectedHeroItem = 0;
         selectedSkin = 0;
         dialogs.messageBox = [this](const Text& text, const Text& title, unsigned flags) {
@@ -57,6 +62,7 @@ struct HeroBrowserTest : ::testing::Test {
     void TearDown() override {
         host.reset();
         platform::SetDialogStandIn(nullptr);
+        ui::LinkProcess({});
         TheHeroDatabase().Close();
     }
 

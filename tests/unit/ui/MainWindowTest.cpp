@@ -5,7 +5,7 @@
 #include <functional>
 #include <thread>
 
-#include "app/Globals.h"
+#include "app/Program.h"
 #include "app/StartUp.h"
 #include "pack/HeadlessHost.h"
 #include "platform/CodePage.h"
@@ -30,38 +30,37 @@ struct MainWindowTest : ::testing::Test {
     std::vector<Text> opened;
     platform::DialogStandIn dialogs;
     std::unique_ptr<pack::HeadlessHost> host;
+    std::unique_ptr<Program> process;
 
     void SetUp() override {
-        CreateGlobals();
+        process = std::make_unique<Program>(Settings());
         mainMenu->Clear();
         mainWindow.Clear();
         BuildMainWindowLayout(mainWindow);
         host = std::make_unique<pack::HeadlessHost>(mainWindow);
-        GameDirectory.Set(Text());
-        officialSite.Set(Text());
         dialogs.messageBox = [this](const Text& text, const Text& title, unsigned flags) {
             boxes.push_back({text, title, flags});
             return platform::kIdOk;
         };
         dialogs.browseForFolder = [](const Text&) { return Text(); };  // cancelled
         platform::SetDialogStandIn(&dialogs);
-        Services services = ProgramServices();
+        Services services = process->services();
         services.openAddress = [this](const Text& address) {
             opened.push_back(address);
             return true;
         };
-        ReplaceStartUp(std::move(services));
+        process->ReplaceStartUp(std::move(services));
     }
     void TearDown() override {
+        process.reset();  // its start-up records into this fixture
         host.reset();
         platform::SetDialogStandIn(nullptr);
-        ReplaceStartUp(ProgramServices());
     }
     // The created handler, and the end of the start-up check it leaves
     // running on a worker (it writes officialSite).
     void Created() {
         OnWindowCreated();
-        ASSERT_NE(WaitForHeroDataRefresh(60000).outcome, CatalogueOutcome::Pending);
+        ASSERT_NE(process->startUp()->refresh().Wait(60000).outcome, CatalogueOutcome::Pending);
     }
     int MarkerTop() { return mainWindow.Top(ui::MarkerName()); }
     int Page() { return mainWindow.CurrentPage(ui::TabName()); }
@@ -152,7 +151,7 @@ TEST_F(MainWindowTest, CreationSetsUpMenuMarkerAndDirectory) {
     EXPECT_EQ(items[1].text, Gbk("诊断信息"));
     EXPECT_EQ(mainMenu->Look(), (std::vector<int>{0xF30A0A, 0x990BF2, 25, 0, 16, 16, 3, 3, 0}));
     // The layout's sample path always gives way to what the registry holds.
-    EXPECT_EQ(mainWindow.GetText(Gbk("编辑框EX1")), GameDirectory.Get());
+    EXPECT_EQ(mainWindow.GetText(Gbk("编辑框EX1")), process->gameDirectory.Get());
     EXPECT_NE(mainWindow.GetText(Gbk("编辑框EX1")), Gbk("D:\\网络游戏\\英雄联盟\\TCLS\\Client.exe"));
     EXPECT_TRUE(boxes.empty());
 }
@@ -161,7 +160,7 @@ TEST_F(MainWindowTest, HeroPageIsRefusedWithoutAGameDirectory) {
     Created();
     // Whatever the machine's registry holds: under Wine another test may have
     // named a demo game.
-    GameDirectory.Set("");
+    process->gameDirectory.Set("");
     for (int round = 0; round < 2; ++round) {
         host->ChoosePage(ui::TabName(), 2);
         EXPECT_EQ(Page(), 1);
@@ -175,7 +174,7 @@ TEST_F(MainWindowTest, HeroPageIsRefusedWithoutAGameDirectory) {
 
 TEST_F(MainWindowTest, PagesAlternateWithTheMarkerOnceADirectoryIsKnown) {
     Created();
-    GameDirectory.Set("D:\\LOL");
+    process->gameDirectory.Set("D:\\LOL");
     const int expected[][2] = {{2, 160}, {1, 115}, {2, 160}, {1, 115}};
     for (const auto& step : expected) {
         host->ChoosePage(ui::TabName(), step[0]);
@@ -187,7 +186,7 @@ TEST_F(MainWindowTest, PagesAlternateWithTheMarkerOnceADirectoryIsKnown) {
 
 TEST_F(MainWindowTest, MenuButtonPopsUpTheMenuAndItemOneOpensTheSite) {
     Created();
-    officialSite.Set("http://example.test/");
+    process->officialSite.Set("http://example.test/");
     host->SetMenuChoice(1);
     host->Click(Gbk("菜单按钮"));
     ASSERT_EQ(host->menusShown.size(), 1u);
@@ -195,7 +194,7 @@ TEST_F(MainWindowTest, MenuButtonPopsUpTheMenuAndItemOneOpensTheSite) {
     EXPECT_EQ(opened, std::vector<Text>{"http://example.test/"});
 
     // An empty address is still handed to the shell; other numbers do nothing.
-    officialSite.Set(Text());
+    process->officialSite.Set(Text());
     OnMainMenuItem(1);
     OnMainMenuItem(3);
     host->SetMenuChoice(0);
@@ -215,7 +214,7 @@ TEST_F(MainWindowTest, MenuItemTwoShowsTheDiagnosticsAndTheVerdictFollows) {
     game.Write("Game\\ClientZips.txt", "Base.zip\r\nGood.zip");
     game.Write("Game\\ClientZips.txt.skinhelper",
                Gbk("skinhelper archive record 2\r\nskin\t1\t16\t安妮\tGood.zip\ts1\r\n"));
-    GameDirectory.Set(game.Path());
+    process->gameDirectory.Set(game.Path());
     host->SetMenuChoice(2);
     host->Click(Gbk("菜单按钮"));
     ASSERT_TRUE(ui::DiagnosticsWindowOpen());

@@ -1,0 +1,123 @@
+#include "app/Program.h"
+
+#include <utility>
+
+#include "app/StartUp.h"
+#include "base/Log.h"
+#include "catalog/HeroDatabase.h"
+#include "platform/Browser.h"
+#include "platform/Dialogs.h"
+#include "skins/GameDirectory.h"
+#include "ui/AdSlots.h"
+#include "ui/ApplyView.h"
+
+Program::Program(Settings settings) : settings_(std::move(settings)), applier_(TheHeroDatabase()) {
+    ui::CreateWindowState();
+    downloads_.Create(settings_);
+    startUp_ = std::make_shared<StartUp>(*this, services());
+    applier_.Create(services());
+    ui::LinkProcess(Links());
+}
+
+Program::~Program() {
+    Shutdown();
+}
+
+Services Program::services() {
+    Services services;
+    services.settings = settings_;
+    services.startDownload = [this](const DownloadRequest& request) { return downloads_.Add(request); };
+    services.cancelDownload = [this](int timeoutMs) { return downloads_.Cancel(timeoutMs); };
+    services.messageBox = &platform::ShowMessageBox;
+    services.openAddress = &OpenInBrowser;
+    return services;
+}
+
+std::shared_ptr<StartUp> Program::startUp() {
+    std::lock_guard<std::mutex> lock(startUpMutex_);
+    return startUp_;
+}
+
+void Program::ReplaceStartUp(Services services) {
+    auto fresh = std::make_shared<StartUp>(*this, std::move(services));
+    std::shared_ptr<StartUp> old;
+    {
+        std::lock_guard<std::mutex> lock(startUpMutex_);
+        old = std::exchange(startUp_, std::move(fresh));
+    }
+    if (old) old->Join();
+}
+
+void Program::CheckRemoteConfig() {
+    const std::shared_ptr<StartUp> current = startUp();
+    const ProgramPlace place = ProgramPlaceFromSettings(current->services().settings);
+    ui::ShowStatisticsPage(place.makerHost);
+    // Joined by Shutdown.
+    current->Start(place);
+}
+
+void Program::DiscoverGameDirectory() {
+    const GameFolder found = DiscoverGameFolder(registry_);
+    if (!found.unsupported.empty())
+        Log("start", "game folder in the registry refused: " + found.unsupported +
+                         " has characters code page 936 cannot hold ('?' here); taken as no folder");
+    else
+        Log("start", found.folder.empty() ? Text("no game folder in the registry")
+                                          : "game folder " + found.folder + " (from the registry)");
+    gameDirectory.Set(found.folder);
+    ui::ShowGameDirectory(found.folder);
+}
+
+void Program::ChooseGameDirectory() {
+    GameFolderDialogs dialogs;
+    dialogs.browse = [](const Text& prompt, const Text& current, bool* exact) {
+        return platform::BrowseForFolder(prompt, current, exact);
+    };
+    dialogs.tell = [](const Text& text, const Text& title) {
+        platform::ShowMessageBox(text, title, platform::kMbOk | platform::kMbIconInformation);
+    };
+    const GameFolder chosen = ChooseGameFolder(gameDirectory.Get(), dialogs);
+    if (!chosen.unsupported.empty())
+        Log("start", "chosen game folder refused: " + chosen.unsupported +
+                         " has characters code page 936 cannot hold ('?' here)");
+    if (chosen.source != GameFolder::Source::Chosen) return;
+    Log("start", "game folder " + chosen.folder + " (chosen by the user)");
+    ui::ShowGameDirectory(chosen.folder);
+    gameDirectory.Set(chosen.folder);
+}
+
+ui::ProcessLinks Program::Links() {
+    ui::ProcessLinks links;
+    links.settings = [this] { return settings_; };
+    links.gameDirectory = [this] { return gameDirectory.Get(); };
+    links.officialSite = [this] { return officialSite.Get(); };
+    links.makerHost = [this] { return startUp()->services().settings.makerHost; };
+    links.openAddress = [this](const Text& address) {
+        const std::shared_ptr<StartUp> current = startUp();
+        if (current->services().openAddress) current->services().openAddress(address);
+    };
+    links.startRemoteSteps = [this] { CheckRemoteConfig(); };
+    links.discoverGameDirectory = [this] { DiscoverGameDirectory(); };
+    links.chooseGameDirectory = [this] { ChooseGameDirectory(); };
+    links.applySkin = [this] { applier_.ApplySelectedSkin(gameDirectory.Get()); };
+    links.restoreHero = [this] { applier_.RestoreShownHero(gameDirectory.Get()); };
+    links.clearAllSkins = [this] { applier_.ClearAll(gameDirectory.Get()); };
+    links.progressTick = [this] {
+        const DownloadProgress progress = downloads_.ReadProgress();
+        ui::ShowApplyProgress(progress.barPosition, progress.line);
+    };
+    return links;
+}
+
+void Program::Shutdown() {
+    if (shuttingDown_.exchange(true)) return;
+    // Seeing the shutdown, the start-up worker starts no new step.
+    startUp()->Join();
+    // No worker may outlive the shutdown: exit's clean-up would race it.
+    // First, so that the end of a download stopped below registers nothing.
+    applier_.Stop();
+    downloads_.Stop();
+    ui::ReleaseWindowState();
+    // The window's links no longer reach this program.
+    ui::LinkProcess({});
+}
