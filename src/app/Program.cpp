@@ -70,8 +70,9 @@ void Program::DiscoverGameDirectory() {
 
 void Program::ChooseGameDirectory() {
     GameFolderDialogs dialogs;
-    dialogs.browse = [](const Text& prompt, const Text& current, bool* exact) {
-        return platform::BrowseForFolder(prompt, current, exact);
+    const Text selection = folderBrowserSelection.Get();
+    dialogs.browse = [&selection](const Text& prompt, const Text& current, bool* exact) {
+        return platform::BrowseForFolder(prompt, selection.empty() ? current : selection, exact);
     };
     dialogs.tell = [](const Text& text, const Text& title) {
         platform::ShowMessageBox(text, title, platform::kMbOk | platform::kMbIconInformation);

@@ -37,6 +37,9 @@ public:
 
     SharedText gameDirectory;  // empty while none is known
     SharedText officialSite;   // the maker's site (remote configuration)
+    // The folder the browser opens at in place of the game folder (testing
+    // mode), so that a test's choice does not depend on the registry.
+    SharedText folderBrowserSelection;
 
     BackgroundDownload& downloads() { return downloads_; }
     ProcessApplier& applier() { return applier_; }

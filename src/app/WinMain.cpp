@@ -53,7 +53,6 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     ULONG_PTR gdiplus = 0;
     Gdiplus::GdiplusStartup(&gdiplus, &gdiplusInput, nullptr);
     const TestingMode testing = ReadTestingMode();
-    if (!testing.folderChoice.empty()) platform::SetFolderBrowserSelection(testing.folderChoice);
 
     // The log's writer is the last thread to end: every line logged before
     // the shutdown's last step reaches the file.
@@ -71,6 +70,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     SetHttpTimeouts(HttpTimeouts{settings.connectTimeoutMs, settings.requestTimeoutMs, settings.requestDeadlineMs});
 
     Program program(settings);
+    program.folderBrowserSelection.Set(testing.folderChoice);
     BuildMainWindowLayout(mainWindow);
     {
         const Text dumpPath = testing.folder.empty() ? Text() : testing.folder + "\\model.txt";

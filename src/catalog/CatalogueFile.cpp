@@ -17,13 +17,18 @@ std::int32_t LoadInt32(const std::uint8_t* p) {
     return value;
 }
 
-// Files open in this process, by full path without regard to letter case.
-std::mutex openPathsMutex;
+// Files open in this process, by full path without regard to letter case:
+// a file is opened once per process, as the system's own file table would
+// refuse a second exclusive open.
+struct OpenFiles {
+    std::mutex mutex;
+    std::set<Text> paths;
+};
 // Never destroyed: the process's catalogue is a static that closes itself at
 // exit, possibly after this set's destructor would have run.
-std::set<Text>& OpenPaths() {
-    static auto* paths = new std::set<Text>;
-    return *paths;
+OpenFiles& TheOpenFiles() {
+    static auto* files = new OpenFiles;
+    return *files;
 }
 
 bool HasExtension(const Text& path) {
@@ -67,8 +72,9 @@ CatalogueError CatalogueFile::OpenLocked(const Text& givenPath, const Text& pass
     const Text path = HasExtension(givenPath) ? givenPath : givenPath + ".EDB";
     const Text key = ToLowerAscii(platform::FullPathOf(path));
     {
-        const std::lock_guard<std::mutex> guard(openPathsMutex);
-        if (!OpenPaths().insert(key).second) return CatalogueError::AlreadyOpen;
+        OpenFiles& files = TheOpenFiles();
+        const std::lock_guard<std::mutex> guard(files.mutex);
+        if (!files.paths.insert(key).second) return CatalogueError::AlreadyOpen;
     }
     fullPath_ = key;
 
@@ -186,8 +192,9 @@ void CatalogueFile::Close() {
     firstRecord_ = 0;
     access_ = CatalogueAccess::Write;
     if (!fullPath_.empty()) {
-        const std::lock_guard<std::mutex> guard(openPathsMutex);
-        OpenPaths().erase(fullPath_);
+        OpenFiles& files = TheOpenFiles();
+        const std::lock_guard<std::mutex> guard(files.mutex);
+        files.paths.erase(fullPath_);
         fullPath_.clear();
     }
 }

@@ -11,13 +11,13 @@
 
 using json = nlohmann::ordered_json;
 
-int RunApplied(const CommandLine& line) {
+int RunApplied(const CommandLine& line, const Settings& settings) {
     const Text game = line.Option("game");
     if (line.positionals.size() != 1 || game.empty()) {
         PrintError("usage: skinhelper-cli applied --game DIR [--catalogue FILE]\n");
         return 2;
     }
-    if (!OpenCliCatalogue(line)) return 1;
+    if (!OpenCliCatalogue(line, settings)) return 1;
     ArchiveListState state;
     if (!ReadArchiveListState(game, state)) {
         PrintError("skinhelper-cli: " + ArchiveListPath(game) + " cannot be read\n");

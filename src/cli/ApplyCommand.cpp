@@ -34,10 +34,10 @@ int FindCliHero(HeroDatabase& database, const Text& hero) {
     return 0;
 }
 
-bool OpenCliCatalogue(const CommandLine& line) {
+bool OpenCliCatalogue(const CommandLine& line, const Settings& settings) {
     const Text path = line.Option("catalogue", platform::ProgramDirectory() + "\\" + kCatalogueFileName);
     HeroDatabase& database = TheHeroDatabase();
-    if (!database.Open(path, CliSettings().cataloguePassword)) {
+    if (!database.Open(path, settings.cataloguePassword)) {
         PrintError("skinhelper-cli: " + path + ": " + DescribeCatalogueError(database.LastError()) + "\n");
         return false;
     }
@@ -60,13 +60,13 @@ public:
 
 }  // namespace
 
-int RunApply(const CommandLine& line) {
+int RunApply(const CommandLine& line, const Settings& settings) {
     const Text game = line.Option("game");
     if (line.positionals.size() != 3 || game.empty() || !IsNumber(line.positionals[2])) {
         PrintError(Gbk(kUsage));
         return 2;
     }
-    if (!OpenCliCatalogue(line)) return 1;
+    if (!OpenCliCatalogue(line, settings)) return 1;
     HeroDatabase& database = TheHeroDatabase();
     const int record = FindCliHero(database, line.positionals[1]);
     const int skin = static_cast<int>(TextToInteger(line.positionals[2]));
@@ -82,10 +82,10 @@ int RunApply(const CommandLine& line) {
     }
 
     BackgroundDownload downloads;
-    downloads.Create(CliSettings());
+    downloads.Create(settings);
     PrintingObserver observer;
     Services services;
-    services.settings = CliSettings();
+    services.settings = settings;
     services.startDownload = [&downloads](const DownloadRequest& request) { return downloads.Add(request); };
     services.cancelDownload = [&downloads](int timeoutMs) { return downloads.Cancel(timeoutMs); };
     SkinApplier applier(database, services, observer);

@@ -29,12 +29,12 @@ std::string Utf8(const Text& text) {
 
 // Without --password: none for a plain file, the settings' catalogue password
 // for an enciphered one.
-Text PasswordFor(const CommandLine& line, const Text& path) {
+Text PasswordFor(const CommandLine& line, const Settings& settings, const Text& path) {
     if (line.options.count("password")) return line.Option("password");
     std::ifstream in(platform::NativePath(path), std::ios::binary);
     char magic[4] = {};
     in.read(magic, 4);
-    return std::string(magic, 4) == "WCDB" ? LoadSettings().cataloguePassword : Text();
+    return std::string(magic, 4) == "WCDB" ? settings.cataloguePassword : Text();
 }
 
 bool Refused(const Text& path, CatalogueError error) {
@@ -73,10 +73,10 @@ json ValueJson(const FieldValue& value) {
     }
 }
 
-int Dump(const CommandLine& line) {
+int Dump(const CommandLine& line, const Settings& settings) {
     const Text& path = line.positionals[2];
     CatalogueFile file;
-    if (!file.Open(path, PasswordFor(line, path), CatalogueAccess::ReadOnly) && Refused(path, file.LastError()))
+    if (!file.Open(path, PasswordFor(line, settings, path), CatalogueAccess::ReadOnly) && Refused(path, file.LastError()))
         return 1;
     json fields = json::array();
     for (const CatalogueField& field : file.Fields())
@@ -193,10 +193,10 @@ json HeroJson(HeroCursor& c) {
             {"categories", categories}};
 }
 
-int Heroes(const CommandLine& line) {
+int Heroes(const CommandLine& line, const Settings& settings) {
     const Text& path = line.positionals[2];
     HeroDatabase database;
-    if (!database.Open(path, PasswordFor(line, path), CatalogueAccess::ReadOnly) && Refused(path, database.LastError()))
+    if (!database.Open(path, PasswordFor(line, settings, path), CatalogueAccess::ReadOnly) && Refused(path, database.LastError()))
         return 1;
     const json heroes = database.Use([](HeroCursor& c) {
         json list = json::array();
@@ -221,11 +221,11 @@ int Heroes(const CommandLine& line) {
 
 }  // namespace
 
-int RunCatalogue(const CommandLine& line) {
+int RunCatalogue(const CommandLine& line, const Settings& settings) {
     const Text action = line.positionals.size() > 1 ? line.positionals[1] : Text();
     if (action == "make") return Make(line);
     if ((action == "dump" || action == "heroes") && line.positionals.size() == 3)
-        return action == "dump" ? Dump(line) : Heroes(line);
+        return action == "dump" ? Dump(line, settings) : Heroes(line, settings);
     PrintUsageText(stderr, kUsage);
     return 2;
 }

@@ -42,12 +42,11 @@ private:
 
 }  // namespace
 
-int RunCheck(const CommandLine& line) {
+int RunCheck(const CommandLine& line, const Settings& settings) {
     if (line.positionals.size() != 1) {
         PrintError("usage: skinhelper-cli check [--dir DIR]\n");
         return 2;
     }
-    const Settings& settings = CliSettings();
     const ProgramPlace place = {line.Option("dir", platform::ProgramDirectory()), settings.makerHost, settings.apiHost,
                                 settings.cataloguePassword};
     // The program's message boxes become lines on standard error, answered OK

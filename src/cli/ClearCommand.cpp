@@ -8,13 +8,13 @@
 #include "skins/ArchiveList.h"
 #include "skins/SkinApply.h"
 
-int RunClear(const CommandLine& line) {
+int RunClear(const CommandLine& line, const Settings& settings) {
     const Text game = line.Option("game");
     if (line.positionals.size() != 1 || game.empty()) {
         PrintError(Gbk("usage: skinhelper-cli clear --game DIR [--catalogue FILE]\n"));
         return 2;
     }
-    if (!OpenCliCatalogue(line)) return 1;
+    if (!OpenCliCatalogue(line, settings)) return 1;
     const ListWrite written = WriteArchiveList(game, ClearListChange());
     SetAppliedMarks(TheHeroDatabase(), written.state.skins);
     if (!written.written) {

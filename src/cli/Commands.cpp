@@ -77,15 +77,7 @@ const std::vector<CliCommand>& AllCommands() {
     return commands;
 }
 
-namespace {
-Settings cliSettings;
-}  // namespace
-
 const char* const kGlobalValueOptions[3] = {"maker-host", "api-host", "password"};
-
-const Settings& CliSettings() {
-    return cliSettings;
-}
 
 namespace {
 
@@ -101,14 +93,13 @@ Text CliHost(const CommandLine& line, const char* name, const Text& setting) {
 
 }  // namespace
 
-void ApplyCliSettings(const CommandLine& line) {
-    cliSettings = LoadSettings();
-    cliSettings.makerHost = CliHost(line, "maker-host", cliSettings.makerHost);
-    cliSettings.apiHost = CliHost(line, "api-host", cliSettings.apiHost);
+Settings CliSettingsOf(const CommandLine& line) {
+    Settings settings = LoadSettings();
+    settings.makerHost = CliHost(line, "maker-host", settings.makerHost);
+    settings.apiHost = CliHost(line, "api-host", settings.apiHost);
     // An empty password opens no catalogue: the setting stays then.
-    if (!line.Option("password").empty()) cliSettings.cataloguePassword = line.Option("password");
-    SetHttpTimeouts(
-        HttpTimeouts{cliSettings.connectTimeoutMs, cliSettings.requestTimeoutMs, cliSettings.requestDeadlineMs});
+    if (!line.Option("password").empty()) settings.cataloguePassword = line.Option("password");
+    return settings;
 }
 
 Text TerminalText(const Text& text) {

@@ -17,16 +17,15 @@ struct CliCommand {
     const char* synopsis;  // arguments and options, shown in the usage
     const char* summary;
     std::set<Text> valueOptions;
-    int (*run)(const CommandLine& line);  // exit code; positionals[0] is the command
+    // The exit code; positionals[0] is the command.
+    int (*run)(const CommandLine& line, const Settings& settings);
 };
 
 const std::vector<CliCommand>& AllCommands();
 
 // The settings of this run: x.ini beside the executable, with the options
 // every command accepts laid over them (--maker-host, --api-host, --password).
-const Settings& CliSettings();
-// Loads them and applies the overrides of `line`; the HTTP timeouts follow.
-void ApplyCliSettings(const CommandLine& line);
+Settings CliSettingsOf(const CommandLine& line);
 extern const char* const kGlobalValueOptions[3];
 
 // Output in the terminal's encoding, one message a call, as TerminalText
@@ -52,22 +51,22 @@ void PrintJson(const Json& document) {
     PrintOut(JsonLine(document.dump(-1, ' ', false, Json::error_handler_t::replace)));
 }
 
-int RunExtract(const CommandLine& line);
-int RunCatalogue(const CommandLine& line);
-int RunResolve(const CommandLine& line);
-int RunHeroes(const CommandLine& line);
-int RunDownload(const CommandLine& line);
-int RunApply(const CommandLine& line);
-int RunClear(const CommandLine& line);
-int RunCheck(const CommandLine& line);
-int RunApplied(const CommandLine& line);
-int RunRestore(const CommandLine& line);
-int RunDiagnose(const CommandLine& line);
+int RunExtract(const CommandLine& line, const Settings& settings);
+int RunCatalogue(const CommandLine& line, const Settings& settings);
+int RunResolve(const CommandLine& line, const Settings& settings);
+int RunHeroes(const CommandLine& line, const Settings& settings);
+int RunDownload(const CommandLine& line, const Settings& settings);
+int RunApply(const CommandLine& line, const Settings& settings);
+int RunClear(const CommandLine& line, const Settings& settings);
+int RunCheck(const CommandLine& line, const Settings& settings);
+int RunApplied(const CommandLine& line, const Settings& settings);
+int RunRestore(const CommandLine& line, const Settings& settings);
+int RunDiagnose(const CommandLine& line, const Settings& settings);
 // Opens the process's hero catalogue (--catalogue FILE, or sj.edb beside the
 // program); says why on standard error when it does not open. With --game
 // DIR the applied marks are set from that game's list, as the window sets
 // them when it opens the catalogue.
-bool OpenCliCatalogue(const CommandLine& line);
+bool OpenCliCatalogue(const CommandLine& line, const Settings& settings);
 // The record of a hero given by record number or by its exact name, as the
 // commands take a hero; 0 when none.
 int FindCliHero(HeroDatabase& database, const Text& hero);

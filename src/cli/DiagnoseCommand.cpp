@@ -74,7 +74,7 @@ json ReportJson(const DiagnosticReport& report) {
 
 }  // namespace
 
-int RunDiagnose(const CommandLine& line) {
+int RunDiagnose(const CommandLine& line, const Settings& settings) {
     const Text game = line.Option("game");
     if (line.positionals.size() != 1 || game.empty()) {
         PrintError("usage: skinhelper-cli diagnose --game DIR [--catalogue FILE]\n");
@@ -83,10 +83,10 @@ int RunDiagnose(const CommandLine& line) {
     DiagnosticsInput input;
     input.game.folder = game;
     input.programFolder = platform::ProgramDirectory();
-    input.settings = CliSettings();
+    input.settings = settings;
     CatalogueFile catalogue;
     const Text path = line.Option("catalogue", input.programFolder + "\\" + kCatalogueFileName);
-    input.catalogueOpen = catalogue.Open(path, CliSettings().cataloguePassword, CatalogueAccess::ReadOnly);
+    input.catalogueOpen = catalogue.Open(path, settings.cataloguePassword, CatalogueAccess::ReadOnly);
     input.catalogueState = input.catalogueOpen ? "opened" : DescribeCatalogueError(catalogue.LastError());
     catalogue.Close();
 

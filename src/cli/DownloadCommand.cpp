@@ -91,7 +91,7 @@ Text SaveUnderFreeName(const Text& written, const Text& target) {
 
 }  // namespace
 
-int RunDownload(const CommandLine& line) {
+int RunDownload(const CommandLine& line, const Settings& settings) {
     if (line.positionals.size() != 4) {
         PrintError(kUsage);
         return 2;
@@ -118,7 +118,7 @@ int RunDownload(const CommandLine& line) {
     RemoveUnlessDownloading(partial);
 
     Progress progress;
-    DownloadTask task = FileDownloadTask(url, partial, connections, CliSettings().maxArchiveBytes);
+    DownloadTask task = FileDownloadTask(url, partial, connections, settings.maxArchiveBytes);
     task.statusCallback = [&progress](const Text& status) {
         if (status.compare(0, 10, "connecting") == 0) return;
         std::lock_guard<std::mutex> lock(progress.mutex);
@@ -138,7 +138,7 @@ int RunDownload(const CommandLine& line) {
         return kSaveUnderCounterName;
     };
 
-    Downloader downloader(DownloaderSettingsFrom(CliSettings()));
+    Downloader downloader(DownloaderSettingsFrom(settings));
     if (!downloader.AddTask(task)) {
         PrintError("skinhelper-cli: \"" + RedactedAddress(url) + "\" is not an http:// or https://host/path address\n");
         return 1;

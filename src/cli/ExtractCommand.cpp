@@ -8,7 +8,7 @@
 
 // Cuts a value out of a file exactly as the program cuts values out of the
 // documents it downloads; handy to check a document by hand.
-int RunExtract(const CommandLine& line) {
+int RunExtract(const CommandLine& line, const Settings& /*settings*/) {
     if (line.positionals.size() != 4) {
         PrintError("usage: skinhelper-cli extract FILE START END [--from N] [--ignore-case] [--utf8]\n");
         return 2;

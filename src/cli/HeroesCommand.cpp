@@ -36,7 +36,7 @@ int CategoryField(const Text& name) {
 
 }  // namespace
 
-int RunHeroes(const CommandLine& line) {
+int RunHeroes(const CommandLine& line, const Settings& settings) {
     const Text game = line.Option("game");
     const bool byCategory = line.options.count("category") != 0;
     const int categoryField = CategoryField(line.Option("category"));
@@ -46,7 +46,7 @@ int RunHeroes(const CommandLine& line) {
         return 2;
     }
     // The badges follow the game's list, as on the hero page.
-    if (!OpenCliCatalogue(line)) return 1;
+    if (!OpenCliCatalogue(line, settings)) return 1;
     HeroDatabase& database = TheHeroDatabase();
 
     json items;

@@ -3,6 +3,7 @@
 
 #include "base/Log.h"
 #include "cli/Commands.h"
+#include "net/Http.h"
 #include "platform/CodePage.h"
 #include "platform/Console.h"
 #include "skins/GameDirectory.h"
@@ -47,10 +48,12 @@ int Run(const std::vector<Text>& args, const std::vector<bool>& exact) {
     // refusals among them).
     if (line.Has("verbose")) SetLogSink([](const Text& logLine) { PrintError(logLine + "\n"); });
     SetLogThreadName("main");
-    ApplyCliSettings(line);
+    const Settings settings = CliSettingsOf(line);
+    // Until every request takes its timeouts from the settings it is handed.
+    SetHttpTimeouts(HttpTimeouts{settings.connectTimeoutMs, settings.requestTimeoutMs, settings.requestDeadlineMs});
     for (const CliCommand& command : AllCommands())
         if (line.positionals[0] == command.name) {
-            const int status = command.run(line);
+            const int status = command.run(line, settings);
             SetLogSink({});
             return status;
         }

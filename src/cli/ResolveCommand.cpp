@@ -8,12 +8,12 @@
 #include "platform/CodePage.h"
 #include "skins/ShareLink.h"
 
-int RunResolve(const CommandLine& line) {
+int RunResolve(const CommandLine& line, const Settings& settings) {
     if (line.positionals.size() != 2) {
         PrintError("usage: skinhelper-cli resolve LINK [--api-host [https://]HOST[:PORT]]\n");
         return 2;
     }
-    const Text& apiHost = CliSettings().apiHost;
+    const Text& apiHost = settings.apiHost;
     const ShareLinkResult result = ResolveShareLink(line.positionals[1], apiHost);
     if (result.address == ShareLinkFailureText()) {
         PrintError(

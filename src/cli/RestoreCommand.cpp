@@ -17,7 +17,7 @@ public:
 
 }  // namespace
 
-int RunRestore(const CommandLine& line) {
+int RunRestore(const CommandLine& line, const Settings& settings) {
     const Text game = line.Option("game");
     if (line.positionals.size() != 2 || game.empty()) {
         PrintError(
@@ -25,7 +25,7 @@ int RunRestore(const CommandLine& line) {
                 "number)\n"));
         return 2;
     }
-    if (!OpenCliCatalogue(line)) return 1;
+    if (!OpenCliCatalogue(line, settings)) return 1;
     HeroDatabase& database = TheHeroDatabase();
     const int record = FindCliHero(database, line.positionals[1]);
     if (record == 0) {
@@ -33,7 +33,7 @@ int RunRestore(const CommandLine& line) {
         return 2;
     }
     Services services;
-    services.settings = CliSettings();
+    services.settings = settings;
     RestoreObserver observer;
     SkinApplier applier(database, services, observer);
     return applier.Restore(game, record) ? 0 : 1;

@@ -11,11 +11,6 @@ namespace {
 
 std::atomic<const DialogStandIn*> standIn{nullptr};
 std::atomic<unsigned> generation{0};
-std::mutex selectionMutex;
-Text& Selection() {
-    static Text* selection = new Text;
-    return *selection;
-}
 
 // A stand-in's dialog opens and closes as the system's would.
 template <typename Show>
@@ -30,16 +25,6 @@ auto AsDialog(Show show) {
 
 void SetDialogStandIn(const DialogStandIn* replacement) {
     standIn = replacement;
-}
-
-void SetFolderBrowserSelection(const Text& path) {
-    std::lock_guard<std::mutex> lock(selectionMutex);
-    Selection() = path;
-}
-
-Text FolderBrowserStart(const Text& startAt) {
-    std::lock_guard<std::mutex> lock(selectionMutex);
-    return Selection().empty() ? startAt : Selection();
 }
 
 unsigned DialogGeneration() {
@@ -59,8 +44,8 @@ int ShowMessageBox(const Text& text, const Text& title, unsigned flags) {
 
 Text BrowseForFolder(const Text& prompt, const Text& startAt, bool* exact) {
     const DialogStandIn* s = standIn;
-    const FolderChoice choice = s && s->browseForFolder ? AsDialog([&] { return s->browseForFolder(prompt); })
-                                                        : SystemBrowseForFolder(prompt, FolderBrowserStart(startAt));
+    const FolderChoice choice = s && s->browseForFolder ? AsDialog([&] { return s->browseForFolder(prompt, startAt); })
+                                                        : SystemBrowseForFolder(prompt, startAt);
     if (exact) *exact = choice.exact;
     return choice.path;
 }

@@ -34,11 +34,6 @@ struct FolderChoice {
 // when cancelled, when the choice has no file-system path or when the owner
 // went. `exact`, when given, receives the choice's FolderChoice::exact.
 Text BrowseForFolder(const Text& prompt, const Text& startAt = Text(), bool* exact = nullptr);
-// The folder the browser shows selected when it opens (testing mode); it
-// comes before the caller's `startAt`.
-void SetFolderBrowserSelection(const Text& path);
-// Where the browser opens for a caller's `startAt`.
-Text FolderBrowserStart(const Text& startAt);
 
 // Win32: the window (an HWND) that owns the dialogs, set on its thread once it
 // exists, and nullptr on that thread once it is gone. Before it is set a
@@ -50,7 +45,7 @@ unsigned DialogGeneration();
 
 struct DialogStandIn {
     std::function<int(const Text& text, const Text& title, unsigned flags)> messageBox;
-    std::function<FolderChoice(const Text& prompt)> browseForFolder;
+    std::function<FolderChoice(const Text& prompt, const Text& startAt)> browseForFolder;
 };
 // nullptr restores the system's dialogs. The stand-in must outlive its use.
 void SetDialogStandIn(const DialogStandIn* standIn);

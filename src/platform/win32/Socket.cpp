@@ -24,12 +24,11 @@ int Chunk(std::size_t size) {
 }  // namespace
 
 bool StartSockets() {
-    static std::once_flag once;
-    static bool started = false;
-    std::call_once(once, [] {
+    // Winsock is started once per process, on first use.
+    static const bool started = [] {
         WSADATA data{};
-        started = WSAStartup(MAKEWORD(2, 2), &data) == 0;
-    });
+        return WSAStartup(MAKEWORD(2, 2), &data) == 0;
+    }();
     return started;
 }
 

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "app/Program.h"
 #include "base/Log.h"
@@ -23,6 +24,7 @@ namespace {
 struct GameFolderTest : ::testing::Test {
     TempFolder folder;
     platform::FolderChoice choice;
+    std::vector<Text> openedAt;  // where the browser opened, each time
     int boxes = 0;
     Text lastBox;
     platform::DialogStandIn dialogs;
@@ -38,7 +40,10 @@ struct GameFolderTest : ::testing::Test {
             lastBox = text;
             return ++boxes, platform::kIdOk;
         };
-        dialogs.browseForFolder = [this](const Text&) { return choice; };
+        dialogs.browseForFolder = [this](const Text&, const Text& startAt) {
+            openedAt.push_back(startAt);
+            return choice;
+        };
         platform::SetDialogStandIn(&dialogs);
     }
     void TearDown() override {
@@ -66,6 +71,18 @@ TEST_F(GameFolderTest, TheChoiceWithTheLauncherReplacesFolderAndBoxAnyOtherChang
     EXPECT_EQ(process.gameDirectory.Get(), folder.Path());
     EXPECT_EQ(Box(), folder.Path());
     EXPECT_EQ(boxes, 2);
+}
+
+// The testing mode's pre-selection wins over the folder in use, so that a
+// test's choice does not depend on what the registry held.
+TEST_F(GameFolderTest, TheBrowserOpensAtTheTestingSelectionElseAtTheFolderInUse) {
+    process.gameDirectory.Set("C:\\Game");
+    ClickChoose();
+    process.folderBrowserSelection.Set("D:\\Picked");
+    ClickChoose();
+    process.gameDirectory.Set("");
+    ClickChoose();
+    EXPECT_EQ(openedAt, (std::vector<Text>{"C:\\Game", "D:\\Picked", "D:\\Picked"}));
 }
 
 // The same folder, had its path lost a character on the way (Hangul in a

@@ -97,7 +97,7 @@ struct StartUpTest : ::testing::Test {
         dialogs.messageBox = [this](const Text& text, const Text& title, unsigned flags) {
             return Box(text, title, flags);
         };
-        dialogs.browseForFolder = [](const Text&) { return Text(); };
+        dialogs.browseForFolder = [](const Text&, const Text&) { return Text(); };
         platform::SetDialogStandIn(&dialogs);
         UseServices(Text());
         SetHttpTimeouts(HttpTimeouts{5000, 20000});

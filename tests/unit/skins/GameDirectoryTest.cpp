@@ -95,7 +95,7 @@ struct GameDirectoryTest : ::testing::Test {
             boxes.emplace_back(text, title);
             return platform::kIdOk;
         };
-        dialogs.browseForFolder = [this](const Text&) { return choice; };
+        dialogs.browseForFolder = [this](const Text&, const Text&) { return choice; };
         platform::SetDialogStandIn(&dialogs);
         folder = std::filesystem::temp_directory_path() /
                  ("gamedir-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +

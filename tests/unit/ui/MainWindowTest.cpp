@@ -42,7 +42,7 @@ struct MainWindowTest : ::testing::Test {
             boxes.push_back({text, title, flags});
             return platform::kIdOk;
         };
-        dialogs.browseForFolder = [](const Text&) { return Text(); };  // cancelled
+        dialogs.browseForFolder = [](const Text&, const Text&) { return Text(); };  // cancelled
         platform::SetDialogStandIn(&dialogs);
         Services services = process->services();
         services.openAddress = [this](const Text& address) {
