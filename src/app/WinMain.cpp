@@ -12,7 +12,6 @@
 #include "app/Program.h"
 #include "base/Log.h"
 #include "base/Version.h"
-#include "net/Http.h"
 #include "platform/Console.h"
 #include "platform/Dialogs.h"
 #include "platform/IniFile.h"
@@ -64,10 +63,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     Log("start", "skinhelper " SKINHELPER_VERSION " started in " + platform::ProgramDirectory() +
                      (logFolder.empty() ? Text(", no folder for the log") : ", log in " + logFolder));
 
-    // The start-up requests run on a worker; these bound how long they can
-    // hang on a server that accepts and never answers.
+    // Read once: every part of the program is handed what it needs of them.
     const Settings settings = LoadSettings();
-    SetHttpTimeouts(HttpTimeouts{settings.connectTimeoutMs, settings.requestTimeoutMs, settings.requestDeadlineMs});
 
     Program program(settings);
     program.folderBrowserSelection.Set(testing.folderChoice);

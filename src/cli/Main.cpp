@@ -3,7 +3,6 @@
 
 #include "base/Log.h"
 #include "cli/Commands.h"
-#include "net/Http.h"
 #include "platform/CodePage.h"
 #include "platform/Console.h"
 #include "skins/GameDirectory.h"
@@ -49,8 +48,6 @@ int Run(const std::vector<Text>& args, const std::vector<bool>& exact) {
     if (line.Has("verbose")) SetLogSink([](const Text& logLine) { PrintError(logLine + "\n"); });
     SetLogThreadName("main");
     const Settings settings = CliSettingsOf(line);
-    // Until every request takes its timeouts from the settings it is handed.
-    SetHttpTimeouts(HttpTimeouts{settings.connectTimeoutMs, settings.requestTimeoutMs, settings.requestDeadlineMs});
     for (const CliCommand& command : AllCommands())
         if (line.positionals[0] == command.name) {
             const int status = command.run(line, settings);

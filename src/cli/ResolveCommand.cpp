@@ -14,7 +14,7 @@ int RunResolve(const CommandLine& line, const Settings& settings) {
         return 2;
     }
     const Text& apiHost = settings.apiHost;
-    const ShareLinkResult result = ResolveShareLink(line.positionals[1], apiHost);
+    const ShareLinkResult result = ResolveShareLink(line.positionals[1], apiHost, HttpTimeoutsFrom(settings));
     if (result.address == ShareLinkFailureText()) {
         PrintError(
             Gbk("skinhelper-cli: 分享地址无效或本解析已经失效 (the share page lacks its values, or names no plain "

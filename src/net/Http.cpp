@@ -1,6 +1,5 @@
 #include "net/Http.h"
 
-#include <atomic>
 #include <chrono>
 
 #include "base/Log.h"
@@ -18,9 +17,6 @@ namespace {
 const char* const kPlainAgent = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)";
 constexpr std::size_t kHeaderBuffer = 5000;
 
-std::atomic<int> connectTimeoutMs{HttpTimeouts{}.connectMs};
-std::atomic<int> requestTimeoutMs{HttpTimeouts{}.requestMs};
-std::atomic<int> requestDeadlineMs{HttpTimeouts{}.deadlineMs};
 
 int StatusOf(const Text& rawHeaders) {
     // "HTTP/1.1 404 Not Found"
@@ -87,10 +83,10 @@ platform::HttpResponse Exchange(const platform::HttpRequest& request, HttpOutcom
     return response;
 }
 
-void ApplyLimits(platform::HttpRequest& request, std::size_t maxBodyBytes) {
-    request.connectTimeoutMs = connectTimeoutMs.load();
-    request.requestTimeoutMs = requestTimeoutMs.load();
-    request.deadlineMs = requestDeadlineMs.load();
+void ApplyLimits(platform::HttpRequest& request, const HttpTimeouts& timeouts, std::size_t maxBodyBytes) {
+    request.connectTimeoutMs = timeouts.connectMs;
+    request.requestTimeoutMs = timeouts.requestMs;
+    request.deadlineMs = timeouts.deadlineMs;
     request.maxRedirects = kMaxRedirects;
     request.maxBodyBytes = maxBodyBytes;
 }
@@ -124,14 +120,8 @@ Text DescribeHttpFailure(const HttpOutcome& outcome) {
     return Gbk("网络错误");
 }
 
-void SetHttpTimeouts(const HttpTimeouts& timeouts) {
-    connectTimeoutMs = timeouts.connectMs;
-    requestTimeoutMs = timeouts.requestMs;
-    requestDeadlineMs = timeouts.deadlineMs;
-}
-
-HttpTimeouts GetHttpTimeouts() {
-    return HttpTimeouts{connectTimeoutMs.load(), requestTimeoutMs.load(), requestDeadlineMs.load()};
+HttpTimeouts HttpTimeoutsFrom(const Settings& settings) {
+    return HttpTimeouts{settings.connectTimeoutMs, settings.requestTimeoutMs, settings.requestDeadlineMs};
 }
 
 Text RequestAgent(const Text& extraHeaders) {
@@ -200,7 +190,7 @@ Bytes HttpFetch(const Text& url, HttpCall& call) {
     request.path = UrlPath(url);
     request.secure = UrlIsHttps(url);
     request.noRedirect = call.noRedirect;
-    ApplyLimits(request, kMaxDocumentBytes);
+    ApplyLimits(request, call.timeouts, kMaxDocumentBytes);
     // No host (an empty setting) means no request, as with an unreachable server.
     call.outcome = HttpOutcome();
     if (request.host.empty()) return Bytes();
@@ -238,11 +228,11 @@ Text HttpFetchText(const Text& url, int method, const Text& postText) {
     return Utf8ToGbk(HttpFetch(url, method, postText));
 }
 
-Bytes HttpGetBytes(const Text& address, std::size_t maxBytes) {
-    return HttpGet(address, maxBytes).bytes;
+Bytes HttpGetBytes(const Text& address, const HttpTimeouts& timeouts, std::size_t maxBytes) {
+    return HttpGet(address, timeouts, maxBytes).bytes;
 }
 
-HttpBody HttpGet(const Text& address, std::size_t maxBytes) {
+HttpBody HttpGet(const Text& address, const HttpTimeouts& timeouts, std::size_t maxBytes) {
     HttpBody result;
     if (address.empty()) return result;
     const UrlParts parts = CrackUrl(address);
@@ -259,7 +249,7 @@ HttpBody HttpGet(const Text& address, std::size_t maxBytes) {
     request.http10 = true;
     request.needFile = false;
     request.chunkSize = 0;
-    ApplyLimits(request, maxBytes);
+    ApplyLimits(request, timeouts, maxBytes);
     result.bytes = Exchange(request, result.outcome).body;
     return result;
 }

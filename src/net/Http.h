@@ -7,6 +7,18 @@
 #include <cstddef>
 
 #include "base/Text.h"
+#include "platform/Settings.h"
+
+// Timeouts of a request, in milliseconds: connecting, a server that sends
+// nothing for `requestMs`, and the whole request however slowly it trickles
+// in (`deadlineMs`, redirects included); a request past its deadline is a
+// failure. Every request carries the settings' own; tests shorten them.
+struct HttpTimeouts {
+    int connectMs = 10000;
+    int requestMs = 30000;
+    int deadlineMs = 60000;
+};
+HttpTimeouts HttpTimeoutsFrom(const Settings& settings);
 
 // How a request went, handed back with its body for the reasons shown
 // beside a failure. Requests are logged as they end.
@@ -34,6 +46,7 @@ struct HttpCall {
     Text proxy;               // "host:port" of an HTTP proxy, empty for direct
     Text responseHeaders;     // out: the raw response header block
     HttpOutcome outcome;      // out: how the request went, whether or not it opened
+    HttpTimeouts timeouts;    // the settings' own, where the caller has them
 };
 
 Bytes HttpFetch(const Text& url, HttpCall& call);
@@ -52,30 +65,18 @@ constexpr std::size_t kMaxPictureBytes = std::size_t{8} << 20;   // pictures
 // A plain GET of a whole body (HTTP/1.0, "Accept: */*", never from a cache);
 // empty on any failure, and for an empty address without any request. The
 // configuration document passes kMaxDocumentBytes.
-Bytes HttpGetBytes(const Text& address, std::size_t maxBytes = kMaxPictureBytes);
+Bytes HttpGetBytes(const Text& address, const HttpTimeouts& timeouts, std::size_t maxBytes = kMaxPictureBytes);
 // The same, with how the request went.
 struct HttpBody {
     Bytes bytes;
     HttpOutcome outcome;
 };
-HttpBody HttpGet(const Text& address, std::size_t maxBytes = kMaxPictureBytes);
+HttpBody HttpGet(const Text& address, const HttpTimeouts& timeouts, std::size_t maxBytes = kMaxPictureBytes);
 
 // The reason in Chinese ("服务器返回 404", "连接超时"...); empty when the
 // request was answered with a status below 400.
 Text DescribeHttpFailure(const HttpOutcome& outcome);
 
-// Timeouts of every request of the process, in milliseconds: connecting, a
-// server that sends nothing for `requestMs`, and the whole request however
-// slowly it trickles in (`deadlineMs`, redirects included); a request past
-// its deadline is a failure. Set once at start-up from the settings; tests
-// shorten them.
-struct HttpTimeouts {
-    int connectMs = 10000;
-    int requestMs = 30000;
-    int deadlineMs = 60000;
-};
-void SetHttpTimeouts(const HttpTimeouts& timeouts);
-HttpTimeouts GetHttpTimeouts();
 
 // Redirects followed before a request gives up (a loop would run forever).
 constexpr int kMaxRedirects = 20;

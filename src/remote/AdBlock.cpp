@@ -26,11 +26,11 @@ bool ReadAdBlock(HeroDatabase& database, AdBlock& block) {
     return true;
 }
 
-bool FetchAdPictures(AdBlock& block, const std::function<bool()>& stopping,
+bool FetchAdPictures(AdBlock& block, const HttpTimeouts& timeouts, const std::function<bool()>& stopping,
                      const std::function<void(int banner, const Bytes& picture)>& arrived) {
     for (std::size_t i = 0; i < block.pictures.size(); ++i) {
         if (stopping && stopping()) return false;
-        block.pictures[i] = HttpGetBytes(block.pictureAddresses[i]);
+        block.pictures[i] = HttpGetBytes(block.pictureAddresses[i], timeouts);
         if (arrived) arrived(static_cast<int>(i + 1), block.pictures[i]);
     }
     return true;

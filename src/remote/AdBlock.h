@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "base/Text.h"
+#include "net/Http.h"
 
 class HeroDatabase;
 
@@ -28,7 +29,7 @@ bool ReadAdBlock(HeroDatabase& database, AdBlock& block);
 // and the others still follow. `stopping` is asked before each request:
 // false, with the rest left empty, once it says so (no new request once
 // shutdown has begun).
-bool FetchAdPictures(AdBlock& block, const std::function<bool()>& stopping,
+bool FetchAdPictures(AdBlock& block, const HttpTimeouts& timeouts, const std::function<bool()>& stopping,
                      const std::function<void(int banner, const Bytes& picture)>& arrived = nullptr);
 
 // Records `version` as the local catalogue's: x.ini in `folder`, section

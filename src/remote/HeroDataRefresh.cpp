@@ -61,7 +61,7 @@ void HeroDataRefresh::UseOpenedCatalogue(const Target& target, bool recordVersio
     // The links show at once; a slow banner server delays only its banners.
     observer_.AdBlockLoaded(block);
     if (!FetchAdPictures(
-            block, [this] { return observer_.Stopping(); },
+            block, HttpTimeoutsFrom(services_.settings), [this] { return observer_.Stopping(); },
             [this](int banner, const Bytes& picture) { observer_.AdPictureArrived(banner, picture); }))
         return;
     if (recordVersion) RecordHeroDataVersion(target.place.folder, target.published);
@@ -81,7 +81,7 @@ CatalogueReport HeroDataRefresh::RefreshStale(const Target& target, const Text& 
         if (!observer_.Stopping()) observer_.CatalogueHeld();
         return {CatalogueOutcome::Failed, "sj.edb is held by another running copy of the program"};
     }
-    const ShareLinkResult resolved = ResolveShareLink(link, target.place.apiHost);
+    const ShareLinkResult resolved = ResolveShareLink(link, target.place.apiHost, HttpTimeoutsFrom(services_.settings));
     if (observer_.Stopping()) return {CatalogueOutcome::Failed, "the program ended during the refresh"};
     if (resolved.address.empty() || resolved.address == ShareLinkFailureText())
         return KeepOldCatalogue(target, "the catalogue's share link did not resolve");

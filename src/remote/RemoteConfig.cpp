@@ -46,9 +46,9 @@ Text RemoteConfigAddress(const Text& makerHost) {
     return ServiceAddress(makerHost, "/guanggaowei/gengxin.txt");
 }
 
-RemoteConfig FetchRemoteConfig(const Text& makerHost) {
+RemoteConfig FetchRemoteConfig(const Text& makerHost, const HttpTimeouts& timeouts) {
     // BytesToText ends the document at its first zero byte.
-    return ParseRemoteConfig(BytesToText(HttpGetBytes(RemoteConfigAddress(makerHost), kMaxDocumentBytes)));
+    return ParseRemoteConfig(BytesToText(HttpGetBytes(RemoteConfigAddress(makerHost), timeouts, kMaxDocumentBytes)));
 }
 
 bool AnnouncesNewerVersion(const RemoteConfig& config) {
@@ -58,7 +58,7 @@ bool AnnouncesNewerVersion(const RemoteConfig& config) {
 StartUpReport RunStartUpChecks(const ProgramPlace& place, HeroDataRefresh& refresh, StartUpObserver& observer) {
     StartUpReport report;
     if (observer.Stopping()) return Abandoned(report, refresh);
-    report.config = FetchRemoteConfig(place.makerHost);
+    report.config = FetchRemoteConfig(place.makerHost, HttpTimeoutsFrom(refresh.services().settings));
     Log("start",
         "configuration from " + (place.makerHost.empty() ? Text("no maker host") : RedactedAddress(place.makerHost)) +
             ": version " + std::to_string(report.config.announcedVersion) + " announced (ours " +

@@ -8,6 +8,7 @@
 
 #include "base/Text.h"
 #include "base/Version.h"
+#include "net/Http.h"
 #include "remote/HeroDataRefresh.h"
 
 // The values of one document; a key that is missing, or not followed by "||",
@@ -31,7 +32,7 @@ RemoteConfig ParseRemoteConfig(const Text& document);
 Text RemoteConfigAddress(const Text& makerHost);
 // The document from the maker's host; an empty host makes no request and
 // gives the values of an unreachable server.
-RemoteConfig FetchRemoteConfig(const Text& makerHost);
+RemoteConfig FetchRemoteConfig(const Text& makerHost, const HttpTimeouts& timeouts);
 bool AnnouncesNewerVersion(const RemoteConfig& config);
 
 struct StartUpReport {

@@ -53,9 +53,10 @@ Text OutlinkReplyAddress(const Text& reply) {
     return Cut(reply, "download_url\": \"", "\"");
 }
 
-ShareLinkResult ResolveShareLink(const Text& shareLink, const Text& apiHost) {
+ShareLinkResult ResolveShareLink(const Text& shareLink, const Text& apiHost, const HttpTimeouts& timeouts) {
     ShareLinkResult result;
     HttpCall pageCall;
+    pageCall.timeouts = timeouts;
     const SharePage page = ParseSharePage(HttpFetchText(shareLink, pageCall));
     // The name becomes a file in the game's folder and a line of its list.
     if (page.pdirKey.empty() || page.shareKey.empty() || page.shareName.empty() || page.fileId.empty() ||
@@ -75,6 +76,7 @@ ShareLinkResult ResolveShareLink(const Text& shareLink, const Text& apiHost) {
         return result;
     }
     HttpCall outlinkCall;
+    outlinkCall.timeouts = timeouts;
     outlinkCall.method = 1;
     outlinkCall.postText = OutlinkBody(page);
     const Text reply = HttpFetchText(OutlinkAddress(apiHost), outlinkCall);

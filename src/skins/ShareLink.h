@@ -5,6 +5,7 @@
 #pragma once
 
 #include "base/Text.h"
+#include "net/Http.h"
 
 // What the share page holds. `appId` may be empty; the others are required.
 struct SharePage {
@@ -27,9 +28,10 @@ struct ShareLinkResult {
 // "分享地址无效或本解析已经失效"
 const Text& ShareLinkFailureText();
 
-// Two requests on the calling thread: the share page, then the outlink
-// endpoint on `apiHost` (host[:port]); an empty host makes no second request.
-ShareLinkResult ResolveShareLink(const Text& shareLink, const Text& apiHost);
+// Two requests on the calling thread, each within `timeouts`: the share
+// page, then the outlink endpoint on `apiHost` (host[:port]); an empty host
+// makes no second request.
+ShareLinkResult ResolveShareLink(const Text& shareLink, const Text& apiHost, const HttpTimeouts& timeouts);
 
 // The pieces, without the network.
 SharePage ParseSharePage(const Text& page);

@@ -194,7 +194,7 @@ void SkinApplier::Work(const SkinChoice& choice) {
     Log("apply", "apply " + applied.heroName + " skin " + std::to_string(choice.skin) + " from " +
                      RedactedAddress(applied.shareLink));
 
-    const ShareLinkResult resolved = tools_.resolve(applied.shareLink, choice.apiHost);
+    const ShareLinkResult resolved = tools_.resolve(applied.shareLink, choice.apiHost, HttpTimeoutsFrom(services_.settings));
     // A name Windows would read as another file, the catalogue's name, a game
     // archive's or the list's own name would replace what the game needs:
     // such shares are refused.

@@ -64,7 +64,8 @@ public:
 // The parts of the outside world an apply uses besides Services; tests
 // replace them.
 struct ApplyTools {
-    std::function<ShareLinkResult(const Text& shareLink, const Text& apiHost)> resolve = &ResolveShareLink;
+    std::function<ShareLinkResult(const Text& shareLink, const Text& apiHost, const HttpTimeouts& timeouts)> resolve =
+        &ResolveShareLink;
     // WriteArchiveList.
     std::function<ListWrite(const Text& gameDirectory, const ListChange& change)> writeList;
     ApplyTools();

@@ -59,7 +59,7 @@ int wmain(int argc, wchar_t** argv) {
         std::fprintf(stderr, "bench_startup: no loopback listener\n");
         return 1;
     }
-    SetHttpTimeouts(HttpTimeouts{10000, timeoutMs});
+    const HttpTimeouts timeouts{10000, timeoutMs};
     // An empty program folder: the catalogue step finds no sj.edb.
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "skinhelper-bench-startup";
     std::filesystem::create_directories(folder);
@@ -69,7 +69,7 @@ int wmain(int argc, wchar_t** argv) {
                 timeoutMs);
     std::vector<double> paints, clicks, completes;
     for (int round = 1; round <= rounds; ++round) {
-        const startup::Times t = startup::Run(place, timeoutMs * 4 + 10000);
+        const startup::Times t = startup::Run(place, timeouts, timeoutMs * 4 + 10000);
         std::printf("round %d: first paint %8.1f  first handled click %8.1f  start-up complete %8.1f%s\n", round,
                     t.paintMs, t.clickMs, t.completeMs, t.clickedWhileWaiting ? "" : "  (click after the request!)");
         paints.push_back(t.paintMs);

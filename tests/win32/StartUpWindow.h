@@ -53,10 +53,14 @@ inline LRESULT CALLBACK AfterSent(int code, WPARAM wParam, LPARAM lParam) {
 
 // Runs the window until the catalogue step has ended (or `limitMs` passed),
 // then closes it and waits for the start-up thread.
-inline Times Run(const ProgramPlace& place, int limitMs) {
+inline Times Run(const ProgramPlace& place, const HttpTimeouts& timeouts, int limitMs) {
     using namespace detail;
     Times times;
-    Program process{Settings()};
+    Settings settings;
+    settings.connectTimeoutMs = timeouts.connectMs;
+    settings.requestTimeoutMs = timeouts.requestMs;
+    settings.requestDeadlineMs = timeouts.deadlineMs;
+    Program process{settings};
     TheHeroDatabase().Close();
     mainMenu->Clear();
     mainWindow.Clear();

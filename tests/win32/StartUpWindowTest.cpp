@@ -25,17 +25,16 @@ TEST(StartUpWindow, PaintsAndAnswersWhileTheMakersServerHangs) {
     ASSERT_TRUE(WriteCatalogueFile(program.File("sj.edb"), remotetest::AdCatalogue(remotetest::AdFields("s"))));
     // Long enough that the window's answers cannot be mistaken for the end
     // of the request, short enough for a test.
-    SetHttpTimeouts(HttpTimeouts{10000, 8000});
+    const HttpTimeouts timeouts{10000, 8000};
     const ProgramPlace place = {program.Path(), "127.0.0.1:" + std::to_string(server.SilentPort()), "", "205179"};
 
-    const startup::Times times = startup::Run(place, 60000);
+    const startup::Times times = startup::Run(place, timeouts, 60000);
     EXPECT_GE(times.paintMs, 0);
     EXPECT_GE(times.clickMs, 0);
     EXPECT_TRUE(times.clickedWhileWaiting);
     EXPECT_EQ(times.outcome, CatalogueOutcome::Opened);
     EXPECT_EQ(mainWindow.GetText(ui::AdSlotName(1)), Gbk("s链接1"));
     EXPECT_EQ(mainWindow.TextColour(ui::AdSlotName(1)), ui::kAdRestColour);  // the press was handled
-    SetHttpTimeouts(HttpTimeouts{});
     TheHeroDatabase().Close();
     Gdiplus::GdiplusShutdown(gdiplus);
 }

@@ -33,7 +33,7 @@ struct AdSlotsTest : StartUpTest {
         AdBlock block;
         if (!ReadAdBlock(TheHeroDatabase(), block) || !ui::ShowAdBlock(block) || host->RunPosted() != 1) return false;
         int shown = 0;
-        const bool fetched = FetchAdPictures(block, nullptr, [&shown](int banner, const Bytes& picture) {
+        const bool fetched = FetchAdPictures(block, HttpTimeouts(), nullptr, [&shown](int banner, const Bytes& picture) {
             shown += ui::ShowAdPicture(banner, picture) ? 1 : 0;
         });
         return fetched && shown == 4 && host->RunPosted() == 4;
@@ -109,7 +109,7 @@ TEST_F(AdSlotsTest, AClosedCatalogueOrAStopGivesNoBlock) {
     ASSERT_TRUE(ReadAdBlock(TheHeroDatabase(), block));
     int asked = 0;
     // Stopping after the first picture: no further request is made.
-    EXPECT_FALSE(FetchAdPictures(block, [&asked] { return ++asked > 1; }));
+    EXPECT_FALSE(FetchAdPictures(block, HttpTimeouts(), [&asked] { return ++asked > 1; }));
     EXPECT_EQ(block.pictures[0], kPng);
     EXPECT_TRUE(block.pictures[1].empty());
     EXPECT_EQ(server.Requests().size(), 1u);

@@ -753,8 +753,10 @@ TEST_F(SkinApplyTest, TheApplyKeepsTheHeroAndSkinOfItsClick) {
 }
 
 TEST_F(SkinApplyTest, TheCatalogueStaysUsableWhileTheShareLinkResolves) {
-    const HttpTimeouts saved = GetHttpTimeouts();
-    SetHttpTimeouts(HttpTimeouts{2000, 3000});
+    Services services = process->services();
+    services.settings.connectTimeoutMs = 2000;
+    services.settings.requestTimeoutMs = 3000;
+    process->applier().Create(services);
     server.Route("/s/" + Tag(16, 1), {{"hang", true}});
     Choose(16, 1);
     host->Click(ApplyButton());
@@ -766,7 +768,6 @@ TEST_F(SkinApplyTest, TheCatalogueStaysUsableWhileTheShareLinkResolves) {
     EXPECT_EQ(TheHeroDatabase().HeroName(20), Gbk("英雄20"));
     EXPECT_FALSE(WaitForAppliesToEnd(0));  // still resolving
     WaitForTheEnd();
-    SetHttpTimeouts(saved);
     EXPECT_EQ(Status(), WithReason(ResolveFailedText(), Gbk("连接超时")));
 }
 

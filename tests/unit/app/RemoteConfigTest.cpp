@@ -59,7 +59,7 @@ TEST_F(StartUpTest, DocumentIsFetchedFromTheMakersServer) {
     if (!server.Ready()) GTEST_SKIP() << "no loopback server";
     Document(Gbk("版本号=1||官方网站=http://site/||广告数据是否更新=3||广告数据=http://share/s/a||") + '\0' +
              Gbk("更新提示=after the zero byte||"));
-    const RemoteConfig config = FetchRemoteConfig(MakerHost());
+    const RemoteConfig config = FetchRemoteConfig(MakerHost(), HttpTimeouts());
     EXPECT_EQ(config.announcedVersion, 1);
     EXPECT_EQ(config.officialSite, "http://site/");
     EXPECT_EQ(config.adDataVersion, 3);
@@ -86,7 +86,7 @@ TEST_F(StartUpTest, PagesWithoutTheKeysGiveTheValuesOfAnUnreachableServer) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Document(c.body, c.status);
-        const RemoteConfig config = FetchRemoteConfig(MakerHost());
+        const RemoteConfig config = FetchRemoteConfig(MakerHost(), HttpTimeouts());
         EXPECT_EQ(config.announcedVersion, 0);
         EXPECT_EQ(config.adDataVersion, 0);
         EXPECT_EQ(config.adDataLink, "");
@@ -237,7 +237,8 @@ TEST_F(NoticeTest, VersionsNotNewerGoOnToTheCatalogue) {
 // completes once the request has timed out.
 TEST_F(StartUpTest, ASilentServerDoesNotHoldTheWindowThread) {
     if (!server.Ready()) GTEST_SKIP() << "no loopback server";
-    SetHttpTimeouts(HttpTimeouts{5000, 3000});
+    timeouts = HttpTimeouts{5000, 3000};
+    UseServices(Text());
     PutCatalogue(remotetest::AdCatalogue(remotetest::AdFields("c")));
     ProgramPlace place = Place();
     place.makerHost = "127.0.0.1:" + std::to_string(server.SilentPort());
@@ -266,7 +267,8 @@ namespace {
 // asks for its banner pictures, and x.ini stays as it was.
 TEST_F(StartUpTest, ShutdownJoinsTheStartUpWorkerWhichStartsNoNewRequest) {
     if (!server.Ready()) GTEST_SKIP() << "no loopback server";
-    SetHttpTimeouts(HttpTimeouts{5000, 1000});
+    timeouts = HttpTimeouts{5000, 1000};
+    UseServices(Text());
     server.Route("/guanggaowei/gengxin.txt", {{"hang", true}});
     server.Route("/banner.png", {{"body", "not a picture"}});
     PutCatalogue(remotetest::AdCatalogue(remotetest::AdFields("e", {server.Url("/banner.png")})));

@@ -84,6 +84,7 @@ struct StartUpTest : ::testing::Test {
     int answer = platform::kIdOk;
     std::mutex mutex;  // boxes come from workers and the downloader too
     std::unique_ptr<Program> process;
+    HttpTimeouts timeouts{5000, 20000};  // of the start-up's requests, from UseServices on
 
     void SetUp() override {
         process = std::make_unique<Program>(Settings());
@@ -100,13 +101,11 @@ struct StartUpTest : ::testing::Test {
         dialogs.browseForFolder = [](const Text&, const Text&) { return Text(); };
         platform::SetDialogStandIn(&dialogs);
         UseServices(Text());
-        SetHttpTimeouts(HttpTimeouts{5000, 20000});
     }
     void TearDown() override {
         process.reset();  // its start-up records into this fixture
         host.reset();
         platform::SetDialogStandIn(nullptr);
-        SetHttpTimeouts(HttpTimeouts{});
         TheHeroDatabase().Close();
     }
     // A fresh start-up of the process whose services record boxes and
@@ -114,6 +113,9 @@ struct StartUpTest : ::testing::Test {
     void UseServices(const Text& makerHost) {
         Services services = process->services();
         services.settings.makerHost = makerHost;
+        services.settings.connectTimeoutMs = timeouts.connectMs;
+        services.settings.requestTimeoutMs = timeouts.requestMs;
+        services.settings.requestDeadlineMs = timeouts.deadlineMs;
         services.messageBox = [this](const Text& text, const Text& title, unsigned flags) {
             return Box(text, title, flags);
         };

@@ -15,9 +15,7 @@ class HttpFetchTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!server.Ready()) GTEST_SKIP() << "no loopback server (SKINHELPER_TEST_SERVER_PORTS)";
-        SetHttpTimeouts(HttpTimeouts{});
     }
-    void TearDown() override { SetHttpTimeouts(HttpTimeouts{}); }
 
     SeenRequest Only() {
         const std::vector<SeenRequest> seen = server.Requests();
@@ -183,14 +181,15 @@ TEST_F(HttpFetchTest, EmptyHostMakesNoRequest) {
 // anything the server did, is what the outcome says.
 TEST_F(HttpFetchTest, ServerThatNeverAnswersEndsOnTheTimeouts) {
     server.Route("/hang", {{"hang", true}});
-    SetHttpTimeouts(HttpTimeouts{300, 300});
+    const HttpTimeouts shortOnes{300, 300};
     for (const Text& url : {server.Url("/hang"), "http://127.0.0.1:" + std::to_string(server.SilentPort()) + "/x"}) {
         SCOPED_TRACE(url);
         HttpCall call;
+        call.timeouts = shortOnes;
         EXPECT_TRUE(HttpFetch(url, call).empty());
         EXPECT_EQ(call.outcome.failure, static_cast<int>(platform::HttpFailure::TimedOut));
         EXPECT_EQ(DescribeHttpFailure(call.outcome), Gbk("连接超时"));
-        const HttpBody got = HttpGet(url);
+        const HttpBody got = HttpGet(url, shortOnes);
         EXPECT_TRUE(got.bytes.empty());
         EXPECT_EQ(got.outcome.failure, static_cast<int>(platform::HttpFailure::TimedOut));
     }
@@ -198,7 +197,7 @@ TEST_F(HttpFetchTest, ServerThatNeverAnswersEndsOnTheTimeouts) {
 
 TEST_F(HttpFetchTest, GetBytesIsAPlainHttp10Get) {
     server.Route("/pic.png", {{"bodyHex", "89504e470d0a1a0a00ff"}});
-    const Bytes body = HttpGetBytes(server.Url("/pic.png?v=2"));
+    const Bytes body = HttpGetBytes(server.Url("/pic.png?v=2"), HttpTimeouts());
     EXPECT_EQ(Hex(body), "89504e470d0a1a0a00ff");
     const SeenRequest seen = Only();
     EXPECT_EQ(seen.method, "GET");
@@ -211,23 +210,23 @@ TEST_F(HttpFetchTest, GetBytesIsAPlainHttp10Get) {
 
 TEST_F(HttpFetchTest, GetBytesReturnsErrorPagesAndLongBodies) {
     server.Route("/missing", {{"status", 404}, {"body", "nope"}});
-    EXPECT_EQ(BytesToText(HttpGetBytes(server.Url("/missing"))), "nope");
+    EXPECT_EQ(BytesToText(HttpGetBytes(server.Url("/missing"), HttpTimeouts())), "nope");
     const std::string big(300000, 'q');
     server.Route("/big", {{"body", big}});
-    EXPECT_EQ(HttpGetBytes(server.Url("/big")).size(), big.size());
+    EXPECT_EQ(HttpGetBytes(server.Url("/big"), HttpTimeouts()).size(), big.size());
     server.Route("/open", {{"body", big}, {"noLength", true}});
-    EXPECT_EQ(HttpGetBytes(server.Url("/open")).size(), big.size());
+    EXPECT_EQ(HttpGetBytes(server.Url("/open"), HttpTimeouts()).size(), big.size());
 }
 
 TEST_F(HttpFetchTest, GetBytesRefusesWhatIsNoWebAddress) {
     for (const Text& address : {Text(), server.HostPort() + server.Path("/x"), "ftp://" + server.HostPort() + "/x"})
-        EXPECT_TRUE(HttpGetBytes(address).empty()) << address;
+        EXPECT_TRUE(HttpGetBytes(address, HttpTimeouts()).empty()) << address;
     EXPECT_TRUE(server.Requests().empty());
 }
 
 TEST_F(HttpFetchTest, DroppedConnectionGivesWhatArrived) {
     server.Route("/cut", {{"body", std::string(5000, 'c')}, {"dropAfter", 1000}});
-    const Bytes body = HttpGetBytes(server.Url("/cut"));
+    const Bytes body = HttpGetBytes(server.Url("/cut"), HttpTimeouts());
     EXPECT_LE(body.size(), 1000u);
 }
 
@@ -244,9 +243,7 @@ class HttpLimitsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(server.Start());
-        SetHttpTimeouts(HttpTimeouts{});
     }
-    void TearDown() override { SetHttpTimeouts(HttpTimeouts{}); }
 
     testsupport::RawHttpServer server;
 };
@@ -258,7 +255,7 @@ TEST_F(HttpLimitsTest, BodiesUpToTheirCapArriveWholeAndLongerOnesFail) {
         Bytes (*fetch)(const Text& url);
     } fetches[] = {
         {"page", kMaxDocumentBytes, [](const Text& url) { return HttpFetch(url); }},
-        {"picture", kMaxPictureBytes, [](const Text& url) { return HttpGetBytes(url); }},
+        {"picture", kMaxPictureBytes, [](const Text& url) { return HttpGetBytes(url, HttpTimeouts()); }},
     };
     for (const auto& f : fetches) {
         for (const bool announced : {true, false}) {
@@ -309,7 +306,7 @@ TEST(HttpLimits, HugeBodyIsCutOffEarly) {
         resource.noLength = !announced;
         server.Set("/huge", resource);
         EXPECT_TRUE(HttpFetch(server.Url("/huge")).empty());
-        EXPECT_TRUE(HttpGetBytes(server.Url("/huge")).empty());
+        EXPECT_TRUE(HttpGetBytes(server.Url("/huge"), HttpTimeouts()).empty());
         server.Stop();  // waits for both answers to end: all they sent is counted
         EXPECT_LT(server.BodyBytesSent(), kFarBelowTheBody);
     }
@@ -322,12 +319,13 @@ TEST_F(HttpLimitsTest, DrippingServerIsCutOffAtTheDeadline) {
     resource.body = std::string(1000, 'd');
     resource.bytesPerSecond = 10;  // one byte a piece, a piece every 50 ms: 50 s in all
     server.Set("/drip", resource);
-    SetHttpTimeouts(HttpTimeouts{5000, 30000, 500});
+    const HttpTimeouts shortDeadline{5000, 30000, 500};
     HttpCall call;
+    call.timeouts = shortDeadline;
     EXPECT_TRUE(HttpFetch(server.Url("/drip"), call).empty());
     EXPECT_EQ(call.responseHeaders, Text(5000, ' '));
     EXPECT_EQ(call.outcome.failure, static_cast<int>(platform::HttpFailure::TimedOut));
-    const HttpBody got = HttpGet(server.Url("/drip"));
+    const HttpBody got = HttpGet(server.Url("/drip"), shortDeadline);
     EXPECT_TRUE(got.bytes.empty());
     EXPECT_EQ(got.outcome.failure, static_cast<int>(platform::HttpFailure::TimedOut));
     // Both were given up long before the body's end: the server never got

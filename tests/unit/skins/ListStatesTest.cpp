@@ -94,7 +94,7 @@ struct ListStatesTest : ::testing::Test {
         ASSERT_TRUE(WriteCatalogueFile(program.File("sj.edb"), BuildHeroCatalogue(description, "205179")));
         ASSERT_TRUE(database.Open(program.File("sj.edb"), "205179"));
         ApplyTools tools;
-        tools.resolve = [this](const Text&, const Text&) {
+        tools.resolve = [this](const Text&, const Text&, const HttpTimeouts&) {
             return fails == Fails::Resolution ? ShareLinkResult{}
                                               : ShareLinkResult{"http://files/" + archive, archive, ""};
         };

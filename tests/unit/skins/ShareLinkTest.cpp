@@ -59,7 +59,7 @@ TEST_F(ShareLinkTest, ResolvesAndPostsTheFilledTemplate) {
     server.Route("/s/abc", {{"body", Page("皮肤 包.zip")}});
     Reply(R"(X_POST({"rsp":{"download_url": "http://dl.example/f?k=1","cookie_name":"FTN5K"}}))");
     const Text link = server.Url("/s/abc");
-    const ShareLinkResult result = ResolveShareLink(link, ApiHost());
+    const ShareLinkResult result = ResolveShareLink(link, ApiHost(), HttpTimeouts());
     EXPECT_EQ(result.address, "http://dl.example/f?k=1");
     EXPECT_EQ(result.archiveName, Gbk("皮肤 包.zip"));
 
@@ -86,7 +86,7 @@ TEST_F(ShareLinkTest, ResolvesAndPostsTheFilledTemplate) {
 TEST_F(ShareLinkTest, PageWithoutAppIdStillPosts) {
     server.Route("/s/noid", {{"body", Page("a.zip", false)}});
     Reply(R"({"download_url": "http://dl/a"})");
-    EXPECT_EQ(ResolveShareLink(server.Url("/s/noid"), ApiHost()).address, "http://dl/a");
+    EXPECT_EQ(ResolveShareLink(server.Url("/s/noid"), ApiHost(), HttpTimeouts()).address, "http://dl/a");
     const std::vector<SeenRequest> seen = server.Requests();
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(BytesToText(seen[1].body).compare(0, 41, R"(data={"req_header":{"cmd":12023,"appid":,)"), 0);
@@ -100,7 +100,7 @@ TEST_F(ShareLinkTest, KeysMatchInAnyLetterCase) {
     }
     server.Route("/s/upper", {{"body", page}});
     Reply(R"({"download_url": "http://dl/b"})");
-    const ShareLinkResult result = ResolveShareLink(server.Url("/s/upper"), ApiHost());
+    const ShareLinkResult result = ResolveShareLink(server.Url("/s/upper"), ApiHost(), HttpTimeouts());
     EXPECT_EQ(result.address, "http://dl/b");
     EXPECT_EQ(result.archiveName, "b.zip");
 }
@@ -110,7 +110,7 @@ TEST_F(ShareLinkTest, TheEuroSignIsOneByteAndKeepsItsClosingQuote) {
     // ends the name, and the next value is still cut whole.
     server.Route("/s/euro", {{"body", R"({"pdir_key":"p","share_key":"s","share_name":"abc€","file_id":"f"})"}});
     Reply(R"({"download_url": "http://dl/euro"})");
-    const ShareLinkResult result = ResolveShareLink(server.Url("/s/euro"), ApiHost());
+    const ShareLinkResult result = ResolveShareLink(server.Url("/s/euro"), ApiHost(), HttpTimeouts());
     EXPECT_EQ(result.address, "http://dl/euro");
     EXPECT_EQ(result.archiveName, "abc\x80");
     const Bytes sent = server.Requests().at(1).body;
@@ -126,7 +126,7 @@ TEST_F(ShareLinkTest, TheEuroSignIsOneByteAndKeepsItsClosingQuote) {
 TEST_F(ShareLinkTest, PageWithoutARequiredValueFailsWithoutPosting) {
     server.Route("/s/nofile", {{"body", Page("c.zip", true, false)}});
     Reply(R"({"download_url": "http://dl/c"})");
-    const ShareLinkResult result = ResolveShareLink(server.Url("/s/nofile"), ApiHost());
+    const ShareLinkResult result = ResolveShareLink(server.Url("/s/nofile"), ApiHost(), HttpTimeouts());
     EXPECT_EQ(result.address, ShareLinkFailureText());
     EXPECT_EQ(result.address, Gbk("分享地址无效或本解析已经失效"));
     EXPECT_EQ(result.archiveName, "");
@@ -136,14 +136,14 @@ TEST_F(ShareLinkTest, PageWithoutARequiredValueFailsWithoutPosting) {
 TEST_F(ShareLinkTest, ReplyWithoutTheSpacedKeyGivesEmptyButNamesTheArchive) {
     server.Route("/s/d", {{"body", Page("d.zip")}});
     Reply(R"({"download_url":"http://dl/d"})");
-    const ShareLinkResult result = ResolveShareLink(server.Url("/s/d"), ApiHost());
+    const ShareLinkResult result = ResolveShareLink(server.Url("/s/d"), ApiHost(), HttpTimeouts());
     EXPECT_EQ(result.address, "");
     EXPECT_EQ(result.archiveName, "d.zip");
 }
 
 TEST_F(ShareLinkTest, NoApiHostMakesNoSecondRequest) {
     server.Route("/s/e", {{"body", Page("e.zip")}});
-    const ShareLinkResult result = ResolveShareLink(server.Url("/s/e"), Text());
+    const ShareLinkResult result = ResolveShareLink(server.Url("/s/e"), Text(), HttpTimeouts());
     EXPECT_EQ(result.address, "");
     EXPECT_EQ(result.archiveName, "e.zip");
     EXPECT_EQ(server.Requests().size(), 1u);
@@ -158,7 +158,7 @@ TEST_F(ShareLinkTest, NamesThatAreNoPlainFileAreRefused) {
     for (const char* name : names) {
         const Text path = "/s/bad" + std::to_string(++n);
         server.Route(path, {{"body", Page(name)}});
-        const ShareLinkResult result = ResolveShareLink(server.Url(path), ApiHost());
+        const ShareLinkResult result = ResolveShareLink(server.Url(path), ApiHost(), HttpTimeouts());
         EXPECT_EQ(result.address, ShareLinkFailureText()) << name;
         EXPECT_EQ(result.archiveName, "") << name;
     }

@@ -96,7 +96,7 @@ struct SkinApplierTest : ::testing::Test {
         description.heroes = NumberedHeroes(3);
         ASSERT_TRUE(WriteCatalogueFile(program.File("sj.edb"), BuildHeroCatalogue(description, "205179")));
         ASSERT_TRUE(database.Open(program.File("sj.edb"), "205179"));
-        tools.resolve = [this](const Text&, const Text&) { return resolved; };
+        tools.resolve = [this](const Text&, const Text&, const HttpTimeouts&) { return resolved; };
         tools.writeList = [this](const Text& directory, const ListChange& change) {
             listWrites.push_back(change.skin.archive);
             return WriteArchiveList(directory, change);
@@ -279,7 +279,7 @@ TEST_F(SkinApplierTest, ASkinTheHeroDoesNotHaveIsNeverApplied) {
         bool starts;
     } rows[] = {{1, 0, false}, {1, -1, false}, {1, 3, false}, {1, 6, false}, {4, 1, false}, {1, 2, true}};
     int resolves = 0;
-    tools.resolve = [&resolves](const Text&, const Text&) {
+    tools.resolve = [&resolves](const Text&, const Text&, const HttpTimeouts&) {
         ++resolves;
         return ShareLinkResult{};
     };

@@ -35,7 +35,7 @@ TEST_F(ApplyRaceTest, TheBadgeLandsOnTheAppliedSkinWhileThePanelIsRebuilt) {
     ui::ApplyView view;
     Services services;
     ApplyTools tools;
-    tools.resolve = [](const Text&, const Text&) { return ShareLinkResult{"http://files/Skin.zip", "Skin.zip", ""}; };
+    tools.resolve = [](const Text&, const Text&, const HttpTimeouts&) { return ShareLinkResult{"http://files/Skin.zip", "Skin.zip", ""}; };
     SkinApplier applier(TheHeroDatabase(), services, view, tools);
     const int item = [] {
         for (int i = 1; i <= Items(); ++i)
