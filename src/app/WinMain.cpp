@@ -1,8 +1,10 @@
 // skinhelper.exe: start-up, the main window's message loop, shutdown.
 //
 // Testing mode (never on by default): `--testing DIR` writes the window's
-// component state to DIR\model.txt whenever it changes, and
-// `--select-folder PATH` pre-selects PATH in the folder browser.
+// component state to DIR\model.txt whenever it changes, and at the end, to
+// DIR\threads.txt, how many calls reached the window's components from a
+// worker instead of being posted (none should); `--select-folder PATH`
+// pre-selects PATH in the folder browser.
 #include <windows.h>
 
 #include <gdiplus.h>
@@ -14,6 +16,7 @@
 #include "base/Version.h"
 #include "platform/Console.h"
 #include "platform/Dialogs.h"
+#include "platform/FileReplace.h"
 #include "platform/IniFile.h"
 #include "platform/LogFile.h"
 #include "platform/Settings.h"
@@ -43,6 +46,15 @@ TestingMode ReadTestingMode() {
     return mode;
 }
 
+// Testing mode: the count of the window's components, once the window is gone.
+void WriteOffThreadCalls(const Text& folder) {
+    Text line = "off-thread pack calls: " + std::to_string(mainWindow.OffThreadCalls());
+    const Text first = mainWindow.FirstOffThreadCall();
+    if (!first.empty()) line += " (first: " + first + ")";
+    Log("start", line);
+    platform::ReplaceFileContent(folder + "\\threads.txt", line + "\r\n");
+}
+
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
@@ -69,6 +81,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     Program program(settings);
     program.folderBrowserSelection.Set(testing.folderChoice);
     BuildMainWindowLayout(mainWindow);
+    if (!testing.folder.empty()) mainWindow.CountOffThreadCalls();
     {
         const Text dumpPath = testing.folder.empty() ? Text() : testing.folder + "\\model.txt";
         // Dialogs are owned by the window from before its created handler
@@ -80,6 +93,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
         ui::RunMainWindow(instance, dumpPath, created);
         platform::SetDialogOwner(nullptr);
     }
+    if (!testing.folder.empty()) WriteOffThreadCalls(testing.folder);
     // At once, before the renderer goes: a download's end or the start-up
     // worker must see the shutdown first.
     program.Shutdown();

@@ -10,6 +10,12 @@ namespace pack {
 
 using Lock = std::lock_guard<std::recursive_mutex>;
 
+// How every operation on the model begins: the lock, then (testing mode) the
+// check of the calling thread, named by the operation.
+#define PACK_LOCK      \
+    Lock lock(mutex_); \
+    Note(__func__)
+
 namespace {
 
 std::uint64_t NextRevision() {
@@ -70,7 +76,7 @@ Pack::Pack() {
 
 Component& Pack::Add(const Text& parent, const Text& name, Kind kind, int left, int top, int width, int height,
                      int page) {
-    Lock lock(mutex_);
+    PACK_LOCK;
     Component* owner = parent.empty() ? root_ : Find(parent);
     if (!owner) owner = root_;
     components_.push_back(std::make_unique<Component>());
@@ -91,7 +97,7 @@ Component& Pack::Add(const Text& parent, const Text& name, Kind kind, int left, 
 }
 
 void Pack::Clear() {
-    Lock lock(mutex_);
+    PACK_LOCK;
     components_.erase(components_.begin() + 1, components_.end());
     byName_.clear();
     root_->children.clear();
@@ -101,18 +107,34 @@ void Pack::Clear() {
 }
 
 void Pack::SetTitle(const Text& title) {
-    Lock lock(mutex_);
+    PACK_LOCK;
     root_->text = title;
 }
 
 Text Pack::Title() const {
-    Lock lock(mutex_);
+    PACK_LOCK;
     return root_->text;
 }
 
 void Pack::Attach(Host* host) {
     Lock lock(mutex_);
     host_ = host;
+    windowThread_ = host ? std::this_thread::get_id() : std::thread::id();
+}
+
+void Pack::CountOffThreadCalls() {
+    Lock lock(mutex_);
+    countOffThread_ = true;
+}
+
+Text Pack::FirstOffThreadCall() const {
+    Lock lock(mutex_);
+    return firstOffThread_ ? Text(firstOffThread_) : Text();
+}
+
+void Pack::Note(const char* operation) const {
+    if (!countOffThread_ || !host_ || std::this_thread::get_id() == windowThread_) return;
+    if (offThreadCalls_.fetch_add(1) == 0) firstOffThread_ = operation;
 }
 
 bool Pack::Post(std::function<void()> task) {
@@ -143,21 +165,21 @@ void Pack::Moved(Component& c) {
 // ---- Properties ----
 
 #define PACK_GET(expr, fallback)     \
-    Lock lock(mutex_);               \
+    PACK_LOCK;                       \
     const Component* c = Find(name); \
     return c ? (expr) : (fallback)
 
 // Sets a field that decides how the component looks (`Touch`) or where it
 // stands (`Moved`); the host hears of every call, changed or not.
 #define PACK_SET(field, value, mark)       \
-    Lock lock(mutex_);                     \
+    PACK_LOCK;                             \
     Component* c = Find(name);             \
     if (!c) return;                        \
     if (Assign(c->field, value)) mark(*c); \
     Changed()
 
 bool Pack::Exists(const Text& name) const {
-    Lock lock(mutex_);
+    PACK_LOCK;
     return Find(name) != nullptr;
 }
 // One accessor a line: they read as a table.
@@ -195,7 +217,7 @@ void Pack::SetText(const Text& name, const Text& text) {
 }
 
 void Pack::SelectAllText(const Text& name) {
-    Lock lock(mutex_);
+    PACK_LOCK;
     Component* c = Find(name);
     if (!c || c->kind != Kind::Edit) return;
     ++c->textSelections;
@@ -203,20 +225,20 @@ void Pack::SelectAllText(const Text& name) {
 }
 
 void Pack::TakeEditText(const Text& name, const Text& text) {
-    Lock lock(mutex_);
+    PACK_LOCK;
     Component* c = Find(name);
     if (c && Assign(c->text, text)) Touch(*c);
 }
 
 void Pack::SetFocus(const Text& name) {
-    Lock lock(mutex_);
+    PACK_LOCK;
     if (!Find(name)) return;
     focused_ = name;
     if (host_) host_->FocusRequested(name);
 }
 
 Text Pack::FocusedName() const {
-    Lock lock(mutex_);
+    PACK_LOCK;
     return focused_;
 }
 
@@ -227,7 +249,7 @@ int Pack::TimerPeriod(const Text& name) const {
 }
 
 void Pack::SetTimerPeriod(const Text& name, int milliseconds) {
-    Lock lock(mutex_);
+    PACK_LOCK;
     Component* c = Find(name);
     if (!c || c->kind != Kind::Timer) return;
     c->period = std::max(0, milliseconds);
@@ -235,7 +257,7 @@ void Pack::SetTimerPeriod(const Text& name, int milliseconds) {
 }
 
 void Pack::ForEachTimer(const std::function<void(const Text&, int)>& visit) const {
-    Lock lock(mutex_);
+    PACK_LOCK;
     for (const auto& c : components_)
         if (c->kind == Kind::Timer) visit(c->name, c->period);
 }
@@ -254,7 +276,7 @@ ListValue* ValueAt(Component* c, int item, int element) {
 }  // namespace
 
 void Pack::ListClear(const Text& name) {
-    Lock lock(mutex_);
+    PACK_LOCK;
     Component* c = Find(name);
     if (!c) return;
     c->items.clear();
@@ -266,7 +288,7 @@ void Pack::ListClear(const Text& name) {
 }
 
 int Pack::ListAddElement(const Text& name, const ListElement& element) {
-    Lock lock(mutex_);
+    PACK_LOCK;
     Component* c = Find(name);
     if (!c) return 0;
     c->elements.push_back(element);
@@ -278,7 +300,7 @@ int Pack::ListAddElement(const Text& name, const ListElement& element) {
 }
 
 int Pack::ListAddItem(const Text& name, bool redraw) {
-    Lock lock(mutex_);
+    PACK_LOCK;
     Component* c = Find(name);
     if (!c) return 0;
     c->items.emplace_back();
@@ -289,7 +311,7 @@ int Pack::ListAddItem(const Text& name, bool redraw) {
 }
 
 void Pack::ListSetItemText(const Text& name, int item, int element, const Text& text, bool redraw) {
-    Lock lock(mutex_);
+    PACK_LOCK;
     Component* c = Find(name);
     if (ListValue* v = ValueAt(c, item, element)) {
         if (Assign(v->text, text)) Touch(*c);
@@ -298,7 +320,7 @@ void Pack::ListSetItemText(const Text& name, int item, int element, const Text& 
 }
 
 void Pack::ListSetItemImage(const Text& name, int item, int element, PictureRef picture, bool redraw) {
-    Lock lock(mutex_);
+    PACK_LOCK;
     Component* c = Find(name);
     if (ListValue* v = ValueAt(c, item, element)) {
         if (Assign(v->picture, std::move(picture))) Touch(*c);
@@ -307,19 +329,19 @@ void Pack::ListSetItemImage(const Text& name, int item, int element, PictureRef 
 }
 
 Text Pack::ListGetItemText(const Text& name, int item, int element) const {
-    Lock lock(mutex_);
+    PACK_LOCK;
     const ListValue* v = ValueAt(Find(name), item, element);
     return v ? v->text : Text();
 }
 
 PictureRef Pack::ListGetItemImage(const Text& name, int item, int element) const {
-    Lock lock(mutex_);
+    PACK_LOCK;
     const ListValue* v = ValueAt(Find(name), item, element);
     return v ? v->picture : PictureRef();
 }
 
 void Pack::ListSelectItem(const Text& name, int item, bool selected, bool redraw) {
-    Lock lock(mutex_);
+    PACK_LOCK;
     Component* c = Find(name);
     if (!c) return;
     const int before = c->selectedItem;
@@ -342,12 +364,12 @@ int Pack::ListElementCount(const Text& name) const {
     PACK_GET(static_cast<int>(c->elements.size()), 0);
 }
 void Pack::ListRefresh(const Text& name) {
-    Lock lock(mutex_);
+    PACK_LOCK;
     if (Find(name)) Changed();
 }
 
 void Pack::ListCellSize(const Text& name, int& width, int& height) const {
-    Lock lock(mutex_);
+    PACK_LOCK;
     width = height = 0;
     if (const Component* c = Find(name)) CellSize(*c, width, height);
 }
@@ -362,10 +384,11 @@ void Pack::ListScrollTo(const Text& name, int top) {
 // ---- Input ----
 
 template <typename F>
-void Pack::Raise(const Text& name, F select) {
+void Pack::Raise(const char* operation, const Text& name, F select) {
     std::function<void()> handler;
     {
         Lock lock(mutex_);
+        Note(operation);
         Component* c = Find(name);
         if (!c || c->disabled) return;
         handler = select(*c);
@@ -374,51 +397,51 @@ void Pack::Raise(const Text& name, F select) {
 }
 
 void Pack::RaiseClick(const Text& name) {
-    Raise(name, [](Component& c) { return c.events.click; });
+    Raise(__func__, name, [](Component& c) { return c.events.click; });
 }
 void Pack::RaiseMouseEnter(const Text& name) {
-    Raise(name, [](Component& c) { return c.events.mouseEnter; });
+    Raise(__func__, name, [](Component& c) { return c.events.mouseEnter; });
 }
 void Pack::RaiseMouseLeave(const Text& name) {
-    Raise(name, [](Component& c) { return c.events.mouseLeave; });
+    Raise(__func__, name, [](Component& c) { return c.events.mouseLeave; });
 }
 void Pack::RaiseLeftDown(const Text& name) {
-    Raise(name, [](Component& c) { return c.events.leftDown; });
+    Raise(__func__, name, [](Component& c) { return c.events.leftDown; });
 }
 void Pack::RaiseLeftUp(const Text& name) {
-    Raise(name, [](Component& c) { return c.events.leftUp; });
+    Raise(__func__, name, [](Component& c) { return c.events.leftUp; });
 }
 void Pack::RaiseTick(const Text& name) {
-    Raise(name, [](Component& c) { return c.period > 0 ? c.events.tick : std::function<void()>(); });
+    Raise(__func__, name, [](Component& c) { return c.period > 0 ? c.events.tick : std::function<void()>(); });
 }
 void Pack::RaiseKey(const Text& name, int code) {
-    Raise(name, [code](Component& c) -> std::function<void()> {
+    Raise(__func__, name, [code](Component& c) -> std::function<void()> {
         if (!c.events.key) return {};
         return [f = c.events.key, code] { f(code); };
     });
 }
 void Pack::RaiseFocus(const Text& name, int state) {
     {
-        Lock lock(mutex_);
+        Lock lock(mutex_);  // noted by Raise below
         if (state == kFocusGained)
             focused_ = name;
         else if (focused_ == name)
             focused_.clear();
     }
-    Raise(name, [state](Component& c) -> std::function<void()> {
+    Raise(__func__, name, [state](Component& c) -> std::function<void()> {
         if (!c.events.focus) return {};
         return [f = c.events.focus, state] { f(state); };
     });
 }
 void Pack::RaiseItemClick(const Text& name, int item) {
-    Raise(name, [item](Component& c) -> std::function<void()> {
+    Raise(__func__, name, [item](Component& c) -> std::function<void()> {
         if (item < 1 || item > static_cast<int>(c.items.size()) || !c.events.itemClick) return {};
         return [f = c.events.itemClick, item] { f(item); };
     });
 }
 
 void Pack::ChoosePage(const Text& name, int page) {
-    Raise(name, [this, page](Component& c) -> std::function<void()> {
+    Raise(__func__, name, [this, page](Component& c) -> std::function<void()> {
         if (page < 1 || page > static_cast<int>(c.pageCaptions.size()) || page == c.currentPage) return {};
         c.currentPage = page;
         Touch(c);
@@ -430,9 +453,11 @@ void Pack::ChoosePage(const Text& name, int page) {
 // ---- Reading ----
 
 void Pack::Read(const std::function<void(const Component&)>& reader) const {
-    Lock lock(mutex_);
+    PACK_LOCK;
     reader(*root_);
 }
+
+#undef PACK_LOCK
 
 // ---- Menu ----
 

@@ -7,11 +7,17 @@
 // real edit control) the host carries out on the window thread. Events and
 // timer ticks are raised on the window thread only (by the renderer or the
 // headless driver), and handlers run without the lock held.
+//
+// The program itself does not lean on that: its workers post their changes
+// to the window thread (Post). Testing mode checks it by counting the calls
+// that do not (CountOffThreadCalls).
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -38,7 +44,19 @@ public:
     Text Title() const;
 
     // The renderer or driver; nullptr detaches. After Detach no host call runs.
+    // The calling thread is the window thread while the host stays attached.
     void Attach(Host* host);
+
+    // ---- Checking the threads (testing mode) ----
+    // From now on, counts every operation on the model called while a host
+    // is attached from another thread than the window thread (Post is not
+    // one, and neither is a posted task, which runs on the window thread).
+    // Off, it costs one test of a flag per call; on, one thread-id compare.
+    void CountOffThreadCalls();
+    int OffThreadCalls() const { return offThreadCalls_.load(); }
+    // The first counted operation's name ("SetText"), to find its caller;
+    // empty when none was counted.
+    Text FirstOffThreadCall() const;
 
     // ---- Properties (any thread) ----
     bool Exists(const Text& name) const;
@@ -121,8 +139,10 @@ public:
 
 private:
     Component* Find(const Text& name) const;
+    // Lock held: counts `operation` when it is called off the window thread.
+    void Note(const char* operation) const;
     template <typename F>
-    void Raise(const Text& name, F select);
+    void Raise(const char* operation, const Text& name, F select);
     void Changed();  // lock held
     // Lock held: `c` looks different; `c` moved (its panels look different).
     void Touch(Component& c);
@@ -134,6 +154,11 @@ private:
     Component* root_ = nullptr;
     Text focused_;
     Host* host_ = nullptr;
+    // Testing mode; the fields below the flag are guarded by the lock.
+    bool countOffThread_ = false;
+    std::thread::id windowThread_;
+    mutable const char* firstOffThread_ = nullptr;
+    mutable std::atomic<int> offThreadCalls_{0};
 };
 
 // 菜单EX: a popup menu.

@@ -66,4 +66,5 @@ case $report in *205179*) fail "the catalogue password is in the report" ;; esac
 # The main window's close button ends the program, its owned window with it.
 click_at 退出按钮
 wait_exit "$pid" 30 || fail "exit code $?"
+no_off_thread_calls
 echo "diagnostics shown, copied to the clipboard ($(printf '%s\n' "$report" | wc -l) lines), closed with exit code 0"

@@ -52,4 +52,5 @@ set -- $(awk -v s="$scale" -v x="$X" -v y="$Y" -v bx="$1" -v by="$2" -v bw="$3" 
 xdotool mousemove $((($1 + $3) / 2)) $((($2 + $4) / 2)) click 1
 wait_exit "$pid" 30 || fail "exit code $?"
 pid=
+no_off_thread_calls
 echo "at $dpi DPI the window (${WIDTH}x$HEIGHT at $X,$Y, scale $scale) and its close button are on the screen"

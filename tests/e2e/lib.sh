@@ -29,6 +29,18 @@ wait_exit() {
   fail "process $1 still running after $2 s"
 }
 
+# After the program in testing folder $run ended: the calls it made to its
+# window's components from a worker instead of posting them to the window
+# thread, as it wrote them at its end; fails unless there were none. The file
+# goes once read, so a later run in $run must write its own.
+no_off_thread_calls() {
+  [ -f "$run/threads.txt" ] || fail "the program wrote no $run/threads.txt at its end"
+  calls=$(tr -d '\r' <"$run/threads.txt")
+  rm -f "$run/threads.txt"
+  echo "$calls"
+  [ "$calls" = "off-thread pack calls: 0" ] || fail "the program called its window from a worker: $calls"
+}
+
 # A Linux path as Wine sees it (drive Z: is the root).
 win_path() { printf 'Z:%s' "$1" | tr / '\\'; }
 

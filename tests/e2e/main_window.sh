@@ -54,4 +54,5 @@ eval "$(xdotool getwindowgeometry --shell "$window")"
 # The close button ends the program.
 click_at 退出按钮
 wait_exit "$pid" 30 || fail "exit code $?"
+no_off_thread_calls
 echo "home page shown, hero page refused, window dragged, closed with exit code 0"

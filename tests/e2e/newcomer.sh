@@ -217,4 +217,5 @@ panel_out
 click_at 退出按钮
 wait_exit "$pid" 30 || fail "exit code $?"
 pid=
+no_off_thread_calls
 echo "badge error $whole (cut: $cut); filters in gold, searches in a row, the box that keeps clicks away, skin 1 by default with a whole badge, an empty status line, the one-skin hero's skin 1, clear-all's notice, a cancelled download"

@@ -100,4 +100,5 @@ panel_out
 click_at 退出按钮
 wait_exit "$pid" 30 || fail "exit code $?"
 pid=
+no_off_thread_calls
 echo "A then B listed and badged, A's other skin last, B restored, clear-all to 667 bytes; the panel's buttons in $run/one-button.png and $run/two-buttons.png"

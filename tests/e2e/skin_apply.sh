@@ -160,6 +160,7 @@ wait_badge = "$badge_before" "$run/grid-cleared.png" || fail "the badge stayed a
 click_at "$close"
 wait_exit "$pid" 30 || fail "exit code $?"
 pid=
+no_off_thread_calls
 
 # ---- A newer version announced: the notice, then the program ends ----
 config="$run/server/gengxin.txt"
@@ -171,6 +172,7 @@ import -window root "$run/update.png"
 xdotool windowactivate --sync "$box" key --clearmodifiers n 2>/dev/null || xdotool key n
 wait_exit "$pid" 30 || fail "exit code $? after the update notice"
 pid=
+no_off_thread_calls
 cp "$run/gengxin.saved" "$config"
 
 # ---- A stale catalogue: fetched from the server at start ----
@@ -187,4 +189,5 @@ grep -q '^g=1' "$program/x.ini" || fail "x.ini does not record the catalogue's v
 click_at "$close"
 wait_exit "$pid" 30 || fail "exit code $?"
 pid=
+no_off_thread_calls
 echo "applied with progress, badge, 35-line list, second apply without download, clear-all, update notice, catalogue refresh"

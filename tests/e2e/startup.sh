@@ -34,6 +34,7 @@ close_program() {
   click_at 退出按钮
   wait_exit "$pid" 30 || fail "exit code $?"
   pid=
+  no_off_thread_calls
 }
 
 # ---- The maker's server answers: texts and banners from the catalogue ----

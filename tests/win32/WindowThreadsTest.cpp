@@ -1,5 +1,7 @@
 // Worker threads hammer a real window's components (labels, pictures, lists,
-// image groups, timers) while its message loop paints and ticks.
+// image groups, timers) while its message loop paints and ticks: the pack's
+// contract allows it, though the program itself posts instead, and the
+// testing mode's count of such calls sees them.
 #include <windows.h>
 #include <gdiplus.h>
 
@@ -39,6 +41,7 @@ TEST(Win32Window, WorkersChangeComponentsWhileTheWindowRuns) {
         element.drawMode = 1;
         pack.ListAddElement("list", element);
 
+        pack.CountOffThreadCalls();
         pack::win32::HostWindow window(pack);
         ASSERT_TRUE(window.Create(GetModuleHandleW(nullptr), nullptr));
         pack::ImageGroup group;
@@ -71,6 +74,9 @@ TEST(Win32Window, WorkersChangeComponentsWhileTheWindowRuns) {
         closer.join();
         EXPECT_EQ(window.handle(), nullptr);
         EXPECT_EQ(pack.TimerPeriod("timer"), 1);
+        // Every worker's calls, and the closer's, came from off the window thread.
+        EXPECT_GE(pack.OffThreadCalls(), 4 * 1500 * 7);
+        EXPECT_EQ(pack.FirstOffThreadCall(), "SetText");
         // The window is gone: calls from late workers change the model only.
         pack.SetText("label", "after");
         EXPECT_EQ(pack.GetText("label"), "after");

@@ -1,5 +1,6 @@
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -236,6 +237,74 @@ TEST_F(PackTest, WorkersAndTheWindowThreadShareThePackSafely) {
     EXPECT_GT(dumped, 0u);
     EXPECT_EQ(pack.Left("label"), 3);
     EXPECT_EQ(pack.GetText("label"), "1999");
+}
+
+// Testing mode: the program's workers must post their changes; a direct call
+// from a worker while the window is attached is counted and named.
+TEST_F(PackTest, OffThreadCallsAreCountedAndNamedInTestingMode) {
+    const auto onWorker = [](const std::function<void()>& call) { std::thread(call).join(); };
+    onWorker([&] { pack.SetText("label", "before"); });
+    EXPECT_EQ(pack.OffThreadCalls(), 0) << "counted with testing mode off";
+
+    pack.CountOffThreadCalls();
+    pack.SetText("label", "window thread");
+    onWorker([&] { pack.Post([&] { pack.SetText("label", "posted"); }); });
+    EXPECT_EQ(host.RunPosted(), 1);
+    EXPECT_EQ(pack.GetText("label"), "posted");
+    EXPECT_EQ(pack.OffThreadCalls(), 0);
+    EXPECT_EQ(pack.FirstOffThreadCall(), "");
+
+    onWorker([&] {
+        pack.SetText("label", "direct");
+        pack.SetVisible("label", false);
+    });
+    EXPECT_EQ(pack.OffThreadCalls(), 2);
+    EXPECT_EQ(pack.FirstOffThreadCall(), "SetText");
+}
+
+// Each kind of operation is counted under its own name: setters, getters,
+// list operations, events, reading the tree.
+TEST(PackThreads, EveryKindOfOperationIsCountedOffTheWindowThread) {
+    const std::pair<const char*, std::function<void(Pack&)>> cases[] = {
+        {"SetText", [](Pack& p) { p.SetText("label", "x"); }},
+        {"GetText", [](Pack& p) { (void)p.GetText("label"); }},
+        {"SetTimerPeriod", [](Pack& p) { p.SetTimerPeriod("timer", 5); }},
+        {"ListAddItem", [](Pack& p) { p.ListAddItem("list"); }},
+        {"ListGetItemText", [](Pack& p) { (void)p.ListGetItemText("list", 1, 1); }},
+        {"RaiseClick", [](Pack& p) { p.RaiseClick("label"); }},
+        {"RaiseFocus", [](Pack& p) { p.RaiseFocus("label", kFocusGained); }},
+        {"Read", [](Pack& p) { (void)p.Dump(); }},
+        {"Exists", [](Pack& p) { (void)p.Exists("nothing"); }},
+    };
+    for (const auto& [name, call] : cases) {
+        Pack pack;
+        pack.Add("", "label", Kind::Label, 0, 0, 10, 10);
+        pack.Add("", "list", Kind::IconList, 0, 0, 10, 10);
+        pack.Add("", "timer", Kind::Timer, 0, 0, 0, 0);
+        pack.CountOffThreadCalls();
+        HeadlessHost host(pack);
+        std::thread(call, std::ref(pack)).join();
+        EXPECT_EQ(pack.OffThreadCalls(), 1) << name;
+        EXPECT_EQ(pack.FirstOffThreadCall(), name);
+    }
+}
+
+// The window thread is whichever attached the host; with none attached no
+// call is off the window thread.
+TEST(PackThreads, TheWindowThreadIsTheOneThatAttached) {
+    Pack pack;
+    pack.Add("", "label", Kind::Label, 0, 0, 10, 10);
+    pack.CountOffThreadCalls();
+    std::thread([&] { pack.SetText("label", "no window"); }).join();
+    EXPECT_EQ(pack.OffThreadCalls(), 0);
+
+    std::unique_ptr<HeadlessHost> host;
+    std::thread([&] { host = std::make_unique<HeadlessHost>(pack); }).join();
+    pack.SetText("label", "from the test's thread");
+    EXPECT_EQ(pack.OffThreadCalls(), 1);
+    host.reset();
+    pack.SetText("label", "after the window");
+    EXPECT_EQ(pack.OffThreadCalls(), 1);
 }
 
 }  // namespace
