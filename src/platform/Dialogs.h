@@ -39,6 +39,8 @@ Text BrowseForFolder(const Text& prompt, const Text& startAt = Text(), bool* exa
 // exists, and nullptr on that thread once it is gone. Before it is set a
 // dialog is owner-less, on the caller's thread; after nullptr it is not shown.
 void SetDialogOwner(void* window);
+// Dialogs of other threads waiting for the owner's thread to show them.
+int QueuedDialogs();
 // Changes when a dialog opens and when it closes: a press in the window that
 // spans a dialog is no click.
 unsigned DialogGeneration();

@@ -144,13 +144,13 @@ TEST_F(DialogOwnerTest, OnceTheWindowIsGoneBoxesAnswerTheirDefaultAtOnce) {
     std::atomic<int> queued{0};
     std::thread worker(
         [&] { queued = platform::ShowMessageBox("queued", "DialogOwnerTest", MB_YESNO | MB_DEFBUTTON2); });
-    // ...until the request reaches this thread's queue, left unserved (an
-    // earlier test's wake-up for the test window is thrown away).
-    for (MSG message;;) {
-        ASSERT_EQ(MsgWaitForMultipleObjectsEx(0, nullptr, 60000, QS_POSTMESSAGE, MWMO_INPUTAVAILABLE), WAIT_OBJECT_0);
-        if (PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_POSTMESSAGE) && message.hwnd != window) break;
-        PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE | PM_QS_POSTMESSAGE);
-    }
+    // ...until its request is queued for this thread, left unserved: the
+    // queue itself is watched, not this thread's messages, whose wake-up
+    // state Wine may report before a message can be peeked.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (platform::QueuedDialogs() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(platform::QueuedDialogs(), 1);  // else it is refused below all the same
     platform::SetDialogOwner(nullptr);
     worker.join();
     EXPECT_EQ(queued, IDNO);

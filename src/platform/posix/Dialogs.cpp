@@ -18,4 +18,8 @@ FolderChoice SystemBrowseForFolder(const Text&, const Text&) {
 
 void SetDialogOwner(void*) {}
 
+int QueuedDialogs() {
+    return 0;
+}
+
 }  // namespace platform

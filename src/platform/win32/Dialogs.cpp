@@ -166,6 +166,12 @@ void SetDialogOwner(void* window) {
     if (previous) DestroyWindow(previous);
 }
 
+int QueuedDialogs() {
+    Owner& o = TheOwner();
+    std::lock_guard<std::mutex> lock(o.mutex);
+    return static_cast<int>(o.queue.size());
+}
+
 int SystemMessageBox(const Text& text, const Text& title, unsigned flags) {
     const std::wstring wideText = Cp936ToWide(text);
     const std::wstring wideTitle = Cp936ToWide(title);
