@@ -451,6 +451,41 @@ bool FitRecord(ArchiveRecord& record, const std::vector<ListedSkin>& listed) {
     return size <= kRecordLimit;
 }
 
+// The lines of `found` that stay through `change`. A line of no hero goes
+// only once its file is gone: nothing shows it is ours.
+std::vector<ListedSkin> KeptLines(const ArchiveListState& found, const ArchiveListFiles& files,
+                                  const ListChange& change) {
+    std::vector<ListedSkin> kept;
+    for (const ListedSkin& skin : found.skins) {
+        if (!skin.hero.empty()) {
+            if (change.kind == ListChange::Kind::Clear || skin.hero == change.skin.hero) continue;
+        } else if (SizeOnDisk(files, skin.archive) < 0) {
+            continue;
+        } else {
+            Log("list", "kept " + skin.archive + ": a line of unknown owner whose file is in Game");
+        }
+        kept.push_back(skin);
+    }
+    return kept;
+}
+
+// The files as a write over `files` leaves them: the list `content`, the
+// record `after`, and the backup of the kept base.
+ArchiveListFiles WrittenFiles(const ArchiveListFiles& files, const ArchiveListState& found, const Text& content,
+                              const ArchiveRecord& after) {
+    ArchiveListFiles written;
+    written.hasList = true;
+    written.list = content;
+    written.hasBackup = found.newBase ? found.base != DefaultArchiveList() : files.hasBackup;
+    written.backup = written.hasBackup ? (found.newBase ? found.base : files.backup) : Text();
+    written.hasRecord = true;
+    written.recordStatus = RecordStatus::Read;
+    written.record = after;
+    written.sizes = files.sizes;
+    for (const ListedSkin& skin : after.listed) written.sizes[skin.archive] = skin.size;
+    return written;
+}
+
 }  // namespace
 
 ListWrite WriteArchiveList(const Text& gameDirectory, const ListChange& change, int lockWaitMs) {
@@ -503,19 +538,8 @@ ListWrite WriteArchiveList(const Text& gameDirectory, const ListChange& change, 
             return failedWith("backup", "无法写入配置文件的备份", error);
     }
 
-    // The lines afterwards, and the record of both lists meanwhile. A line
-    // of no hero goes only once its file is gone: nothing shows it is ours.
-    std::vector<ListedSkin> next;
-    for (const ListedSkin& skin : found.skins) {
-        if (!skin.hero.empty()) {
-            if (change.kind == ListChange::Kind::Clear || skin.hero == change.skin.hero) continue;
-        } else if (SizeOnDisk(files, skin.archive) < 0) {
-            continue;
-        } else {
-            Log("list", "kept " + skin.archive + ": a line of unknown owner whose file is in Game");
-        }
-        next.push_back(skin);
-    }
+    // The lines afterwards, and the record of both lists meanwhile.
+    std::vector<ListedSkin> next = KeptLines(found, files, change);
     ArchiveRecord record = files.record;
     record.listed = found.skins;
     if (apply) {
@@ -544,17 +568,7 @@ ListWrite WriteArchiveList(const Text& gameDirectory, const ListChange& change, 
     if (FormatArchiveRecord(after) != FormatArchiveRecord(record))
         platform::ReplaceFileContent(recordPath, FormatArchiveRecord(after));
 
-    ArchiveListFiles written;
-    written.hasList = true;
-    written.list = content;
-    written.hasBackup = found.newBase ? found.base != DefaultArchiveList() : files.hasBackup;
-    written.backup = written.hasBackup ? (found.newBase ? found.base : files.backup) : Text();
-    written.hasRecord = true;
-    written.recordStatus = RecordStatus::Read;
-    written.record = after;
-    written.sizes = files.sizes;
-    for (const ListedSkin& skin : next) written.sizes[skin.archive] = skin.size;
-    result.state = ReconcileArchiveList(written);
+    result.state = ReconcileArchiveList(WrittenFiles(files, found, content, after));
     result.written = true;
     return Logged(gameDirectory, change, result, "", 0);
 }
