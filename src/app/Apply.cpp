@@ -35,41 +35,43 @@ bool ProcessApplier::WaitUntilIdle(int timeoutMs) {
 }
 
 void ProcessApplier::ApplySelectedSkin(const Text& gameDirectory) {
+    ui::Window& w = window_;
     const Text button = ui::ApplyButtonName();
-    if (mainWindow.Disabled(button)) return;
+    if (w.pack.Disabled(button)) return;
     const std::shared_ptr<Current> current = Applier();
     if (!current) return;
-    if (ui::ApplyOffersCancel()) {
-        ui::ApplyCancelAsked();
+    if (ui::ApplyOffersCancel(w)) {
+        ui::ApplyCancelAsked(w);
         // No wait here: the end comes through the view like any other.
         current->applier.Cancel(0);
         return;
     }
     // Only a skin of the hero shown: its list holds one item per skin.
-    const int record = ui::SelectedHeroRecord();
-    const int skin = selectedSkin;
-    if (record < 1 || skin < 1 || skin > mainWindow.ListItemCount(ui::SkinListName())) return;
-    mainWindow.SetDisabled(button, true);
-    ui::ShowApplyRunning(true);
+    const int record = ui::SelectedHeroRecord(w);
+    const int skin = w.selectedSkin;
+    if (record < 1 || skin < 1 || skin > w.pack.ListItemCount(ui::SkinListName())) return;
+    w.pack.SetDisabled(button, true);
+    ui::ShowApplyRunning(w, true);
     SkinChoice choice;
     choice.record = record;
     choice.skin = skin;
     choice.gameDirectory = gameDirectory;
     choice.apiHost = current->services.settings.apiHost;
     if (current->applier.Start(choice)) return;
-    mainWindow.SetDisabled(button, false);
-    ui::ShowApplyRunning(false);
+    w.pack.SetDisabled(button, false);
+    ui::ShowApplyRunning(w, false);
 }
 
 void ProcessApplier::RestoreShownHero(const Text& gameDirectory) {
+    ui::Window& w = window_;
     const Text button = ui::RestoreButtonName();
-    if (mainWindow.Disabled(button) || !mainWindow.Visible(button)) return;
+    if (w.pack.Disabled(button) || !w.pack.Visible(button)) return;
     const std::shared_ptr<Current> current = Applier();
-    const int record = ui::SelectedHeroRecord();
+    const int record = ui::SelectedHeroRecord(w);
     // The applier refuses while an apply runs, saying nothing: the line of
     // that apply stays its hero's then.
     if (!current || record < 1 || !current->applier.WaitUntilIdle(0)) return;
-    ui::ShowRestoreOf(record);
+    ui::ShowRestoreOf(w, record);
     current->applier.Restore(gameDirectory, record);
 }
 

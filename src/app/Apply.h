@@ -9,10 +9,12 @@
 #include "net/Services.h"
 #include "skins/SkinApply.h"
 #include "ui/ApplyView.h"
+#include "ui/WindowState.h"
 
 class ProcessApplier {
 public:
-    explicit ProcessApplier(HeroDatabase& database) : database_(database) {}
+    // Reports to `window`; both outlive the applier.
+    ProcessApplier(HeroDatabase& database, ui::Window& window) : database_(database), window_(window), view_(window) {}
     ~ProcessApplier();  // Stop()
     ProcessApplier(const ProcessApplier&) = delete;
     ProcessApplier& operator=(const ProcessApplier&) = delete;
@@ -46,6 +48,7 @@ private:
     std::shared_ptr<Current> Applier();
 
     HeroDatabase& database_;
+    ui::Window& window_;
     ui::ApplyView view_;
     std::mutex mutex_;
     // Shared: a download's end may reach the applier while another replaces it.

@@ -11,12 +11,12 @@
 #include "ui/AdSlots.h"
 #include "ui/ApplyView.h"
 
-Program::Program(Settings settings) : settings_(std::move(settings)), applier_(TheHeroDatabase()) {
-    ui::CreateWindowState();
+Program::Program(Settings settings)
+    : settings_(std::move(settings)), window_(heroes_), applier_(heroes_, window_) {
     downloads_.Create(settings_);
     startUp_ = std::make_shared<StartUp>(*this, services());
     applier_.Create(services());
-    ui::LinkProcess(Links());
+    window_.Link(Links());
 }
 
 Program::~Program() {
@@ -51,7 +51,7 @@ void Program::ReplaceStartUp(Services services) {
 void Program::CheckRemoteConfig() {
     const std::shared_ptr<StartUp> current = startUp();
     const ProgramPlace place = ProgramPlaceFromSettings(current->services().settings);
-    ui::ShowStatisticsPage(place.makerHost);
+    ui::ShowStatisticsPage(window_, place.makerHost);
     // Joined by Shutdown.
     current->Start(place);
 }
@@ -65,7 +65,7 @@ void Program::DiscoverGameDirectory() {
         Log("start", found.folder.empty() ? Text("no game folder in the registry")
                                           : "game folder " + found.folder + " (from the registry)");
     gameDirectory.Set(found.folder);
-    ui::ShowGameDirectory(found.folder);
+    ui::ShowGameDirectory(window_, found.folder);
 }
 
 void Program::ChooseGameDirectory() {
@@ -83,7 +83,7 @@ void Program::ChooseGameDirectory() {
                          " has characters code page 936 cannot hold ('?' here)");
     if (chosen.source != GameFolder::Source::Chosen) return;
     Log("start", "game folder " + chosen.folder + " (chosen by the user)");
-    ui::ShowGameDirectory(chosen.folder);
+    ui::ShowGameDirectory(window_, chosen.folder);
     gameDirectory.Set(chosen.folder);
 }
 
@@ -105,7 +105,7 @@ ui::ProcessLinks Program::Links() {
     links.clearAllSkins = [this] { applier_.ClearAll(gameDirectory.Get()); };
     links.progressTick = [this] {
         const DownloadProgress progress = downloads_.ReadProgress();
-        ui::ShowApplyProgress(progress.barPosition, progress.line);
+        ui::ShowApplyProgress(window_, progress.barPosition, progress.line);
     };
     return links;
 }
@@ -118,7 +118,7 @@ void Program::Shutdown() {
     // First, so that the end of a download stopped below registers nothing.
     applier_.Stop();
     downloads_.Stop();
-    ui::ReleaseWindowState();
+    window_.Release();
     // The window's links no longer reach this program.
-    ui::LinkProcess({});
+    window_.Link({});
 }

@@ -1,5 +1,5 @@
-// The process: its settings, the game folder, the background download, the
-// start-up and the applier. WinMain makes one, hands the window its links and
+// The process: its settings, the hero catalogue, the main window's state, the
+// game folder, the background download, the start-up and the applier. WinMain makes one, hands the window its links and
 // shuts it down when the window is gone; tests make their own. Nothing of it
 // is global: what needs a part is handed it.
 //
@@ -13,6 +13,7 @@
 
 #include "app/Apply.h"
 #include "base/SharedText.h"
+#include "catalog/HeroDatabase.h"
 #include "net/BackgroundDownload.h"
 #include "net/Services.h"
 #include "platform/Registry.h"
@@ -41,6 +42,11 @@ public:
     // mode), so that a test's choice does not depend on the registry.
     SharedText folderBrowserSelection;
 
+    // The hero catalogue: opened by the start-up, read by the window and the
+    // applier.
+    HeroDatabase& heroes() { return heroes_; }
+    // The main window's state; the window shows it until the shutdown.
+    ui::Window& window() { return window_; }
     BackgroundDownload& downloads() { return downloads_; }
     ProcessApplier& applier() { return applier_; }
     // The current start-up. Shared: a download's end that is being
@@ -68,6 +74,8 @@ public:
 
 private:
     const Settings settings_;
+    HeroDatabase heroes_;
+    ui::Window window_;  // before the parts that report to it
     RegistryReader registry_;
     BackgroundDownload downloads_;
     ProcessApplier applier_;

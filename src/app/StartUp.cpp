@@ -22,23 +22,23 @@ void WindowStartUpObserver::ConfigFetched(const RemoteConfig& config) {
 }
 
 void WindowStartUpObserver::UpdateAnnounced(const RemoteConfig& config) {
-    ui::ShowUpdateNotice(config.notice);
+    ui::ShowUpdateNotice(program_.window(), config.notice);
 }
 
 // A catalogue fresh from the server carries the marks of whoever made it:
 // they are set from the game's list before any list of heroes is built.
 void WindowStartUpObserver::CatalogueOpened() {
     const Text gameDirectory = program_.gameDirectory.Get();
-    if (!gameDirectory.empty()) SyncAppliedMarks(TheHeroDatabase(), gameDirectory);
-    OnHeroCatalogueOpened();
+    if (!gameDirectory.empty()) SyncAppliedMarks(program_.heroes(), gameDirectory);
+    OnHeroCatalogueOpened(program_.window());
 }
 
 void WindowStartUpObserver::AdBlockLoaded(const AdBlock& block) {
-    ui::ShowAdBlock(block);
+    ui::ShowAdBlock(program_.window(), block);
 }
 
 void WindowStartUpObserver::AdPictureArrived(int banner, const Bytes& picture) {
-    ui::ShowAdPicture(banner, picture);
+    ui::ShowAdPicture(program_.window(), banner, picture);
 }
 
 // The box goes to the window thread, so that a box waiting for its answer
@@ -50,7 +50,7 @@ void WindowStartUpObserver::CatalogueHeld() {
     const auto show = [services] {
         if (services.messageBox) services.messageBox(CatalogueHeldText(), Gbk("提示"), platform::kMbIconInformation);
     };
-    if (!mainWindow.Post(show)) show();
+    if (!program_.window().pack.Post(show)) show();
 }
 
 // ---- StartUp ----
@@ -58,10 +58,10 @@ void WindowStartUpObserver::CatalogueHeld() {
 StartUp::StartUp(Program& program, Services services)
     : ownObserver_(std::make_unique<WindowStartUpObserver>(program, services)),
       observer_(*ownObserver_),
-      refresh_(std::move(services), observer_) {}
+      refresh_(program.heroes(), std::move(services), observer_) {}
 
-StartUp::StartUp(Services services, StartUpObserver& observer)
-    : observer_(observer), refresh_(std::move(services), observer) {}
+StartUp::StartUp(HeroDatabase& database, Services services, StartUpObserver& observer)
+    : observer_(observer), refresh_(database, std::move(services), observer) {}
 
 StartUp::~StartUp() {
     Join();

@@ -37,7 +37,8 @@ class StartUp {
 public:
     // Reports go to a WindowStartUpObserver of its own.
     StartUp(Program& program, Services services);
-    StartUp(Services services, StartUpObserver& observer);
+    // Opens the catalogue into `database`.
+    StartUp(HeroDatabase& database, Services services, StartUpObserver& observer);
     StartUp(const StartUp&) = delete;
     StartUp& operator=(const StartUp&) = delete;
     ~StartUp();

@@ -47,9 +47,9 @@ TestingMode ReadTestingMode() {
 }
 
 // Testing mode: the count of the window's components, once the window is gone.
-void WriteOffThreadCalls(const Text& folder) {
-    Text line = "off-thread pack calls: " + std::to_string(mainWindow.OffThreadCalls());
-    const Text first = mainWindow.FirstOffThreadCall();
+void WriteOffThreadCalls(const pack::Pack& pack, const Text& folder) {
+    Text line = "off-thread pack calls: " + std::to_string(pack.OffThreadCalls());
+    const Text first = pack.FirstOffThreadCall();
     if (!first.empty()) line += " (first: " + first + ")";
     Log("start", line);
     platform::ReplaceFileContent(folder + "\\threads.txt", line + "\r\n");
@@ -80,20 +80,21 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
 
     Program program(settings);
     program.folderBrowserSelection.Set(testing.folderChoice);
-    BuildMainWindowLayout(mainWindow);
-    if (!testing.folder.empty()) mainWindow.CountOffThreadCalls();
+    ui::Window& window = program.window();
+    BuildMainWindowLayout(window);
+    if (!testing.folder.empty()) window.pack.CountOffThreadCalls();
     {
         const Text dumpPath = testing.folder.empty() ? Text() : testing.folder + "\\model.txt";
         // Dialogs are owned by the window from before its created handler
         // runs (the start-up worker may raise one) until it is gone.
-        const auto created = [](HWND handle) {
+        const auto created = [&window](HWND handle) {
             platform::SetDialogOwner(handle);
-            OnWindowCreated();
+            OnWindowCreated(window);
         };
-        ui::RunMainWindow(instance, dumpPath, created);
+        ui::RunMainWindow(window, instance, dumpPath, created);
         platform::SetDialogOwner(nullptr);
     }
-    if (!testing.folder.empty()) WriteOffThreadCalls(testing.folder);
+    if (!testing.folder.empty()) WriteOffThreadCalls(window.pack, testing.folder);
     // At once, before the renderer goes: a download's end or the start-up
     // worker must see the shutdown first.
     program.Shutdown();

@@ -161,13 +161,6 @@ std::vector<Text> HeroDatabase::LoadAdBlock() {
     });
 }
 
-HeroDatabase& TheHeroDatabase() {
-    // Never destroyed: a worker or a download's end may still use it while
-    // the process exits.
-    static auto* database = new HeroDatabase;
-    return *database;
-}
-
 bool HeroNameMatches(const Text& name, const Text& wanted) {
     return FindTextReverse(name, wanted) != -1;
 }

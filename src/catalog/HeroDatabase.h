@@ -134,9 +134,6 @@ private:
     CatalogueFile file_;
 };
 
-// The process's one hero catalogue.
-HeroDatabase& TheHeroDatabase();
-
 // The search's rule: `wanted` occurs in the hero's name, case as typed.
 bool HeroNameMatches(const Text& name, const Text& wanted);
 // What the search box holds until the user clicks into it: searching for it

@@ -17,7 +17,8 @@ int RunApplied(const CommandLine& line, const Settings& settings) {
         PrintError("usage: skinhelper-cli applied --game DIR [--catalogue FILE]\n");
         return 2;
     }
-    if (!OpenCliCatalogue(line, settings)) return 1;
+    HeroDatabase database;
+    if (!OpenCliCatalogue(line, settings, database)) return 1;
     ArchiveListState state;
     if (!ReadArchiveListState(game, state)) {
         PrintError("skinhelper-cli: " + ArchiveListPath(game) + " cannot be read\n");
@@ -25,7 +26,7 @@ int RunApplied(const CommandLine& line, const Settings& settings) {
     }
     // Each hero's record found in one walk of the catalogue: a list may hold
     // thousands of lines.
-    const std::map<Text, int> records = TheHeroDatabase().Use([](HeroCursor& c) {
+    const std::map<Text, int> records = database.Use([](HeroCursor& c) {
         std::map<Text, int> first;
         for (int i = 1; i <= HeroRecordCount; ++i)
             if (c.GoTo(i) && c.CurrentRecordNumber() == i) first.emplace(c.ReadText(HeroRecord::heroName), i);

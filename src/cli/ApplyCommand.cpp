@@ -34,9 +34,8 @@ int FindCliHero(HeroDatabase& database, const Text& hero) {
     return 0;
 }
 
-bool OpenCliCatalogue(const CommandLine& line, const Settings& settings) {
+bool OpenCliCatalogue(const CommandLine& line, const Settings& settings, HeroDatabase& database) {
     const Text path = line.Option("catalogue", platform::ProgramDirectory() + "\\" + kCatalogueFileName);
-    HeroDatabase& database = TheHeroDatabase();
     if (!database.Open(path, settings.cataloguePassword)) {
         PrintError("skinhelper-cli: " + path + ": " + DescribeCatalogueError(database.LastError()) + "\n");
         return false;
@@ -66,8 +65,8 @@ int RunApply(const CommandLine& line, const Settings& settings) {
         PrintError(Gbk(kUsage));
         return 2;
     }
-    if (!OpenCliCatalogue(line, settings)) return 1;
-    HeroDatabase& database = TheHeroDatabase();
+    HeroDatabase database;
+    if (!OpenCliCatalogue(line, settings, database)) return 1;
     const int record = FindCliHero(database, line.positionals[1]);
     const int skin = static_cast<int>(TextToInteger(line.positionals[2]));
     // The skins the panel would offer for the hero.

@@ -66,7 +66,8 @@ int RunCheck(const CommandLine& line, const Settings& settings) {
     services.cancelDownload = [&downloads](int timeoutMs) { return downloads.Cancel(timeoutMs); };
     services.messageBox = &platform::ShowMessageBox;
     CliStartUpObserver observer(services);
-    HeroDataRefresh refresh(services, observer);
+    HeroDatabase database;
+    HeroDataRefresh refresh(database, services, observer);
 
     StartUpReport report = RunStartUpChecks(place, refresh, observer);
     while (!report.updateNotice && report.catalogue.outcome == CatalogueOutcome::Pending)

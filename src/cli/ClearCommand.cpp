@@ -14,9 +14,10 @@ int RunClear(const CommandLine& line, const Settings& settings) {
         PrintError(Gbk("usage: skinhelper-cli clear --game DIR [--catalogue FILE]\n"));
         return 2;
     }
-    if (!OpenCliCatalogue(line, settings)) return 1;
+    HeroDatabase database;
+    if (!OpenCliCatalogue(line, settings, database)) return 1;
     const ListWrite written = WriteArchiveList(game, ClearListChange());
-    SetAppliedMarks(TheHeroDatabase(), written.state.skins);
+    SetAppliedMarks(database, written.state.skins);
     if (!written.written) {
         PrintError(WithReason(ListWriteFailedText(), written.reason) + "\n");
         return 1;

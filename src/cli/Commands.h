@@ -62,11 +62,11 @@ int RunCheck(const CommandLine& line, const Settings& settings);
 int RunApplied(const CommandLine& line, const Settings& settings);
 int RunRestore(const CommandLine& line, const Settings& settings);
 int RunDiagnose(const CommandLine& line, const Settings& settings);
-// Opens the process's hero catalogue (--catalogue FILE, or sj.edb beside the
+// Opens the hero catalogue into `database` (--catalogue FILE, or sj.edb beside the
 // program); says why on standard error when it does not open. With --game
 // DIR the applied marks are set from that game's list, as the window sets
 // them when it opens the catalogue.
-bool OpenCliCatalogue(const CommandLine& line, const Settings& settings);
+bool OpenCliCatalogue(const CommandLine& line, const Settings& settings, HeroDatabase& database);
 // The record of a hero given by record number or by its exact name, as the
 // commands take a hero; 0 when none.
 int FindCliHero(HeroDatabase& database, const Text& hero);

@@ -46,8 +46,8 @@ int RunHeroes(const CommandLine& line, const Settings& settings) {
         return 2;
     }
     // The badges follow the game's list, as on the hero page.
-    if (!OpenCliCatalogue(line, settings)) return 1;
-    HeroDatabase& database = TheHeroDatabase();
+    HeroDatabase database;
+    if (!OpenCliCatalogue(line, settings, database)) return 1;
 
     json items;
     // An empty search or the box's hint searches nothing: the page keeps its grid.

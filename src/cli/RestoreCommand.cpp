@@ -25,8 +25,8 @@ int RunRestore(const CommandLine& line, const Settings& settings) {
                 "number)\n"));
         return 2;
     }
-    if (!OpenCliCatalogue(line, settings)) return 1;
-    HeroDatabase& database = TheHeroDatabase();
+    HeroDatabase database;
+    if (!OpenCliCatalogue(line, settings, database)) return 1;
     const int record = FindCliHero(database, line.positionals[1]);
     if (record == 0) {
         PrintError("skinhelper-cli: no hero \"" + line.positionals[1] + "\" in the catalogue\n");

@@ -1,7 +1,6 @@
 #include "pack/Pack.h"
 
 #include <algorithm>
-#include <atomic>
 #include <utility>
 
 #include "pack/Geometry.h"
@@ -17,11 +16,6 @@ using Lock = std::lock_guard<std::recursive_mutex>;
     Note(__func__)
 
 namespace {
-
-std::uint64_t NextRevision() {
-    static std::atomic<std::uint64_t> last{0};
-    return ++last;
-}
 
 // Sets `field`; false when it already held `value`.
 template <typename T, typename U>

@@ -147,8 +147,11 @@ private:
     // Lock held: `c` looks different; `c` moved (its panels look different).
     void Touch(Component& c);
     void Moved(Component& c);
+    // Lock held: a revision no component of this pack has had.
+    std::uint64_t NextRevision() { return ++lastRevision_; }
 
     mutable std::recursive_mutex mutex_;
+    std::uint64_t lastRevision_ = 0;
     std::vector<std::unique_ptr<Component>> components_;
     std::unordered_map<Text, Component*> byName_;
     Component* root_ = nullptr;

@@ -28,8 +28,8 @@ Text CatalogueHeldText() {
     return Gbk("可能您多运行了一个界面！");
 }
 
-HeroDataRefresh::HeroDataRefresh(Services services, CatalogueObserver& observer)
-    : services_(std::move(services)), observer_(observer) {}
+HeroDataRefresh::HeroDataRefresh(HeroDatabase& database, Services services, CatalogueObserver& observer)
+    : database_(database), services_(std::move(services)), observer_(observer) {}
 
 HeroDataRefresh::~HeroDataRefresh() {
     downloadEnds_.Close();
@@ -57,7 +57,7 @@ void HeroDataRefresh::ShowBox(const Text& text, unsigned flags) {
 void HeroDataRefresh::UseOpenedCatalogue(const Target& target, bool recordVersion) {
     observer_.CatalogueOpened();
     AdBlock block;
-    if (!ReadAdBlock(TheHeroDatabase(), block)) return;
+    if (!ReadAdBlock(database_, block)) return;
     // The links show at once; a slow banner server delays only its banners.
     observer_.AdBlockLoaded(block);
     if (!FetchAdPictures(
@@ -70,7 +70,7 @@ void HeroDataRefresh::UseOpenedCatalogue(const Target& target, bool recordVersio
 // A failed refresh: the old catalogue, when there is one, is used as it is;
 // x.ini keeps its version.
 CatalogueReport HeroDataRefresh::KeepOldCatalogue(const Target& target, const Text& reason) {
-    if (!OpenLocalHeroData(target.place.folder, target.place.password)) return {CatalogueOutcome::Failed, reason};
+    if (!OpenLocalHeroData(database_, target.place.folder, target.place.password)) return {CatalogueOutcome::Failed, reason};
     UseOpenedCatalogue(target, false);
     return {CatalogueOutcome::Kept, reason};
 }
@@ -101,7 +101,7 @@ CatalogueReport HeroDataRefresh::RefreshStale(const Target& target, const Text& 
 CatalogueReport HeroDataRefresh::RefreshCurrent(const Target& target) {
     if (!platform::IsRegularFile(target.place.folder + "\\" + kCatalogueFileName))
         return {CatalogueOutcome::Absent, "there is no sj.edb"};
-    if (!OpenLocalHeroData(target.place.folder, target.place.password))
+    if (!OpenLocalHeroData(database_, target.place.folder, target.place.password))
         return {CatalogueOutcome::Failed, "sj.edb does not open with the catalogue password"};
     UseOpenedCatalogue(target, true);
     return {CatalogueOutcome::Opened, Text()};
@@ -127,7 +127,7 @@ CatalogueReport HeroDataRefresh::Finish(const Target& target, const Text& downlo
         ShowBox(CatalogueHeldText(), platform::kMbIconInformation);
         return KeepOldCatalogue(target, "sj.edb could not be replaced (held by another running copy?)");
     }
-    if (!OpenLocalHeroData(place.folder, place.password)) {
+    if (!OpenLocalHeroData(database_, place.folder, place.password)) {
         ShowBox(failed, platform::kMbOk);
         return {CatalogueOutcome::Failed, "the new sj.edb does not open"};
     }
@@ -213,8 +213,7 @@ bool HeroDataIsStale(const Text& folder, std::int32_t published) {
     return StoredHeroDataVersion(folder) < published;
 }
 
-bool OpenLocalHeroData(const Text& folder, const Text& password) {
-    HeroDatabase& database = TheHeroDatabase();
+bool OpenLocalHeroData(HeroDatabase& database, const Text& folder, const Text& password) {
     if (database.IsOpen()) return true;  // opened once per run
     return database.Open(folder + "\\" + kCatalogueFileName, password);
 }

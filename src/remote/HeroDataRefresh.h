@@ -19,6 +19,7 @@
 #include "base/CallbackGate.h"
 #include "base/Text.h"
 #include "catalog/CatalogueFile.h"
+#include "catalog/HeroDatabase.h"
 #include "net/Services.h"
 #include "platform/Settings.h"
 #include "remote/AdBlock.h"
@@ -79,7 +80,8 @@ Text CatalogueHeldText();
 // and shows the boxes of a failed one through `services`.
 class HeroDataRefresh {
 public:
-    HeroDataRefresh(Services services, CatalogueObserver& observer);
+    // Opens its catalogues into `database`, which outlives it.
+    HeroDataRefresh(HeroDatabase& database, Services services, CatalogueObserver& observer);
     ~HeroDataRefresh();
     HeroDataRefresh(const HeroDataRefresh&) = delete;
     HeroDataRefresh& operator=(const HeroDataRefresh&) = delete;
@@ -116,6 +118,7 @@ private:
     CatalogueReport Finish(const Target& target, const Text& downloaded, bool complete, const Text& reason);
     void ShowBox(const Text& text, unsigned flags);
 
+    HeroDatabase& database_;
     const Services services_;
     CatalogueObserver& observer_;
     std::mutex mutex_;
@@ -131,9 +134,9 @@ private:
 std::int32_t StoredHeroDataVersion(const Text& folder);
 // Whether the local catalogue of `folder` is older than `published`.
 bool HeroDataIsStale(const Text& folder, std::int32_t published);
-// The branch for a current catalogue: opens `folder`\sj.edb as the process's
-// hero catalogue; false when it is absent or does not open.
-bool OpenLocalHeroData(const Text& folder, const Text& password);
+// The branch for a current catalogue: opens `folder`\sj.edb into `database`
+// (unless it is open already); false when it is absent or does not open.
+bool OpenLocalHeroData(HeroDatabase& database, const Text& folder, const Text& password);
 // Why the file at `path` cannot replace the catalogue: None when it opens
 // with `password` and needs no repair. Its bytes are never changed.
 CatalogueError CheckCandidateCatalogue(const Text& path, const Text& password);

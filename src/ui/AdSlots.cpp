@@ -29,49 +29,49 @@ Text StatisticsPageAddress(const Text& makerHost) {
     return makerHost.empty() ? Text() : ServiceAddress(makerHost, "/tongji/");
 }
 
-void ShowStatisticsPage(const Text& makerHost) {
-    mainWindow.SetText(WebViewName(), StatisticsPageAddress(makerHost));
+void ShowStatisticsPage(Window& w, const Text& makerHost) {
+    w.pack.SetText(WebViewName(), StatisticsPageAddress(makerHost));
 }
 
-bool ShowAdBlock(const AdBlock& block) {
-    return mainWindow.Post([block] {
+bool ShowAdBlock(Window& w, const AdBlock& block) {
+    return w.pack.Post([&w, block] {
         for (std::size_t i = 0; i < block.slotTexts.size(); ++i) {
-            mainWindow.SetText(AdSlotName(static_cast<int>(i + 1)), block.slotTexts[i]);
-            adSlotUrl[i].Set(block.slotAddresses[i]);
+            w.pack.SetText(AdSlotName(static_cast<int>(i + 1)), block.slotTexts[i]);
+            w.adSlotUrl[i].Set(block.slotAddresses[i]);
         }
-        for (std::size_t i = 0; i < block.bannerAddresses.size(); ++i) pictureAdUrl[i].Set(block.bannerAddresses[i]);
+        for (std::size_t i = 0; i < block.bannerAddresses.size(); ++i) w.pictureAdUrl[i].Set(block.bannerAddresses[i]);
     });
 }
 
-bool ShowAdPicture(int banner, const Bytes& picture) {
+bool ShowAdPicture(Window& w, int banner, const Bytes& picture) {
     if (!IsBanner(banner)) return false;
-    return mainWindow.Post([banner, picture] { mainWindow.SetPicture(AdBannerName(banner), picture); });
+    return w.pack.Post([&w, banner, picture] { w.pack.SetPicture(AdBannerName(banner), picture); });
 }
 
 }  // namespace ui
 
 // ---- Handlers (window thread) ----
 
-void OnTextAdEnter(int slot) {
-    if (ui::IsSlot(slot)) mainWindow.SetTextColour(ui::AdSlotName(slot), ui::kAdHoverColour);
+void OnTextAdEnter(Window& w, int slot) {
+    if (ui::IsSlot(slot)) w.pack.SetTextColour(ui::AdSlotName(slot), ui::kAdHoverColour);
 }
 
-void OnTextAdLeave(int slot) {
-    if (ui::IsSlot(slot)) mainWindow.SetTextColour(ui::AdSlotName(slot), ui::kAdRestColour);
+void OnTextAdLeave(Window& w, int slot) {
+    if (ui::IsSlot(slot)) w.pack.SetTextColour(ui::AdSlotName(slot), ui::kAdRestColour);
 }
 
 // A link opens as soon as the button goes down on it.
-void OnTextAdPressed(int slot) {
+void OnTextAdPressed(Window& w, int slot) {
     if (!ui::IsSlot(slot)) return;
-    mainWindow.SetTextColour(ui::AdSlotName(slot), ui::kAdRestColour);
-    ui::OpenAddress(adSlotUrl[static_cast<std::size_t>(slot - 1)].Get());
+    w.pack.SetTextColour(ui::AdSlotName(slot), ui::kAdRestColour);
+    w.OpenAddress(w.adSlotUrl[static_cast<std::size_t>(slot - 1)].Get());
 }
 
-void OnPictureAdReleased(int banner) {
-    if (ui::IsBanner(banner)) ui::OpenAddress(pictureAdUrl[static_cast<std::size_t>(banner - 1)].Get());
+void OnPictureAdReleased(Window& w, int banner) {
+    if (ui::IsBanner(banner)) w.OpenAddress(w.pictureAdUrl[static_cast<std::size_t>(banner - 1)].Get());
 }
 
-void OnLogoReleased() {
-    const Text page = ui::ProductPageAddress(ui::LinkedMakerHost());
-    if (!page.empty()) ui::OpenAddress(page);
+void OnLogoReleased(Window& w) {
+    const Text page = ui::ProductPageAddress(w.LinkedMakerHost());
+    if (!page.empty()) w.OpenAddress(page);
 }

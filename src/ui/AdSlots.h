@@ -13,6 +13,8 @@
 
 namespace ui {
 
+class Window;
+
 // Text colours of a link: under the pointer, and after it left or pressed.
 constexpr std::uint32_t kAdHoverColour = colours::kAdHover;
 constexpr std::uint32_t kAdRestColour = colours::kAdRest;
@@ -24,15 +26,15 @@ Text ProductPageAddress(const Text& makerHost);
 Text StatisticsPageAddress(const Text& makerHost);
 
 // The web view shows the statistics page of `makerHost` (window thread).
-void ShowStatisticsPage(const Text& makerHost);
+void ShowStatisticsPage(Window& w, const Text& makerHost);
 
 // Shows `block` in the controls: the eight links' texts and targets and the
 // banners' targets; the pictures follow one by one through ShowAdPicture.
 // Any thread: the whole change is one task posted to the window thread;
 // false, with nothing changed, when no window takes it.
-bool ShowAdBlock(const AdBlock& block);
+bool ShowAdBlock(Window& w, const AdBlock& block);
 // Shows banner `banner`'s picture (an empty one empties the banner); one
 // posted task, as above.
-bool ShowAdPicture(int banner, const Bytes& picture);
+bool ShowAdPicture(Window& w, int banner, const Bytes& picture);
 
 }  // namespace ui

@@ -12,95 +12,80 @@ namespace {
 
 constexpr int kProgressPeriodMs = 1000;
 
-// What the panel shows of the latest apply or restore; the window thread's
-// alone.
-struct ApplyLine {
-    int record = 0;  // its hero; 0 before any apply
-    Text status;
-    int position = 0;
-    bool cancelOffered = false;  // its download runs: 按钮EX1 cancels it
-    bool running = false;        // from the apply button's click to the apply's end
-};
-
-ApplyLine& Line() {
-    static auto* line = new ApplyLine;
-    return *line;
-}
-
 // The line given to the hero `record`, empty.
-void StartLine(int record) {
-    const bool running = Line().running;
-    Line() = ApplyLine();
-    Line().record = record;
-    Line().running = running;
+void StartLine(Window& w, int record) {
+    const bool running = w.applyLine.running;
+    w.applyLine = ApplyLine();
+    w.applyLine.record = record;
+    w.applyLine.running = running;
 }
 
 // The status line wraps to its two lines; the whole text is its tooltip too.
-void ShowStatusLine(const Text& text) {
-    mainWindow.SetText(StatusLabelName(), text);
-    mainWindow.SetTooltip(StatusLabelName(), text);
+void ShowStatusLine(Window& w, const Text& text) {
+    w.pack.SetText(StatusLabelName(), text);
+    w.pack.SetTooltip(StatusLabelName(), text);
 }
 
-bool LineShown() {
-    return Line().record != 0 && SelectedHeroRecord() == Line().record;
+bool LineShown(Window& w) {
+    return w.applyLine.record != 0 && SelectedHeroRecord(w) == w.applyLine.record;
 }
 
-void SetStatus(const Text& text) {
-    Line().status = text;
-    if (LineShown()) ShowStatusLine(text);
+void SetStatus(Window& w, const Text& text) {
+    w.applyLine.status = text;
+    if (LineShown(w)) ShowStatusLine(w, text);
 }
 
-void SetProgress(int position) {
-    Line().position = position;
-    if (LineShown()) mainWindow.SetPosition(ProgressBarName(), position);
+void SetProgress(Window& w, int position) {
+    w.applyLine.position = position;
+    if (LineShown(w)) w.pack.SetPosition(ProgressBarName(), position);
 }
 
 // The cancel is offered on the panel of the downloading hero only; another
 // hero's panel cannot start an apply meanwhile. Otherwise the button keeps
 // the state that the click and the apply's end gave it.
-void ShowButton() {
+void ShowButton(Window& w) {
     const Text button = ApplyButtonName();
-    const bool offer = Line().cancelOffered && LineShown();
-    mainWindow.SetText(button, offer ? CancelButtonText() : ApplyButtonText());
-    if (Line().cancelOffered) mainWindow.SetDisabled(button, !offer);
+    const bool offer = w.applyLine.cancelOffered && LineShown(w);
+    w.pack.SetText(button, offer ? CancelButtonText() : ApplyButtonText());
+    if (w.applyLine.cancelOffered) w.pack.SetDisabled(button, !offer);
 }
 
 // The hero's item of the grid, found by record: the skin list and the grid
 // may have been rebuilt since the apply began (a hero click, a search).
-void ShowGridBadge(int record, bool shown) {
+void ShowGridBadge(Window& w, int record, bool shown) {
     const Text heroes = HeroListName();
-    for (int item = 1; item <= mainWindow.ListItemCount(heroes); ++item) {
-        if (TextToInteger(mainWindow.ListGetItemText(heroes, item, 3)) != record) continue;
-        ShowHeroBadge(item, shown);
+    for (int item = 1; item <= w.pack.ListItemCount(heroes); ++item) {
+        if (TextToInteger(w.pack.ListGetItemText(heroes, item, 3)) != record) continue;
+        ShowHeroBadge(w, item, shown);
         break;
     }
 }
 
 // The badge on skin `skin` of the panel and on none of its other skins; 0:
 // on none.
-void ShowSkinBadge(int skin) {
+void ShowSkinBadge(Window& w, int skin) {
     const Text skins = SkinListName();
-    for (int k = 1; k <= mainWindow.ListItemCount(skins); ++k)
-        mainWindow.ListSetItemImage(skins, k, 2, k == skin ? BadgeImage() : nullptr, false);
-    mainWindow.ListRefresh(skins);
+    for (int k = 1; k <= w.pack.ListItemCount(skins); ++k)
+        w.pack.ListSetItemImage(skins, k, 2, k == skin ? w.BadgeImage() : nullptr, false);
+    w.pack.ListRefresh(skins);
 }
 
 // Shown for a hero whose mark names a skin, whether or not the hero has that
 // skin: the list holds its line either way. No restore while an apply runs.
-void ShowRestoreButton() {
-    const bool applied = AppliedSkinOf(SelectedHeroRecord()) >= 1;
-    mainWindow.SetLeft(ApplyButtonName(), applied ? kApplyPairedLeft : kApplyAloneLeft);
-    mainWindow.SetVisible(RestoreButtonName(), applied);
-    mainWindow.SetDisabled(RestoreButtonName(), Line().running);
+void ShowRestoreButton(Window& w) {
+    const bool applied = AppliedSkinOf(w, SelectedHeroRecord(w)) >= 1;
+    w.pack.SetLeft(ApplyButtonName(), applied ? kApplyPairedLeft : kApplyAloneLeft);
+    w.pack.SetVisible(RestoreButtonName(), applied);
+    w.pack.SetDisabled(RestoreButtonName(), w.applyLine.running);
 }
 
 // The end of the download, whatever it was: no progress to follow, nothing
 // to cancel.
-void EndDownload(int position) {
-    mainWindow.SetTimerPeriod(ProgressTimerName(), 0);
-    SetProgress(position);
-    Line().cancelOffered = false;
-    ShowButton();
+void EndDownload(Window& w, int position) {
+    w.pack.SetTimerPeriod(ProgressTimerName(), 0);
+    SetProgress(w, position);
+    w.applyLine.cancelOffered = false;
+    ShowButton(w);
 }
 
 }  // namespace
@@ -115,144 +100,154 @@ Text ClearedNoticeText() {
     return Gbk("已清除所有皮肤");
 }
 
-ApplyView::ApplyView() {
-    mainWindow.Post([] { Line() = ApplyLine(); });
+ApplyView::ApplyView(Window& window) : window_(window) {
+    Window& w = window_;
+    w.pack.Post([&w] { w.applyLine = ApplyLine(); });
 }
 
 void ApplyView::Started(int record) {
-    mainWindow.Post([record] {
-        StartLine(record);
-        Line().running = true;
-        ShowApplyOf(SelectedHeroRecord());
+    Window& w = window_;
+    w.pack.Post([&w, record] {
+        StartLine(w, record);
+        w.applyLine.running = true;
+        ShowApplyOf(w, SelectedHeroRecord(w));
     });
 }
 
 void ApplyView::Marked(int record, int skin, const Text& status) {
+    Window& w = window_;
     // Reported under the applier's commit lock, as Cleared is: the count
     // read here tells whether a clear-all came after this mark.
     const int clears = clears_->load();
-    mainWindow.Post([counter = clears_, clears, record, skin, status] {
+    w.pack.Post([&w, counter = clears_, clears, record, skin, status] {
         if (clears == counter->load()) {
             // The panel may show another hero by now: its skins are not marked then.
-            if (SelectedHeroRecord() == record) {
-                mainWindow.ListSelectItem(SkinListName(), skin);
-                ShowSkinBadge(skin);
+            if (SelectedHeroRecord(w) == record) {
+                w.pack.ListSelectItem(SkinListName(), skin);
+                ShowSkinBadge(w, skin);
             }
-            ShowGridBadge(record, true);
+            ShowGridBadge(w, record, true);
         }
-        SetStatus(status);
-        ShowRestoreButton();
+        SetStatus(w, status);
+        ShowRestoreButton(w);
     });
 }
 
 void ApplyView::Restored(int record, const Text& status) {
-    mainWindow.Post([record, status] {
-        ShowGridBadge(record, false);
-        if (SelectedHeroRecord() == record) ShowSkinBadge(0);
-        StartLine(record);
-        Line().status = status;
-        ShowApplyOf(SelectedHeroRecord());
+    Window& w = window_;
+    w.pack.Post([&w, record, status] {
+        ShowGridBadge(w, record, false);
+        if (SelectedHeroRecord(w) == record) ShowSkinBadge(w, 0);
+        StartLine(w, record);
+        w.applyLine.status = status;
+        ShowApplyOf(w, SelectedHeroRecord(w));
     });
 }
 
 void ApplyView::Status(const Text& text) {
-    mainWindow.Post([text] { SetStatus(text); });
+    Window& w = window_;
+    w.pack.Post([&w, text] { SetStatus(w, text); });
 }
 
 void ApplyView::DownloadStarted() {
-    mainWindow.Post([] {
-        mainWindow.SetTimerPeriod(ProgressTimerName(), kProgressPeriodMs);
-        Line().cancelOffered = true;
-        ShowButton();
+    Window& w = window_;
+    w.pack.Post([&w] {
+        w.pack.SetTimerPeriod(ProgressTimerName(), kProgressPeriodMs);
+        w.applyLine.cancelOffered = true;
+        ShowButton(w);
     });
 }
 
 void ApplyView::DownloadRefused() {
-    mainWindow.Post([] { EndDownload(Line().position); });
+    Window& w = window_;
+    w.pack.Post([&w] { EndDownload(w, w.applyLine.position); });
 }
 
 void ApplyView::DownloadEnded(bool complete) {
-    mainWindow.Post([complete] { EndDownload(complete ? 100 : 0); });
+    Window& w = window_;
+    w.pack.Post([&w, complete] { EndDownload(w, complete ? 100 : 0); });
 }
 
 void ApplyView::Ended(bool) {
-    mainWindow.Post([] {
-        Line().cancelOffered = false;
-        Line().running = false;
-        mainWindow.SetText(ApplyButtonName(), ApplyButtonText());
-        mainWindow.SetDisabled(ApplyButtonName(), false);
-        ShowRestoreButton();
+    Window& w = window_;
+    w.pack.Post([&w] {
+        w.applyLine.cancelOffered = false;
+        w.applyLine.running = false;
+        w.pack.SetText(ApplyButtonName(), ApplyButtonText());
+        w.pack.SetDisabled(ApplyButtonName(), false);
+        ShowRestoreButton(w);
     });
 }
 
 void ApplyView::Cleared(bool listed, const Text& reason) {
+    Window& w = window_;
     ++*clears_;
-    mainWindow.Post([listed, reason] {
-        BuildFullHeroList();
+    w.pack.Post([&w, listed, reason] {
+        BuildFullHeroList(w);
         // The marks as the list now stands: none, unless it could not be written.
-        ShowAppliedSkinBadge();
-        ShowRestoreButton();
-        Line().status.clear();
-        ShowStatusLine(Text());
+        ShowAppliedSkinBadge(w);
+        ShowRestoreButton(w);
+        w.applyLine.status.clear();
+        ShowStatusLine(w, Text());
         // The list is what the game reads: when it could not be written, the
         // skins are still in the game.
-        mainWindow.SetText(ClearedLabelName(), listed ? ClearedNoticeText() : WithReason(ListWriteFailedText(), reason));
-        mainWindow.SetVisible(ClearedLabelName(), true);
-        mainWindow.SetTimerPeriod(ClearedTimerName(), kClearedNoticeMs);
+        w.pack.SetText(ClearedLabelName(), listed ? ClearedNoticeText() : WithReason(ListWriteFailedText(), reason));
+        w.pack.SetVisible(ClearedLabelName(), true);
+        w.pack.SetTimerPeriod(ClearedTimerName(), kClearedNoticeMs);
     });
 }
 
-void ShowApplyOf(int record) {
-    const bool own = record != 0 && record == Line().record;
-    ShowStatusLine(own ? Line().status : Text());
-    mainWindow.SetPosition(ProgressBarName(), own ? Line().position : 0);
-    ShowButton();
-    ShowRestoreButton();
+void ShowApplyOf(Window& w, int record) {
+    const bool own = record != 0 && record == w.applyLine.record;
+    ShowStatusLine(w, own ? w.applyLine.status : Text());
+    w.pack.SetPosition(ProgressBarName(), own ? w.applyLine.position : 0);
+    ShowButton(w);
+    ShowRestoreButton(w);
 }
 
-void ShowApplyRunning(bool running) {
-    Line().running = running;
-    ShowRestoreButton();
+void ShowApplyRunning(Window& w, bool running) {
+    w.applyLine.running = running;
+    ShowRestoreButton(w);
 }
 
-bool ApplyRuns() {
-    return Line().running;
+bool ApplyRuns(Window& w) {
+    return w.applyLine.running;
 }
 
-void ShowRestoreOf(int record) {
-    StartLine(record);
-    ShowApplyOf(SelectedHeroRecord());
+void ShowRestoreOf(Window& w, int record) {
+    StartLine(w, record);
+    ShowApplyOf(w, SelectedHeroRecord(w));
 }
 
-void ShowAppliedSkinBadge() {
-    const int record = SelectedHeroRecord();
+void ShowAppliedSkinBadge(Window& w) {
+    const int record = SelectedHeroRecord(w);
     if (record < 1) return;
-    const int applied = AppliedSkinOf(record);
-    ShowSkinBadge(applied <= mainWindow.ListItemCount(SkinListName()) ? applied : 0);
+    const int applied = AppliedSkinOf(w, record);
+    ShowSkinBadge(w, applied <= w.pack.ListItemCount(SkinListName()) ? applied : 0);
 }
 
-void ShowApplyProgress(int position, const Text& line) {
-    SetProgress(position);
-    SetStatus(line);
+void ShowApplyProgress(Window& w, int position, const Text& line) {
+    SetProgress(w, position);
+    SetStatus(w, line);
 }
 
-bool ApplyOffersCancel() {
-    return Line().cancelOffered && LineShown();
+bool ApplyOffersCancel(Window& w) {
+    return w.applyLine.cancelOffered && LineShown(w);
 }
 
-void ApplyCancelAsked() {
-    Line().cancelOffered = false;
-    mainWindow.SetText(ApplyButtonName(), ApplyButtonText());
-    mainWindow.SetDisabled(ApplyButtonName(), true);
+void ApplyCancelAsked(Window& w) {
+    w.applyLine.cancelOffered = false;
+    w.pack.SetText(ApplyButtonName(), ApplyButtonText());
+    w.pack.SetDisabled(ApplyButtonName(), true);
 }
 
-void ClearedNoticeTick() {
-    mainWindow.SetTimerPeriod(ClearedTimerName(), 0);
-    mainWindow.SetVisible(ClearedLabelName(), false);
+void ClearedNoticeTick(Window& w) {
+    w.pack.SetTimerPeriod(ClearedTimerName(), 0);
+    w.pack.SetVisible(ClearedLabelName(), false);
 }
 
-void ShowGameDirectory(const Text& folder) {
-    mainWindow.SetText(DirectoryBoxName(), folder);
+void ShowGameDirectory(Window& w, const Text& folder) {
+    w.pack.SetText(DirectoryBoxName(), folder);
 }
 
 }  // namespace ui

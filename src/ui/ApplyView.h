@@ -18,10 +18,13 @@
 
 namespace ui {
 
+class Window;
+
 class ApplyView : public ApplyObserver {
 public:
-    // Forgets what an earlier view showed of its apply.
-    ApplyView();
+    // Shows the applies in `window`, which outlives the view; forgets what
+    // an earlier view showed of its apply.
+    explicit ApplyView(Window& window);
 
     // The hero of the apply to come: its status line starts empty.
     void Started(int record) override;
@@ -43,6 +46,7 @@ public:
     void Cleared(bool listed, const Text& reason) override;
 
 private:
+    Window& window_;
     // Counts the clear-alls; a mark posted before one is not shown after it.
     // Shared with the posted marks, which may run after the view is gone.
     std::shared_ptr<std::atomic<int>> clears_ = std::make_shared<std::atomic<int>>(0);
@@ -59,25 +63,25 @@ constexpr int kRestoreLeft = 164;
 // What the panel shows of the latest apply, for the hero `record` now shown:
 // its status, progress and cancel offer when it is that apply's hero,
 // nothing otherwise; and the restore button when the hero has a skin applied.
-void ShowApplyOf(int record);
+void ShowApplyOf(Window& w, int record);
 // The apply button started an apply (`running`), or the start was refused:
 // no restore meanwhile.
-void ShowApplyRunning(bool running);
+void ShowApplyRunning(Window& w, bool running);
 // From the apply button's click until the apply's end has been shown.
-bool ApplyRuns();
+bool ApplyRuns(Window& w);
 // A restore of the hero `record` is asked for: the status line is its own.
-void ShowRestoreOf(int record);
+void ShowRestoreOf(Window& w, int record);
 // The shown hero's applied skin (its field 24, when the hero has that skin)
 // carries the badge in the panel, and no other skin does.
-void ShowAppliedSkinBadge();
+void ShowAppliedSkinBadge(Window& w);
 // The progress timer's reading of the running download.
-void ShowApplyProgress(int position, const Text& line);
+void ShowApplyProgress(Window& w, int position, const Text& line);
 // True while 按钮EX1 offers to cancel the shown hero's download.
-bool ApplyOffersCancel();
+bool ApplyOffersCancel(Window& w);
 // The cancel was asked for: the button waits, disabled, for the apply's end.
-void ApplyCancelAsked();
+void ApplyCancelAsked(Window& w);
 // The tick of the clear-all notice's timer: the notice goes.
-void ClearedNoticeTick();
+void ClearedNoticeTick(Window& w);
 // The apply button's texts.
 Text ApplyButtonText();    // 应用皮肤
 Text CancelButtonText();   // 取消下载
@@ -85,6 +89,6 @@ Text ClearedNoticeText();  // 已清除所有皮肤
 constexpr int kClearedNoticeMs = 5000;
 
 // The game folder in the directory box; on the window thread.
-void ShowGameDirectory(const Text& folder);
+void ShowGameDirectory(Window& w, const Text& folder);
 
 }  // namespace ui

@@ -1,46 +1,23 @@
-// The menu's "诊断信息": the report of the program's state, shown at once;
-// the listed archives are checked on a worker, and the window's text is
-// replaced when their verdicts come.
-#include <atomic>
-#include <list>
-#include <memory>
-#include <mutex>
-#include <thread>
+#include "ui/Diagnostics.h"
 
 #include "base/Log.h"
-#include "catalog/HeroDatabase.h"
 #include "platform/IniFile.h"
 #include "platform/Registry.h"
 #include "remote/Diagnostics.h"
-#include "ui/DiagnosticsWindow.h"
-#include "ui/Handlers.h"
 #include "ui/WindowState.h"
+
+namespace ui {
 
 namespace {
 
-// Each opening's number: verdicts of an earlier one are not shown.
-std::atomic<int> diagnosticsRound{0};
-
-// The checking workers, owned: the shutdown joins them (no thread may
-// outlive it), and each opening joins those that have ended.
-struct Worker {
-    std::thread thread;
-    std::shared_ptr<std::atomic<bool>> ended = std::make_shared<std::atomic<bool>>(false);
-};
-std::mutex workersMutex;
-std::list<Worker>& Workers() {
-    static auto* workers = new std::list<Worker>;
-    return *workers;
-}
-
-DiagnosticsInput WindowInput() {
+DiagnosticsInput WindowInput(Window& w) {
     DiagnosticsInput input;
-    input.scalePercent = ui::MainWindowScalePercent();
-    input.game.folder = ui::LinkedGameDirectory();
+    input.scalePercent = w.diagnosticsWindow.MainWindowScalePercent();
+    input.game.folder = w.LinkedGameDirectory();
     input.game.source = DiagnosedGameFolderSource(input.game.folder, RegistryReader());
     input.programFolder = platform::ProgramDirectory();
-    input.settings = ui::LinkedSettings();
-    HeroDatabase& catalogue = TheHeroDatabase();
+    input.settings = w.LinkedSettings();
+    HeroDatabase& catalogue = w.heroes;
     input.catalogueOpen = catalogue.IsOpen();
     if (input.catalogueOpen)
         input.catalogueState = "opened";
@@ -51,35 +28,29 @@ DiagnosticsInput WindowInput() {
 
 }  // namespace
 
-void ShowDiagnostics() {
-    DiagnosticReport report = GatherDiagnostics(WindowInput());
-    ui::OpenDiagnosticsWindow(FormatDiagnostics(report));
-    Log("ui", "diagnostics shown: " + std::to_string(report.listed.size()) + " listed archives to check");
-    const int round = ++diagnosticsRound;
-    if (report.listed.empty()) return;
-    std::lock_guard<std::mutex> lock(workersMutex);
-    Workers().remove_if([](Worker& worker) {
-        if (!*worker.ended) return false;
-        worker.thread.join();
-        return true;
-    });
-    Worker& worker = Workers().emplace_back();
-    // A post after the window has gone is dropped.
-    worker.thread = std::thread([report = std::move(report), round, ended = worker.ended]() mutable {
-        CheckListedArchives(report.game.folder, report.listed);
-        Text text = FormatDiagnostics(report);
-        mainWindow.Post([text = std::move(text), round] {
-            if (round == diagnosticsRound && ui::DiagnosticsWindowOpen()) ui::SetDiagnosticsText(text);
-        });
-        *ended = true;
-    });
-}
-
-void JoinDiagnosticsWorkers() {
+void DiagnosticsChecks::Join() {
     std::list<Worker> workers;
     {
-        std::lock_guard<std::mutex> lock(workersMutex);
-        workers.swap(Workers());
+        std::lock_guard<std::mutex> lock(mutex_);
+        workers.swap(workers_);
     }
     for (Worker& worker : workers) worker.thread.join();
 }
+
+void ShowDiagnostics(Window& w) {
+    DiagnosticReport report = GatherDiagnostics(WindowInput(w));
+    w.diagnosticsWindow.Open(FormatDiagnostics(report));
+    Log("ui", "diagnostics shown: " + std::to_string(report.listed.size()) + " listed archives to check");
+    const int round = w.diagnosticsChecks.NextRound();
+    if (report.listed.empty()) return;
+    // A post after the window has gone is dropped.
+    w.diagnosticsChecks.Run([&w, report = std::move(report), round]() mutable {
+        CheckListedArchives(report.game.folder, report.listed);
+        Text text = FormatDiagnostics(report);
+        w.pack.Post([&w, text = std::move(text), round] {
+            if (w.diagnosticsChecks.IsLatest(round) && w.diagnosticsWindow.IsOpen()) w.diagnosticsWindow.SetText(text);
+        });
+    });
+}
+
+}  // namespace ui

@@ -4,18 +4,36 @@
 // tests) the window is only its state.
 #pragma once
 
+#include <memory>
+
 #include "base/Text.h"
+#include "pack/Pack.h"
 
 namespace ui {
 
-// Opens the window showing `text`, or brings the open one forward with it.
-void OpenDiagnosticsWindow(const Text& text);
-bool DiagnosticsWindowOpen();
-void CloseDiagnosticsWindow();
-// Replaces what the open window shows; nothing when it is closed.
-void SetDiagnosticsText(const Text& text);
-Text DiagnosticsText();
-// The main window's scale in percent; 0 when it has no window.
-int MainWindowScalePercent();
+class DiagnosticsWindow {
+public:
+    // Owned by the window that shows `main`.
+    explicit DiagnosticsWindow(pack::Pack& main);
+    ~DiagnosticsWindow();
+    DiagnosticsWindow(const DiagnosticsWindow&) = delete;
+    DiagnosticsWindow& operator=(const DiagnosticsWindow&) = delete;
+
+    // Opens the window showing `text`, or brings the open one forward with it.
+    void Open(const Text& text);
+    bool IsOpen() const;
+    void Close();
+    // Replaces what the open window shows; nothing when it is closed.
+    void SetText(const Text& text);
+    Text Shown() const;
+    // The main window's scale in percent; 0 when it has no window.
+    int MainWindowScalePercent() const;
+
+    struct State;  // the platform's
+
+private:
+    [[maybe_unused]] pack::Pack& main_;  // the owner (Win32)
+    std::unique_ptr<State> state_;
+};
 
 }  // namespace ui

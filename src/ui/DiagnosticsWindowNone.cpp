@@ -3,36 +3,37 @@
 
 namespace ui {
 
-namespace {
+struct DiagnosticsWindow::State {
+    bool open = false;
+    Text shown;
+};
 
-bool windowOpen = false;
-Text shown;
+DiagnosticsWindow::DiagnosticsWindow(pack::Pack& main) : main_(main), state_(std::make_unique<State>()) {}
+DiagnosticsWindow::~DiagnosticsWindow() = default;
 
-}  // namespace
-
-void OpenDiagnosticsWindow(const Text& text) {
-    windowOpen = true;
-    shown = text;
+void DiagnosticsWindow::Open(const Text& text) {
+    state_->open = true;
+    state_->shown = text;
 }
 
-bool DiagnosticsWindowOpen() {
-    return windowOpen;
+bool DiagnosticsWindow::IsOpen() const {
+    return state_->open;
 }
 
-void CloseDiagnosticsWindow() {
-    windowOpen = false;
-    shown.clear();
+void DiagnosticsWindow::Close() {
+    state_->open = false;
+    state_->shown.clear();
 }
 
-void SetDiagnosticsText(const Text& text) {
-    if (windowOpen) shown = text;
+void DiagnosticsWindow::SetText(const Text& text) {
+    if (state_->open) state_->shown = text;
 }
 
-Text DiagnosticsText() {
-    return shown;
+Text DiagnosticsWindow::Shown() const {
+    return state_->shown;
 }
 
-int MainWindowScalePercent() {
+int DiagnosticsWindow::MainWindowScalePercent() const {
     return 0;
 }
 

@@ -60,49 +60,49 @@ pack::ListElement TextElement(int left, int top, int width, int height, std::uin
 }
 
 // Empties the grid and its pictures and lays out the items of a build.
-void StartList(bool fullList) {
+void StartList(Window& w, bool fullList) {
     const Text list = HeroListName();
-    heroIconImages->Clear();
-    mainWindow.ListClear(list);
-    mainWindow.ListAddElement(list, TextElement(0, 95, 100, 20, 0));  // name
-    mainWindow.ListAddElement(list, PictureElement(10, 10, 80, 80));  // icon
+    w.heroIconImages.Clear();
+    w.pack.ListClear(list);
+    w.pack.ListAddElement(list, TextElement(0, 95, 100, 20, 0));  // name
+    w.pack.ListAddElement(list, PictureElement(10, 10, 80, 80));  // icon
     // The record number, the link back to the catalogue: a 5 x 1 speck in the
     // full list.
-    mainWindow.ListAddElement(list, fullList ? TextElement(0, 10, 5, 1, colours::kGridText)
+    w.pack.ListAddElement(list, fullList ? TextElement(0, 10, 5, 1, colours::kGridText)
                                              : TextElement(0, 10, 100, 20, colours::kGridText));
-    if (fullList) mainWindow.ListAddElement(list, PictureElement(50, 10, 40, 20));  // applied badge
+    if (fullList) w.pack.ListAddElement(list, PictureElement(50, 10, 40, 20));  // applied badge
 }
 
 // Adds one hero as the next item; its number.
-int AddHero(const HeroListEntry& hero) {
+int AddHero(Window& w, const HeroListEntry& hero) {
     const Text list = HeroListName();
-    const int item = mainWindow.ListAddItem(list);
-    mainWindow.ListSetItemText(list, item, 1, hero.name);
-    const int icon = heroIconImages->AddImage(ReadGamePicture(LinkedGameDirectory(), HeroIconPath(hero.iconKey)));
-    mainWindow.ListSetItemImage(list, item, 2, heroIconImages->GetImage(icon));
-    mainWindow.ListSetItemText(list, item, 3, std::to_string(hero.recordNumber));
+    const int item = w.pack.ListAddItem(list);
+    w.pack.ListSetItemText(list, item, 1, hero.name);
+    const int icon = w.heroIconImages.AddImage(ReadGamePicture(w.LinkedGameDirectory(), HeroIconPath(hero.iconKey)));
+    w.pack.ListSetItemImage(list, item, 2, w.heroIconImages.GetImage(icon));
+    w.pack.ListSetItemText(list, item, 3, std::to_string(hero.recordNumber));
     return item;
 }
 
 // Without a catalogue the grid says so in one item that links to no record.
-void ShowNoCatalogue() {
+void ShowNoCatalogue(Window& w) {
     const Text list = HeroListName();
-    heroIconImages->Clear();
-    mainWindow.ListClear(list);
+    w.heroIconImages.Clear();
+    w.pack.ListClear(list);
     pack::ListElement message = TextElement(0, 0, 800, 60, colours::kGridMessage);
     message.fontSize = 16;
-    mainWindow.ListAddElement(list, message);
-    const int item = mainWindow.ListAddItem(list);
-    mainWindow.ListSetItemText(list, item, 1, NoCatalogueText());
-    mainWindow.ListRefresh(list);
+    w.pack.ListAddElement(list, message);
+    const int item = w.pack.ListAddItem(list);
+    w.pack.ListSetItemText(list, item, 1, NoCatalogueText());
+    w.pack.ListRefresh(list);
 }
 
 // Gold and bold on the button whose list the grid shows (`field` 0: the full
 // list, 25 to 34: a filter); every other one plain. -1 (a search) marks none.
-void MarkShownList(int field) {
-    const auto mark = [](const Text& button, bool shown) {
-        mainWindow.SetTextColour(button, shown ? colours::kGold : colours::kText);
-        mainWindow.SetBold(button, shown);
+void MarkShownList(Window& w, int field) {
+    const auto mark = [&w](const Text& button, bool shown) {
+        w.pack.SetTextColour(button, shown ? colours::kGold : colours::kText);
+        w.pack.SetBold(button, shown);
     };
     mark(AllHeroesButtonName(), field == 0);
     for (int f = 25; f <= 34; ++f) mark(FilterButtonName(f), f == field);
@@ -126,11 +126,10 @@ pack::ListElement PictureElement(int left, int top, int width, int height, int d
     return e;
 }
 
-void ShowHeroBadge(int item, bool shown) {
-    if (!heroIconImages) return;
-    if (!shown) return mainWindow.ListSetItemImage(HeroListName(), item, 4, nullptr);
-    const int badge = heroIconImages->AddImage(AppliedBadge());
-    mainWindow.ListSetItemImage(HeroListName(), item, 4, heroIconImages->GetImage(badge));
+void ShowHeroBadge(Window& w, int item, bool shown) {
+    if (!shown) return w.pack.ListSetItemImage(HeroListName(), item, 4, nullptr);
+    const int badge = w.heroIconImages.AddImage(AppliedBadge());
+    w.pack.ListSetItemImage(HeroListName(), item, 4, w.heroIconImages.GetImage(badge));
 }
 
 Text HeroIconPath(const Text& iconKey) {
@@ -139,90 +138,90 @@ Text HeroIconPath(const Text& iconKey) {
 
 }  // namespace ui
 
-void BuildFullHeroList() {
-    HeroDatabase& database = TheHeroDatabase();
-    mainWindow.SetFocus(ui::HeroListName());
-    if (!database.IsOpen()) return ui::ShowNoCatalogue();
+void BuildFullHeroList(Window& w) {
+    HeroDatabase& database = w.heroes;
+    w.pack.SetFocus(ui::HeroListName());
+    if (!database.IsOpen()) return ui::ShowNoCatalogue(w);
     // The badges say what the game's list holds now: a game update or another
     // copy of the tool may have changed it since the marks were last set.
     // Not while an apply runs: its write sets the marks, and a read of the
     // list from before it must not undo them.
-    const Text gameDirectory = ui::LinkedGameDirectory();
-    if (!gameDirectory.empty() && !ui::ApplyRuns()) SyncAppliedMarks(database, gameDirectory);
-    ui::StartList(true);
-    ui::MarkShownList(0);
-    badgeImages->Clear();
-    SetBadgeImage(badgeImages->GetImage(badgeImages->AddImage(ui::AppliedBadge())));
+    const Text gameDirectory = w.LinkedGameDirectory();
+    if (!gameDirectory.empty() && !ui::ApplyRuns(w)) SyncAppliedMarks(database, gameDirectory);
+    ui::StartList(w, true);
+    ui::MarkShownList(w, 0);
+    w.badgeImages.Clear();
+    w.SetBadgeImage(w.badgeImages.GetImage(w.badgeImages.AddImage(ui::AppliedBadge())));
 
     const Text list = ui::HeroListName();
     for (const HeroListEntry& hero : database.BuildFullHeroList()) {
-        const int item = ui::AddHero(hero);
-        if (hero.applied) ui::ShowHeroBadge(item, true);
+        const int item = ui::AddHero(w, hero);
+        if (hero.applied) ui::ShowHeroBadge(w, item, true);
     }
-    mainWindow.ListRefresh(list);
+    w.pack.ListRefresh(list);
 }
 
-void BuildCategoryList(int flagField) {
-    HeroDatabase& database = TheHeroDatabase();
-    mainWindow.SetFocus(ui::HeroListName());
-    if (!database.IsOpen()) return ui::ShowNoCatalogue();
-    ui::StartList(false);
-    ui::MarkShownList(flagField);
-    for (const HeroListEntry& hero : database.BuildCategoryList(flagField)) ui::AddHero(hero);
-    mainWindow.ListRefresh(ui::HeroListName());
+void BuildCategoryList(Window& w, int flagField) {
+    HeroDatabase& database = w.heroes;
+    w.pack.SetFocus(ui::HeroListName());
+    if (!database.IsOpen()) return ui::ShowNoCatalogue(w);
+    ui::StartList(w, false);
+    ui::MarkShownList(w, flagField);
+    for (const HeroListEntry& hero : database.BuildCategoryList(flagField)) ui::AddHero(w, hero);
+    w.pack.ListRefresh(ui::HeroListName());
 }
 
 // While the skin panel is fully in, the filters stay as they are.
-void OnCategoryButtonClick(int flagField) {
-    if (mainWindow.Left(ui::SkinPanelName()) == ui::kPanelIn) return;
-    BuildCategoryList(flagField);
+void OnCategoryButtonClick(Window& w, int flagField) {
+    if (w.pack.Left(ui::SkinPanelName()) == ui::kPanelIn) return;
+    BuildCategoryList(w, flagField);
 }
 
-void SearchHeroes() {
+void SearchHeroes(Window& w) {
     const Text box = ui::SearchBoxName();
-    const Text wanted = mainWindow.GetText(box);
+    const Text wanted = w.pack.GetText(box);
     if (wanted.empty() || wanted == ui::SearchBoxHint()) {
-        mainWindow.SetText(box, Text());
-        mainWindow.SetFocus(box);
+        w.pack.SetText(box, Text());
+        w.pack.SetFocus(box);
         return;
     }
     // Selected, so that the next search typed replaces this one.
-    mainWindow.SelectAllText(box);
-    HeroDatabase& database = TheHeroDatabase();
-    if (!database.IsOpen()) return ui::ShowNoCatalogue();
-    ui::StartList(false);
-    ui::MarkShownList(-1);
+    w.pack.SelectAllText(box);
+    HeroDatabase& database = w.heroes;
+    if (!database.IsOpen()) return ui::ShowNoCatalogue(w);
+    ui::StartList(w, false);
+    ui::MarkShownList(w, -1);
     const std::vector<HeroListEntry> found =
         database.SearchHeroes([&wanted](const Text& name) { return HeroNameMatches(name, wanted); });
-    for (const HeroListEntry& hero : found) ui::AddHero(hero);
-    mainWindow.ListRefresh(ui::HeroListName());
+    for (const HeroListEntry& hero : found) ui::AddHero(w, hero);
+    w.pack.ListRefresh(ui::HeroListName());
     if (found.empty()) {
         platform::ShowMessageBox(Gbk("未找到你输入的关键字"), Gbk("错误！"), platform::kMbOk);
-        BuildFullHeroList();
+        BuildFullHeroList(w);
     }
 }
 
-void OnHeroCatalogueOpened() {
-    mainWindow.Post([] {
+void OnHeroCatalogueOpened(Window& w) {
+    w.pack.Post([&w] {
         const Text list = ui::HeroListName();
-        if (mainWindow.ListItemCount(list) == 1 && mainWindow.ListGetItemText(list, 1, 1) == ui::NoCatalogueText())
-            BuildFullHeroList();
+        if (w.pack.ListItemCount(list) == 1 && w.pack.ListGetItemText(list, 1, 1) == ui::NoCatalogueText())
+            BuildFullHeroList(w);
     });
 }
 
-void OnSearchBoxKey(int code) {
-    if (code == 13) SearchHeroes();
+void OnSearchBoxKey(Window& w, int code) {
+    if (code == 13) SearchHeroes(w);
 }
 
 // Clicking into the box clears the hint or the last search for new typing;
 // left empty, the box shows the hint again.
-void OnSearchBoxFocus(int state) {
+void OnSearchBoxFocus(Window& w, int state) {
     const Text box = ui::SearchBoxName();
     if (state == pack::kFocusGained) {
-        mainWindow.SetText(box, Text());
-        mainWindow.SetTextColour(box, ui::colours::kSearchTyping);
-    } else if (state == pack::kFocusLost && mainWindow.GetText(box).empty()) {
-        mainWindow.SetText(box, ui::SearchBoxHint());
-        mainWindow.SetTextColour(box, ui::colours::kDim);
+        w.pack.SetText(box, Text());
+        w.pack.SetTextColour(box, ui::colours::kSearchTyping);
+    } else if (state == pack::kFocusLost && w.pack.GetText(box).empty()) {
+        w.pack.SetText(box, ui::SearchBoxHint());
+        w.pack.SetTextColour(box, ui::colours::kDim);
     }
 }

@@ -8,6 +8,8 @@
 
 namespace ui {
 
+class Window;
+
 // What the search box holds until the user clicks into it.
 Text SearchBoxHint();
 
@@ -28,13 +30,13 @@ Text HeroIconPath(const Text& iconKey);
 pack::ListElement PictureElement(int left, int top, int width, int height, int drawMode = 1);
 
 // The applied badge on item `item` of the hero grid, or (not `shown`) none.
-void ShowHeroBadge(int item, bool shown);
+void ShowHeroBadge(Window& w, int item, bool shown);
 
 }  // namespace ui
 
 // The catalogue has just opened (any thread): a grid that says that no
 // catalogue is open shows the full list instead, on the window thread.
-void OnHeroCatalogueOpened();
+void OnHeroCatalogueOpened(ui::Window& w);
 
 // The heroes whose flag field `flagField` (25 to 34) is set.
-void BuildCategoryList(int flagField);
+void BuildCategoryList(ui::Window& w, int flagField);

@@ -7,6 +7,8 @@
 
 namespace ui {
 
+class Window;
+
 // Marker tops of the two page headers.
 constexpr int kMarkerTopHome = 115;
 constexpr int kMarkerTopHeroes = 160;
@@ -15,6 +17,6 @@ constexpr int kMarkerTopHeroes = 160;
 // thread, where it is task-modal and holds the window until answered. Yes
 // opens the official site; either answer ends the program through the
 // window's normal close. False when no window takes it.
-bool ShowUpdateNotice(const Text& notice);
+bool ShowUpdateNotice(Window& w, const Text& notice);
 
 }  // namespace ui

@@ -10,10 +10,12 @@
 
 namespace ui {
 
-// Creates the main window hidden, runs `onCreated` with its handle, shows it
+class Window;
+
+// Creates the window showing `w` hidden, runs `onCreated` with its handle, shows it
 // and runs its message loop until it is destroyed. `dumpPath` (testing mode,
 // empty otherwise) receives the window's component state whenever it changes.
 // False when the system refused the window.
-bool RunMainWindow(HINSTANCE instance, const Text& dumpPath, const std::function<void(HWND)>& onCreated);
+bool RunMainWindow(Window& w, HINSTANCE instance, const Text& dumpPath, const std::function<void(HWND)>& onCreated);
 
 }  // namespace ui

@@ -36,23 +36,25 @@ void Picture(Component& c, const char* resource) {
     c.picture = pack::MakePicture(pack::LoadResourceBytes(resource));
 }
 
-void TitleBar(pack::Pack& p) {
+void TitleBar(Window& w) {
+    pack::Pack& p = w.pack;
     Component& title = p.Add("", Gbk("用户名欢迎词标签"), Kind::Label, 176, 12, 328, 25);
     title.text = Gbk("   蔓果英雄联盟换肤助手 v" SKINHELPER_VERSION);
     Style(title, kGold, 16, true);
 
     Component& banner = p.Add("", ui::AdBannerName(1), Kind::PictureBox, 169, 48, 847, 64);
     Picture(banner, "BANNER_TOP");
-    banner.events.leftUp = [] { OnPictureAdReleased(1); };
+    banner.events.leftUp = [&w] { OnPictureAdReleased(w, 1); };
 
-    p.Add("", ui::SlideInTimer(), Kind::Timer, 0, 0, 0, 0).events.tick = [] { SlideInTick(); };
-    p.Add("", ui::SlideOutTimer(), Kind::Timer, 0, 0, 0, 0).events.tick = [] { SlideOutTick(); };
-    p.Add("", ui::ProgressTimerName(), Kind::Timer, 0, 0, 0, 0).events.tick = [] {
-        ui::RunLinked(&ui::ProcessLinks::progressTick);
+    p.Add("", ui::SlideInTimer(), Kind::Timer, 0, 0, 0, 0).events.tick = [&w] { SlideInTick(w); };
+    p.Add("", ui::SlideOutTimer(), Kind::Timer, 0, 0, 0, 0).events.tick = [&w] { SlideOutTick(w); };
+    p.Add("", ui::ProgressTimerName(), Kind::Timer, 0, 0, 0, 0).events.tick = [&w] {
+        w.RunLinked(&ui::ProcessLinks::progressTick);
     };
 }
 
-void HomePage(pack::Pack& p, const Text& tab) {
+void HomePage(Window& w, const Text& tab) {
+    pack::Pack& p = w.pack;
     const Text frame = Gbk("外形框EX1");
     Panel(p.Add(tab, frame, Kind::ShapeBox, 168, 0, 856, 584, 1), kFrame, kFrameEdge);
 
@@ -63,7 +65,7 @@ void HomePage(pack::Pack& p, const Text& tab) {
     choose.text = Gbk("选择游戏目录");
     Style(choose, kText, 13, false, 1);
     Picture(choose, "BTN_FACE");
-    choose.events.click = [] { ui::RunLinked(&ui::ProcessLinks::chooseGameDirectory); };
+    choose.events.click = [&w] { w.RunLinked(&ui::ProcessLinks::chooseGameDirectory); };
     Component& heading = p.Add(dirPanel, Gbk("标签EX4"), Kind::Label, 16, 4, 96, 24);
     heading.text = Gbk("指定游戏路径");
     Style(heading, kGold, 13, true);
@@ -84,7 +86,7 @@ void HomePage(pack::Pack& p, const Text& tab) {
         Component& c = p.Add(frame, ui::AdBannerName(b.n), Kind::PictureBox, b.left, b.top, b.width, b.height);
         Picture(c, b.resource);
         const int n = b.n;
-        c.events.leftUp = [n] { OnPictureAdReleased(n); };
+        c.events.leftUp = [&w, n] { OnPictureAdReleased(w, n); };
     }
 
     const Text links = Gbk("外形框EX3");
@@ -95,9 +97,9 @@ void HomePage(pack::Pack& p, const Text& tab) {
         slot.text = Gbk("[广告位出租]");
         slot.fontName = Gbk("宋体");
         Style(slot, kAdRest, 13);
-        slot.events.mouseEnter = [n] { OnTextAdEnter(n); };
-        slot.events.mouseLeave = [n] { OnTextAdLeave(n); };
-        slot.events.leftDown = [n] { OnTextAdPressed(n); };
+        slot.events.mouseEnter = [&w, n] { OnTextAdEnter(w, n); };
+        slot.events.mouseLeave = [&w, n] { OnTextAdLeave(w, n); };
+        slot.events.leftDown = [&w, n] { OnTextAdPressed(w, n); };
     }
 
     const Text headingPanel = Gbk("外形框EX2");
@@ -108,7 +110,8 @@ void HomePage(pack::Pack& p, const Text& tab) {
 }
 
 // The skin panel: slid in over the hero grid from outside the window.
-void SkinPanel(pack::Pack& p, const Text& tab) {
+void SkinPanel(Window& w, const Text& tab) {
+    pack::Pack& p = w.pack;
     const Text panel = ui::SkinPanelName();
     Panel(p.Add(tab, panel, Kind::GroupBox, 1100, 81, 836, 493, 2), kSkinPanel, kRule);
     Component& status = p.Add(panel, ui::StatusLabelName(), Kind::Label, 40, 413, 240, 32);
@@ -120,28 +123,29 @@ void SkinPanel(pack::Pack& p, const Text& tab) {
     apply.text = Gbk("应用皮肤");
     Style(apply, kText, 14, true, 1);
     Picture(apply, "BTN_FACE");
-    apply.events.click = [] { ui::RunLinked(&ui::ProcessLinks::applySkin); };
+    apply.events.click = [&w] { w.RunLinked(&ui::ProcessLinks::applySkin); };
     Component& restore = p.Add(panel, ui::RestoreButtonName(), Kind::Button, ui::kRestoreLeft, 377, 116, 32);
     restore.text = Gbk("还原此英雄");
     Style(restore, kText, 14, true, 1);
     Picture(restore, "BTN_FACE");
     restore.visible = false;
-    restore.events.click = [] { ui::RunLinked(&ui::ProcessLinks::restoreHero); };
+    restore.events.click = [&w] { w.RunLinked(&ui::ProcessLinks::restoreHero); };
     Component& name = p.Add(panel, ui::HeroNameLabelName(), Kind::Label, 39, 20, 240, 52);
     name.text = Gbk("尚未选择英雄");
     Style(name, kGold, 18, true, 1);
     // Three columns and two rows: a hero's five skins all show at once, above
     // the apply button (from y 377).
     Component& skins = p.Add(panel, ui::SkinListName(), Kind::IconList, 37, 76, 246, 297);
-    skins.events.itemClick = [](int item) { PreviewSkin(item); };
+    skins.events.itemClick = [&w](int item) { PreviewSkin(w, item); };
     Picture(p.Add(panel, Gbk("图片框EX3"), Kind::PictureBox, 36, 0, 248, 495), "PANEL_BACKDROP");
     p.Add(panel, ui::PreviewName(), Kind::PictureBox, 36, 8, 776, 479);
     Component& slideTab = p.Add(panel, Gbk("图片框EX1"), Kind::PictureBox, 0, 192, 36, 63);
     Picture(slideTab, "SLIDE_TAB");
-    slideTab.events.click = [] { OnSkinPanelTabClick(); };
+    slideTab.events.click = [&w] { OnSkinPanelTabClick(w); };
 }
 
-void HeroPage(pack::Pack& p, const Text& tab) {
+void HeroPage(Window& w, const Text& tab) {
+    pack::Pack& p = w.pack;
     const Text bar = Gbk("英雄分类外形框");
     Panel(p.Add(tab, bar, Kind::ShapeBox, 170, 0, 846, 64, 2));
     struct Filter {
@@ -159,44 +163,45 @@ void HeroPage(pack::Pack& p, const Text& tab) {
         Style(button, kText, 13, false, 1);
         Picture(button, "FILTER");
         const int field = f.field;
-        button.events.click = [field] { OnCategoryButtonClick(field); };
+        button.events.click = [&w, field] { OnCategoryButtonClick(w, field); };
     }
     // The search box and its button beside it, between the filters (to x 558)
     // and the clear-all button (from x 720).
     Component& search = p.Add(bar, Gbk("搜索按钮"), Kind::PictureBox, 676, 19, 26, 26);
     Picture(search, "SEARCH");
-    search.events.click = [] { SearchHeroes(); };
+    search.events.click = [&w] { SearchHeroes(w); };
     Component& box = p.Add(bar, ui::SearchBoxName(), Kind::Edit, 564, 17, 108, 30);
     box.text = Gbk("搜索英雄");
     Panel(Style(box, kDim, 13), kField, kFieldEdge);
-    box.events.key = [](int code) { OnSearchBoxKey(code); };
-    box.events.focus = [](int state) { OnSearchBoxFocus(state); };
+    box.events.key = [&w](int code) { OnSearchBoxKey(w, code); };
+    box.events.focus = [&w](int state) { OnSearchBoxFocus(w, state); };
     Component& clear = p.Add(bar, ui::ClearAllButtonName(), Kind::SuperButton, 720, 16, 120, 34);
     Picture(clear, "CLEAR_ALL");
-    clear.events.click = [] { ui::RunLinked(&ui::ProcessLinks::clearAllSkins); };
+    clear.events.click = [&w] { w.RunLinked(&ui::ProcessLinks::clearAllSkins); };
     // In the strip above the button, hidden until a clear-all.
     Component& cleared = p.Add(bar, ui::ClearedLabelName(), Kind::Label, 720, 0, 120, 16);
     Style(cleared, kGold, 12, false, 1);
     cleared.visible = false;
-    p.Add("", ui::ClearedTimerName(), Kind::Timer, 0, 0, 0, 0).events.tick = [] { ui::ClearedNoticeTick(); };
+    p.Add("", ui::ClearedTimerName(), Kind::Timer, 0, 0, 0, 0).events.tick = [&w] { ui::ClearedNoticeTick(w); };
     // Gold and bold while its list is shown (the full list is the first).
     Component& all = p.Add(bar, ui::AllHeroesButtonName(), Kind::SuperButton, 9, 16, 38, 32);
     all.text = Gbk(" 全部");
     Style(all, kGold, 13, true, 1);
     Picture(all, "FILTER");
-    all.events.click = [] { BuildFullHeroList(); };
+    all.events.click = [&w] { BuildFullHeroList(w); };
 
-    SkinPanel(p, tab);
+    SkinPanel(w, tab);
 
     Component& heroes = p.Add(tab, ui::HeroListName(), Kind::IconList, 170, 70, 846, 505, 2);
     // Light, because the names under the icons are black.
     Panel(heroes, kHeroGrid, kRule);
-    heroes.events.itemClick = [](int item) { ShowHeroSkins(item); };
+    heroes.events.itemClick = [&w](int item) { ShowHeroSkins(w, item); };
 }
 
 }  // namespace
 
-void BuildMainWindowLayout(pack::Pack& p) {
+void BuildMainWindowLayout(Window& w) {
+    pack::Pack& p = w.pack;
     Component& window = p.Root();
     window.width = 1019;
     window.height = 705;
@@ -204,7 +209,7 @@ void BuildMainWindowLayout(pack::Pack& p) {
     window.top = 50;
     p.SetTitle(Gbk("蔓果英雄联盟换肤助手"));
 
-    TitleBar(p);
+    TitleBar(w);
     const Text tab = ui::TabName();
     Component& tabs = p.Add("", tab, Kind::Tab, 0, 112, 1024, 600);
     tabs.pageCaptions = {Gbk("首    页"), Gbk("英雄皮肤")};
@@ -214,20 +219,20 @@ void BuildMainWindowLayout(pack::Pack& p) {
     tabs.headerHeight = layout::kHeaderHeight;
     Style(tabs, kText, 16, true, 1);
     Picture(tabs, "TAB_ACTIVE");  // the current page's header
-    tabs.events.pageChanged = [] { OnPageChanged(); };
-    HomePage(p, tab);
-    HeroPage(p, tab);
+    tabs.events.pageChanged = [&w] { OnPageChanged(w); };
+    HomePage(w, tab);
+    HeroPage(w, tab);
     Component& marker = p.Add(tab, ui::MarkerName(), Kind::Label, 0, 1, 8, 45);
     marker.backColour = kGold;
 
     Component& logo = p.Add("", ui::LogoName(), Kind::PictureBox, 3, 2, 163, 108);
     Picture(logo, "LOGO");
-    logo.events.leftUp = [] { OnLogoReleased(); };
+    logo.events.leftUp = [&w] { OnLogoReleased(w); };
     struct Chrome {
         const char* name;
         int x;
         const char* resource;
-        void (*click)();
+        void (*click)(Window&);
     };
     static const Chrome kChrome[] = {{"菜单按钮", 942, "BTN_MENU", &OnMenuButtonClick},
                                      {"最小化按钮", 966, "BTN_MIN", &OnMinimiseButtonClick},
@@ -235,10 +240,10 @@ void BuildMainWindowLayout(pack::Pack& p) {
     for (const Chrome& c : kChrome) {
         Component& button = p.Add("", Gbk(c.name), Kind::Button, c.x, 8, 24, 24);
         Picture(button, c.resource);
-        button.events.click = c.click;
+        button.events.click = [&w, click = c.click] { click(w); };
     }
     Component& background = p.Add("", Gbk("程序底图图片框"), Kind::PictureBox, -1, -1, 1024, 744);
     Picture(background, "BACKGROUND");
-    background.events.leftDown = [] { OnBackgroundLeftDown(); };
+    background.events.leftDown = [&w] { OnBackgroundLeftDown(w); };
     p.Add("", Gbk("窗口EX1"), Kind::HostBox, 72, 32, 48, 48);
 }

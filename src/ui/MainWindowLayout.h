@@ -2,9 +2,10 @@
 // pictures, and the handlers wired to their events.
 #pragma once
 
-#include "pack/Pack.h"
+#include "ui/WindowState.h"
 
-void BuildMainWindowLayout(pack::Pack& pack);
+// Into `w.pack`; the handlers are wired to `w`.
+void BuildMainWindowLayout(ui::Window& w);
 
 namespace layout {
 // The tab's page headers form a column along its left edge.

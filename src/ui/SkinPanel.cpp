@@ -2,7 +2,6 @@
 #include "ui/SkinPanel.h"
 
 #include <algorithm>
-#include <atomic>
 
 #include "catalog/HeroDatabase.h"
 #include "platform/CodePage.h"
@@ -15,28 +14,26 @@ namespace ui {
 
 namespace {
 
-std::atomic<int> shownHeroRecord{0};
-
 constexpr int kSlideInStop = 180;
 constexpr int kSlideOutIdle = 160;
 constexpr int kSlideOutStop = 1030;
 
 // The skin a hero opens on: the one its record names as applied, when the
 // hero has it, else the first; 0 for a hero without skins.
-int OpeningSkin(int record, int skinCount) {
-    const int applied = AppliedSkinOf(record);
+int OpeningSkin(Window& w, int record, int skinCount) {
+    const int applied = AppliedSkinOf(w, record);
     if (applied >= 1 && applied <= skinCount) return applied;
     return skinCount >= 1 ? 1 : 0;
 }
 
 }  // namespace
 
-int SelectedHeroRecord() {
-    return shownHeroRecord.load();
+int SelectedHeroRecord(const Window& w) {
+    return w.shownHeroRecord.load();
 }
 
-int AppliedSkinOf(int record) {
-    HeroDatabase& database = TheHeroDatabase();
+int AppliedSkinOf(Window& w, int record) {
+    HeroDatabase& database = w.heroes;
     if (record < 1 || !database.IsOpen()) return 0;
     return database.Use([record](HeroCursor& c) {
         return c.GoTo(record) && c.CurrentRecordNumber() == record ? c.ReadInteger(HeroRecord::appliedSkin) : 0;
@@ -45,75 +42,75 @@ int AppliedSkinOf(int record) {
 
 }  // namespace ui
 
-void ShowHeroSkins(int item) {
+void ShowHeroSkins(Window& w, int item) {
     const Text heroes = ui::HeroListName();
-    const int record = static_cast<int>(TextToInteger(mainWindow.ListGetItemText(heroes, item, 3)));
-    HeroDatabase& database = TheHeroDatabase();
+    const int record = static_cast<int>(TextToInteger(w.pack.ListGetItemText(heroes, item, 3)));
+    HeroDatabase& database = w.heroes;
     // The no-catalogue item (and any item without a record) opens nothing.
     if (record < 1 || !database.IsOpen()) return;
 
-    mainWindow.ListSelectItem(heroes, item);
+    w.pack.ListSelectItem(heroes, item);
     // A slide-out still running would undo the slide-in step by step.
-    mainWindow.SetTimerPeriod(ui::SlideOutTimer(), 0);
-    mainWindow.SetTimerPeriod(ui::SlideInTimer(), ui::kSlidePeriodMs);
+    w.pack.SetTimerPeriod(ui::SlideOutTimer(), 0);
+    w.pack.SetTimerPeriod(ui::SlideInTimer(), ui::kSlidePeriodMs);
 
     const HeroSkins hero = database.ShowHeroSkins(record);
-    const int skin = ui::OpeningSkin(record, hero.skinCount);
+    const int skin = ui::OpeningSkin(w, record, hero.skinCount);
     // The preview and the highlighted item are the skin the apply button
     // applies: never a number chosen on another hero.
     const Text preview = skin >= 1 ? database.PreviewSkin(record, skin) : hero.firstPreview;
-    mainWindow.SetPicture(ui::PreviewName(), ui::ReadGamePicture(ui::LinkedGameDirectory(), preview));
-    selectedHeroItem = item;
-    selectedSkin = skin;
-    ui::shownHeroRecord = record;
+    w.pack.SetPicture(ui::PreviewName(), ui::ReadGamePicture(w.LinkedGameDirectory(), preview));
+    w.selectedHeroItem = item;
+    w.selectedSkin = skin;
+    w.shownHeroRecord = record;
 
     const Text skins = ui::SkinListName();
-    skinImages->Clear();
-    mainWindow.ListClear(skins);
-    mainWindow.ListAddElement(skins, ui::PictureElement(3, 3, 70, 120));
-    mainWindow.ListAddElement(skins, ui::PictureElement(33, 3, 40, 20, 0));  // applied badge
-    mainWindow.SetText(ui::HeroNameLabelName(), hero.name);
+    w.skinImages.Clear();
+    w.pack.ListClear(skins);
+    w.pack.ListAddElement(skins, ui::PictureElement(3, 3, 70, 120));
+    w.pack.ListAddElement(skins, ui::PictureElement(33, 3, 40, 20, 0));  // applied badge
+    w.pack.SetText(ui::HeroNameLabelName(), hero.name);
     for (const Text& path : hero.thumbnails) {
-        const int k = mainWindow.ListAddItem(skins);
-        const int picture = skinImages->AddImage(ui::ReadGamePicture(ui::LinkedGameDirectory(), path));
-        mainWindow.ListSetItemImage(skins, k, 1, skinImages->GetImage(picture));
+        const int k = w.pack.ListAddItem(skins);
+        const int picture = w.skinImages.AddImage(ui::ReadGamePicture(w.LinkedGameDirectory(), path));
+        w.pack.ListSetItemImage(skins, k, 1, w.skinImages.GetImage(picture));
     }
-    if (skin >= 1) mainWindow.ListSelectItem(skins, skin);
-    ui::ShowAppliedSkinBadge();
-    ui::ShowApplyOf(record);
+    if (skin >= 1) w.pack.ListSelectItem(skins, skin);
+    ui::ShowAppliedSkinBadge(w);
+    ui::ShowApplyOf(w, record);
 }
 
-void PreviewSkin(int item) {
-    const int record = ui::SelectedHeroRecord();
-    mainWindow.ListSelectItem(ui::SkinListName(), item);
+void PreviewSkin(Window& w, int item) {
+    const int record = ui::SelectedHeroRecord(w);
+    w.pack.ListSelectItem(ui::SkinListName(), item);
     if (record >= 1)
-        mainWindow.SetPicture(ui::PreviewName(), ui::ReadGamePicture(ui::LinkedGameDirectory(),
-                                                                     TheHeroDatabase().PreviewSkin(record, item)));
-    selectedSkin = item;
+        w.pack.SetPicture(ui::PreviewName(), ui::ReadGamePicture(w.LinkedGameDirectory(),
+                                                                     w.heroes.PreviewSkin(record, item)));
+    w.selectedSkin = item;
 }
 
 // Never past the in position: a hero click while the panel is in must not
 // push it to a left from which the slide-out cannot start.
-void SlideInTick() {
+void SlideInTick(Window& w) {
     const Text panel = ui::SkinPanelName();
-    const int left = std::max(mainWindow.Left(panel) - ui::kSlideStep, ui::kPanelIn);
-    mainWindow.SetLeft(panel, left);
-    if (left <= ui::kSlideInStop) mainWindow.SetTimerPeriod(ui::SlideInTimer(), 0);
+    const int left = std::max(w.pack.Left(panel) - ui::kSlideStep, ui::kPanelIn);
+    w.pack.SetLeft(panel, left);
+    if (left <= ui::kSlideInStop) w.pack.SetTimerPeriod(ui::SlideInTimer(), 0);
 }
 
-void SlideOutTick() {
+void SlideOutTick(Window& w) {
     const Text panel = ui::SkinPanelName();
-    const int left = mainWindow.Left(panel);
+    const int left = w.pack.Left(panel);
     if (left <= ui::kSlideOutIdle) return;
     if (left <= ui::kSlideOutStop) {
-        mainWindow.SetLeft(panel, left + ui::kSlideStep);
+        w.pack.SetLeft(panel, left + ui::kSlideStep);
         return;
     }
-    mainWindow.SetTimerPeriod(ui::SlideOutTimer(), 0);
-    mainWindow.SetFocus(ui::HeroListName());
+    w.pack.SetTimerPeriod(ui::SlideOutTimer(), 0);
+    w.pack.SetFocus(ui::HeroListName());
 }
 
-void OnSkinPanelTabClick() {
-    mainWindow.SetTimerPeriod(ui::SlideInTimer(), 0);
-    mainWindow.SetTimerPeriod(ui::SlideOutTimer(), ui::kSlidePeriodMs);
+void OnSkinPanelTabClick(Window& w) {
+    w.pack.SetTimerPeriod(ui::SlideInTimer(), 0);
+    w.pack.SetTimerPeriod(ui::SlideOutTimer(), ui::kSlidePeriodMs);
 }

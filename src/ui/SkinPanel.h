@@ -10,6 +10,8 @@
 
 namespace ui {
 
+class Window;
+
 // Lefts of the panel: at start (outside the window) and fully in.
 constexpr int kPanelStart = 1100;
 constexpr int kPanelIn = 172;
@@ -21,10 +23,10 @@ constexpr int kSlidePeriodMs = 15;
 // The record of the hero shown in the panel, taken when the hero was clicked;
 // 0 before any hero. The grid may be rebuilt under an open panel (a search,
 // " 全部"), so the item number selectedHeroItem may by then name another hero.
-int SelectedHeroRecord();
+int SelectedHeroRecord(const Window& w);
 
 // The applied mark (field 24) of the hero `record`: the skin the list holds
 // for it, 0 for none (and without a catalogue).
-int AppliedSkinOf(int record);
+int AppliedSkinOf(Window& w, int record);
 
 }  // namespace ui

@@ -1,33 +1,25 @@
-// The main window's own state: its components, the pictures it shows, its
-// menu, what the user selected in it, and the addresses behind its
-// advertisements. Changed on the window thread; the pictures and the numbers
-// may be read from any thread.
+// The main window's state, one object: its components, the pictures it shows,
+// its menu, what the user selected in it, the addresses behind its
+// advertisements, what the panel shows of the latest apply, the diagnostics
+// window with its checks, and the window's links to the process. The program
+// makes one and hands it to every handler; tests make their own.
+//
+// Changed on the window thread; the pictures, the numbers, the badge and the
+// links may be read from any thread.
 #pragma once
 
 #include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 
 #include "base/SharedText.h"
+#include "catalog/HeroDatabase.h"
 #include "pack/Pack.h"
 #include "platform/Settings.h"
-
-// The main window's components; the renderer shows them.
-extern pack::Pack& mainWindow;
-
-extern pack::ImageGroup* heroIconImages;
-extern pack::ImageGroup* badgeImages;
-extern pack::ImageGroup* skinImages;
-extern pack::Menu* mainMenu;
-extern std::atomic<std::int32_t> selectedHeroItem;
-extern std::atomic<std::int32_t> selectedSkin;
-extern std::array<SharedText, 8>& adSlotUrl;     // [0] is slot 1
-extern std::array<SharedText, 4>& pictureAdUrl;  // [0] is banner 1
-
-// The picture of the applied badge; replaced by every full hero list.
-pack::PictureRef BadgeImage();
-void SetBadgeImage(pack::PictureRef picture);
+#include "ui/Diagnostics.h"
+#include "ui/DiagnosticsWindow.h"
 
 namespace ui {
 
@@ -49,18 +41,73 @@ struct ProcessLinks {
     std::function<void()> clearAllSkins;          // 清除所有皮肤
     std::function<void()> progressTick;           // 时钟1
 };
-void LinkProcess(ProcessLinks links);
-Settings LinkedSettings();
-Text LinkedGameDirectory();
-Text LinkedOfficialSite();
-Text LinkedMakerHost();
-void OpenAddress(const Text& address);
-// Runs the handler `link` of the process; nothing when it is empty.
-void RunLinked(std::function<void()> ProcessLinks::*link);
 
-// Creates the window's objects; later calls keep them.
-void CreateWindowState();
-// Empties them at shutdown: the window is gone, its pictures and texts freed.
-void ReleaseWindowState();
+// What the panel shows of the latest apply or restore; the window thread's
+// alone.
+struct ApplyLine {
+    int record = 0;  // its hero; 0 before any apply
+    Text status;
+    int position = 0;
+    bool cancelOffered = false;  // its download runs: 按钮EX1 cancels it
+    bool running = false;        // from the apply button's click to the apply's end
+};
+
+class Window {
+public:
+    // The lists are built from `heroes`, which outlives the window.
+    explicit Window(HeroDatabase& heroes);
+    ~Window();  // Release()
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    HeroDatabase& heroes;
+    pack::Pack pack;  // the components; the renderer shows them
+    pack::ImageGroup heroIconImages;
+    pack::ImageGroup badgeImages;
+    pack::ImageGroup skinImages;
+    pack::Menu menu;
+    std::atomic<std::int32_t> selectedHeroItem{0};
+    std::atomic<std::int32_t> selectedSkin{0};
+    // The record of the hero the skin panel shows (see SelectedHeroRecord).
+    std::atomic<int> shownHeroRecord{0};
+    std::array<SharedText, 8> adSlotUrl;     // [0] is slot 1
+    std::array<SharedText, 4> pictureAdUrl;  // [0] is banner 1
+    ApplyLine applyLine;
+    DiagnosticsChecks diagnosticsChecks;
+    DiagnosticsWindow diagnosticsWindow{pack};
+
+    // The picture of the applied badge; replaced by every full hero list.
+    pack::PictureRef BadgeImage() const;
+    void SetBadgeImage(pack::PictureRef picture);
+
+    // The process's links; empty ones before Link and after Link({}).
+    void Link(ProcessLinks links);
+    Settings LinkedSettings() const;
+    Text LinkedGameDirectory() const;
+    Text LinkedOfficialSite() const;
+    Text LinkedMakerHost() const;
+    void OpenAddress(const Text& address) const;
+    // Runs the handler `link` of the process; nothing when it is empty.
+    void RunLinked(std::function<void()> ProcessLinks::*link) const;
+
+    // The shutdown: the diagnostics' checks joined, the renderer detached
+    // (later pack calls of workers change only the model), the pictures and
+    // texts freed. Later calls do nothing more.
+    void Release();
+
+private:
+    // A copy of one link: it is called outside the lock.
+    template <typename Link>
+    Link Linked(Link ProcessLinks::*link) const {
+        std::lock_guard<std::mutex> lock(linksMutex_);
+        return links_.*link;
+    }
+    Text Ask(std::function<Text()> ProcessLinks::*link) const;
+
+    mutable std::mutex linksMutex_;
+    ProcessLinks links_;
+    mutable std::mutex badgeMutex_;
+    pack::PictureRef badge_;
+};
 
 }  // namespace ui

@@ -59,14 +59,14 @@ Bytes ReadFile(const Text& path) {
 
 // The hero page: the full list built, then every picture of its items decoded
 // (icons and applied badges). The number of pictures decoded.
-int BuildAndDecodeList() {
-    BuildFullHeroList();
+int BuildAndDecodeList(ui::Window& w) {
+    BuildFullHeroList(w);
     const Text list = ui::HeroListName();
     int decoded = 0;
-    const int items = mainWindow.ListItemCount(list);
+    const int items = w.pack.ListItemCount(list);
     for (int item = 1; item <= items; ++item)
         for (int element : {2, 4}) {
-            const pack::PictureRef picture = mainWindow.ListGetItemImage(list, item, element);
+            const pack::PictureRef picture = w.pack.ListGetItemImage(list, item, element);
             if (picture && Decode(picture->encoded)) ++decoded;
         }
     return decoded;
@@ -98,20 +98,21 @@ int Run(const std::vector<Text>& args) {
     }
     const int rounds = args.size() > 2 ? std::max(1, std::atoi(args[2].c_str())) : 30;
     Program process{LoadSettings()};
-    BuildMainWindowLayout(mainWindow);
-    pack::HeadlessHost host(mainWindow);
+    ui::Window& w = process.window();
+    BuildMainWindowLayout(w);
+    pack::HeadlessHost host(w.pack);
     process.gameDirectory.Set(args[0]);
-    if (!TheHeroDatabase().Open(args[1], process.settings().cataloguePassword)) {
+    if (!w.heroes.Open(args[1], process.settings().cataloguePassword)) {
         std::fprintf(stderr, "bench_herolist: the catalogue did not open: %s\n",
-                     DescribeCatalogueError(TheHeroDatabase().LastError()));
+                     DescribeCatalogueError(w.heroes.LastError()));
         return 1;
     }
     std::vector<Text> paths;
-    for (const HeroListEntry& hero : TheHeroDatabase().BuildFullHeroList())
+    for (const HeroListEntry& hero : w.heroes.BuildFullHeroList())
         paths.push_back(args[0] + ui::HeroIconPath(hero.iconKey));
 
     int listPictures = 0, barePictures = 0;
-    Milliseconds(BuildAndDecodeList, listPictures);  // warm the file cache and GDI+
+    Milliseconds([&w] { return BuildAndDecodeList(w); }, listPictures);  // warm the file cache and GDI+
     Milliseconds([&paths] { return ReadAndDecode(paths); }, barePictures);
     if (barePictures != HeroRecordCount) {
         std::fprintf(stderr, "bench_herolist: %d of %d icons decoded; the game folder lacks icons\n", barePictures,
@@ -120,7 +121,7 @@ int Run(const std::vector<Text>& args) {
     }
     std::vector<double> list, bare;
     for (int r = 0; r < rounds; ++r) {  // interleaved, so both sides see the same machine load
-        list.push_back(Milliseconds(BuildAndDecodeList, listPictures));
+        list.push_back(Milliseconds([&w] { return BuildAndDecodeList(w); }, listPictures));
         bare.push_back(Milliseconds([&paths] { return ReadAndDecode(paths); }, barePictures));
     }
     const double listMs = Median(list), bareMs = Median(bare);
@@ -128,7 +129,6 @@ int Run(const std::vector<Text>& args) {
     std::printf("%-44s %7.2f ms %10d %9d\n", "HeroList/FullListBuild_129_icons_GDI+", listMs, rounds, listPictures);
     std::printf("%-44s %7.2f ms %10d %9d\n", "HeroList/BareReadDecode_129_icons_GDI+", bareMs, rounds, barePictures);
     std::printf("HeroList/ratio list build / bare decoding: %.2f (goal <= 1.30)\n", listMs / bareMs);
-    TheHeroDatabase().Close();
     return 0;
 }
 

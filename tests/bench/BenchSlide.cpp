@@ -105,15 +105,15 @@ struct Round {
 
 // A hero click (the program's handler) and the slide-in it starts; every
 // tick's work is timed from the tick's arrival to the next tick or the end.
-Round Slide(int hero) {
+Round Slide(ui::Window& w, int hero) {
     Round round;
     const auto start = Clock::now();
-    ShowHeroSkins(hero);
+    ShowHeroSkins(w, hero);
     const Text timer = ui::SlideInTimer();
     auto frameStart = start;
     bool inFrame = false, clickDone = false;
     MSG message;
-    while (mainWindow.TimerPeriod(timer) > 0 || inFrame) {
+    while (w.pack.TimerPeriod(timer) > 0 || inFrame) {
         if (!PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
             // Idle: the frame's work is done.
             const auto now = Clock::now();
@@ -124,7 +124,7 @@ Round Slide(int hero) {
                 round.frames.push_back(Ms(frameStart, now));
                 inFrame = false;
             }
-            if (mainWindow.TimerPeriod(timer) == 0) break;
+            if (w.pack.TimerPeriod(timer) == 0) break;
             MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
             continue;
         }
@@ -156,49 +156,50 @@ int Run(const std::vector<Text>& args) {
     const int rounds = args.size() > 2 ? std::max(1, std::atoi(args[2].c_str())) : 5;
     BePerMonitorAware();
     Program process{LoadSettings()};
-    BuildMainWindowLayout(mainWindow);
+    ui::Window& w = process.window();
+    BuildMainWindowLayout(w);
     process.gameDirectory.Set(args[0]);
     {
-        pack::HeadlessHost host(mainWindow);
-        if (!TheHeroDatabase().Open(args[1], process.settings().cataloguePassword)) {
+        pack::HeadlessHost host(w.pack);
+        if (!w.heroes.Open(args[1], process.settings().cataloguePassword)) {
             std::fprintf(stderr, "bench_slide: the catalogue did not open\n");
             return 1;
         }
-        BuildFullHeroList();
+        BuildFullHeroList(w);
         host.ChoosePage(ui::TabName(), 2);
-        ShowHeroSkins(1);
-        PreviewSkin(2);
-        mainWindow.SetTimerPeriod(ui::SlideInTimer(), 0);
+        ShowHeroSkins(w, 1);
+        PreviewSkin(w, 2);
+        w.pack.SetTimerPeriod(ui::SlideInTimer(), 0);
     }
 
-    pack::win32::HostWindow window(mainWindow);
-    if (!window.Create(GetModuleHandleW(nullptr), nullptr)) {
+    pack::win32::HostWindow hostWindow(w.pack);
+    if (!hostWindow.Create(GetModuleHandleW(nullptr), nullptr)) {
         std::fprintf(stderr, "bench_slide: no window\n");
         return 1;
     }
-    HWND handle = window.handle();
+    HWND handle = hostWindow.handle();
     Drain();
     RECT shown;
     GetWindowRect(handle, &shown);
     RECT client;
     GetClientRect(handle, &client);
     std::printf("window %ldx%ld, content scale %.3f\n", shown.right - shown.left, shown.bottom - shown.top,
-                static_cast<double>(client.right) / mainWindow.Root().width);
+                static_cast<double>(client.right) / w.pack.Root().width);
 
     constexpr int kSteps = (ui::kPanelStart - ui::kPanelIn + ui::kSlideStep - 1) / ui::kSlideStep;
     std::vector<double> frames, clicks, lengths, slides, timerOnly;
     for (int r = 0; r < rounds; ++r) {
         timerOnly.push_back(TimerOnlyMs(handle, kSteps));
-        mainWindow.SetLeft(ui::SkinPanelName(), ui::kPanelStart);
+        w.pack.SetLeft(ui::SkinPanelName(), ui::kPanelStart);
         Drain();
-        const Round round = Slide(1 + r % 4);
+        const Round round = Slide(w, 1 + r % 4);
         frames.insert(frames.end(), round.frames.begin(), round.frames.end());
         clicks.push_back(round.clickMs);
         lengths.push_back(round.lengthMs);
         slides.push_back(round.slideMs);
         if (r == 0)
             std::printf("slide-in: %zu steps from %d to %d\n", round.frames.size(), ui::kPanelStart,
-                        mainWindow.Left(ui::SkinPanelName()));
+                        w.pack.Left(ui::SkinPanelName()));
     }
     std::vector<double> sorted = frames;
     std::sort(sorted.begin(), sorted.end());
@@ -219,7 +220,6 @@ int Run(const std::vector<Text>& args) {
     for (std::size_t i = 0; i < frames.size() && i < static_cast<std::size_t>(kSteps); ++i)
         std::printf(" %.0f", frames[i]);
     std::printf(" ...\n");
-    TheHeroDatabase().Close();
     return 0;
 }
 

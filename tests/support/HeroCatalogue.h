@@ -84,9 +84,9 @@ inline Bytes BuildHeroCatalogue(const HeroCatalogueDescription& description, con
     return BuildCatalogue(d, password);
 }
 
-// The applied mark (field 24) of hero `record` in the open catalogue.
-inline int AppliedSkin(int record) {
-    return TheHeroDatabase().Use([record](HeroCursor& c) {
+// The applied mark (field 24) of hero `record` in `database`.
+inline int AppliedSkin(HeroDatabase& database, int record) {
+    return database.Use([record](HeroCursor& c) {
         c.GoTo(record);
         return c.ReadInteger(HeroRecord::appliedSkin);
     });

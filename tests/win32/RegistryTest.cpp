@@ -76,33 +76,31 @@ TEST(Win32Registry, RootNamesAsTheSystemSeesThem) {
 
 TEST(Win32Registry, DiscoveryReadsTheGamesKey) {
     Program process{Settings()};
-    mainWindow.Clear();
-    BuildMainWindowLayout(mainWindow);
+    BuildMainWindowLayout(process.window());
     const wchar_t game[] = L"SOFTWARE\\Tencent\\LOL";
     SetText(game, L"InstallPath", L"C:\\\u82f1\u96c4\u8054\u76df");  // C:\英雄联盟
     process.DiscoverGameDirectory();
     EXPECT_EQ(process.gameDirectory.Get(), Gbk("C:\\英雄联盟"));
-    EXPECT_EQ(mainWindow.GetText(Gbk("编辑框EX1")), Gbk("C:\\英雄联盟"));
+    EXPECT_EQ(process.window().pack.GetText(Gbk("编辑框EX1")), Gbk("C:\\英雄联盟"));
 
     SetValue(game, L"InstallPath", REG_SZ, nullptr, 0, KEY_WOW64_32KEY);
     process.DiscoverGameDirectory();
     EXPECT_EQ(process.gameDirectory.Get(), "");
-    EXPECT_EQ(mainWindow.GetText(Gbk("编辑框EX1")), "");
+    EXPECT_EQ(process.window().pack.GetText(Gbk("编辑框EX1")), "");
 }
 
 // A folder code page 936 cannot name (Hangul, an emoji, a letter Windows
 // would only "best fit") is no folder: the log says why.
 TEST(Win32Registry, DiscoveryTakesAFolderWithoutACodePage936FormAsNone) {
     Program process{Settings()};
-    mainWindow.Clear();
-    BuildMainWindowLayout(mainWindow);
+    BuildMainWindowLayout(process.window());
     const wchar_t game[] = L"SOFTWARE\\Tencent\\LOL";
     for (const wchar_t* path : {L"C:\\\xAC8C\xC784", L"C:\\\xD83C\xDFAE", L"C:\\Na\x00EFve"}) {
         SetText(game, L"InstallPath", path);
         process.gameDirectory.Set("D:\\Before");
         process.DiscoverGameDirectory();
         EXPECT_EQ(process.gameDirectory.Get(), "");
-        EXPECT_EQ(mainWindow.GetText(Gbk("编辑框EX1")), "");
+        EXPECT_EQ(process.window().pack.GetText(Gbk("编辑框EX1")), "");
         const std::vector<Text> lines = RecentLogLines(1);
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_NE(lines[0].find("game folder in the registry refused: C:\\"), Text::npos) << lines[0];

@@ -26,6 +26,9 @@ struct Times {
     double paintMs = -1, clickMs = -1, completeMs = -1;  // -1: never came
     bool clickedWhileWaiting = false;                    // the catalogue step had not ended yet
     CatalogueOutcome outcome = CatalogueOutcome::Pending;
+    // 广告位1 once the window is gone: its text and colour.
+    Text firstSlot;
+    std::uint32_t firstSlotColour = 0;
 };
 
 namespace detail {
@@ -61,10 +64,7 @@ inline Times Run(const ProgramPlace& place, const HttpTimeouts& timeouts, int li
     settings.requestTimeoutMs = timeouts.requestMs;
     settings.requestDeadlineMs = timeouts.deadlineMs;
     Program process{settings};
-    TheHeroDatabase().Close();
-    mainMenu->Clear();
-    mainWindow.Clear();
-    BuildMainWindowLayout(mainWindow);
+    BuildMainWindowLayout(process.window());
     std::atomic<int> presses{0};
     Services services = process.services();
     services.openAddress = [&presses](const Text&) {
@@ -77,7 +77,7 @@ inline Times Run(const ProgramPlace& place, const HttpTimeouts& timeouts, int li
 
     Start() = Clock::now();
     {
-        pack::win32::HostWindow window(mainWindow);
+        pack::win32::HostWindow window(process.window().pack);
         if (window.Create(GetModuleHandleW(nullptr), [&] { process.startUp()->Start(place); })) {
             HWND handle = window.handle();
             // Inside 广告位1: at 8, 8 in 外形框EX3 (8, 37) in 外形框EX1 (168, 0) on the tab (0, 112).
@@ -116,6 +116,8 @@ inline Times Run(const ProgramPlace& place, const HttpTimeouts& timeouts, int li
     }
     if (hook) UnhookWindowsHookEx(hook);
     process.Shutdown();  // its start-up counts into this frame
+    times.firstSlot = process.window().pack.GetText(ui::AdSlotName(1));
+    times.firstSlotColour = process.window().pack.TextColour(ui::AdSlotName(1));
     return times;
 }
 

@@ -33,9 +33,8 @@ TEST(StartUpWindow, PaintsAndAnswersWhileTheMakersServerHangs) {
     EXPECT_GE(times.clickMs, 0);
     EXPECT_TRUE(times.clickedWhileWaiting);
     EXPECT_EQ(times.outcome, CatalogueOutcome::Opened);
-    EXPECT_EQ(mainWindow.GetText(ui::AdSlotName(1)), Gbk("s链接1"));
-    EXPECT_EQ(mainWindow.TextColour(ui::AdSlotName(1)), ui::kAdRestColour);  // the press was handled
-    TheHeroDatabase().Close();
+    EXPECT_EQ(times.firstSlot, Gbk("s链接1"));
+    EXPECT_EQ(times.firstSlotColour, ui::kAdRestColour);  // the press was handled
     Gdiplus::GdiplusShutdown(gdiplus);
 }
 

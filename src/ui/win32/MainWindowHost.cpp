@@ -6,8 +6,8 @@
 
 namespace ui {
 
-bool RunMainWindow(HINSTANCE instance, const Text& dumpPath, const std::function<void(HWND)>& onCreated) {
-    pack::win32::HostWindow window(mainWindow);
+bool RunMainWindow(Window& w, HINSTANCE instance, const Text& dumpPath, const std::function<void(HWND)>& onCreated) {
+    pack::win32::HostWindow window(w.pack);
     if (!dumpPath.empty()) window.SetDumpPath(dumpPath);
     if (!window.Create(instance, [&window, &onCreated] { onCreated(window.handle()); })) return false;
     window.RunMessageLoop();

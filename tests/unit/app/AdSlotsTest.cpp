@@ -20,21 +20,21 @@ const Bytes kPng = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 
 
 struct AdSlotsTest : StartUpTest {
     Bytes Banner(int n) {
-        const pack::PictureRef picture = mainWindow.GetPicture(ui::AdBannerName(n));
+        const pack::PictureRef picture = window().pack.GetPicture(ui::AdBannerName(n));
         return picture ? picture->encoded : Bytes();
     }
     void Open(const std::vector<Text>& block) {
         PutCatalogue(AdCatalogue(block));
-        ASSERT_TRUE(TheHeroDatabase().Open(program.File("sj.edb"), "205179"));
+        ASSERT_TRUE(window().heroes.Open(program.File("sj.edb"), "205179"));
     }
     // The open catalogue's block shown by the window thread, then its
     // pictures one task each, as the refresh hands them on.
     bool Load() {
         AdBlock block;
-        if (!ReadAdBlock(TheHeroDatabase(), block) || !ui::ShowAdBlock(block) || host->RunPosted() != 1) return false;
+        if (!ReadAdBlock(window().heroes, block) || !ui::ShowAdBlock(window(), block) || host->RunPosted() != 1) return false;
         int shown = 0;
-        const bool fetched = FetchAdPictures(block, HttpTimeouts(), nullptr, [&shown](int banner, const Bytes& picture) {
-            shown += ui::ShowAdPicture(banner, picture) ? 1 : 0;
+        const bool fetched = FetchAdPictures(block, HttpTimeouts(), nullptr, [this, &shown](int banner, const Bytes& picture) {
+            shown += ui::ShowAdPicture(window(), banner, picture) ? 1 : 0;
         });
         return fetched && shown == 4 && host->RunPosted() == 4;
     }
@@ -50,16 +50,16 @@ TEST_F(AdSlotsTest, TheBlockFillsLinksAndBanners) {
     server.Route("/b4.png", {{"bodyHex", Hex(remotetest::AsString(kPng))}});
     Open(AdFields("a",
                   {server.Url("/b1.png"), server.Url("/b2.png"), "http://127.0.0.1:0/b3.png", server.Url("/b4.png")}));
-    mainWindow.SetPicture(ui::AdBannerName(3), kPng);  // as the layout's own banner
+    window().pack.SetPicture(ui::AdBannerName(3), kPng);  // as the layout's own banner
 
     ASSERT_TRUE(Load());
     for (int n = 1; n <= 8; ++n) {
         SCOPED_TRACE(n);
         EXPECT_EQ(Slot(n), Gbk("a链接") + std::to_string(n));
-        EXPECT_EQ(adSlotUrl[static_cast<std::size_t>(n - 1)].Get(), "http://ad.example/a/" + std::to_string(n));
+        EXPECT_EQ(window().adSlotUrl[static_cast<std::size_t>(n - 1)].Get(), "http://ad.example/a/" + std::to_string(n));
     }
     for (int n = 1; n <= 4; ++n)
-        EXPECT_EQ(pictureAdUrl[static_cast<std::size_t>(n - 1)].Get(), "http://banner.example/a/" + std::to_string(n));
+        EXPECT_EQ(window().pictureAdUrl[static_cast<std::size_t>(n - 1)].Get(), "http://banner.example/a/" + std::to_string(n));
     EXPECT_EQ(Banner(1), kPng);
     EXPECT_EQ(Banner(2), second);
     EXPECT_TRUE(Banner(3).empty());  // no picture, and not the layout's either
@@ -78,35 +78,35 @@ TEST_F(AdSlotsTest, TheBlockFillsLinksAndBanners) {
 TEST_F(AdSlotsTest, TheBlockArrivesAsPostedTasks) {
     Open(AdFields("p"));
     AdBlock block;
-    ASSERT_TRUE(ReadAdBlock(TheHeroDatabase(), block));
-    std::thread([&block] { EXPECT_TRUE(ui::ShowAdBlock(block)); }).join();
+    ASSERT_TRUE(ReadAdBlock(window().heroes, block));
+    std::thread([this, &block] { EXPECT_TRUE(ui::ShowAdBlock(window(), block)); }).join();
     EXPECT_EQ(Slot(1), Gbk("[广告位出租]"));
-    EXPECT_EQ(adSlotUrl[0].Get(), "");
+    EXPECT_EQ(window().adSlotUrl[0].Get(), "");
     EXPECT_TRUE(Banner(2).empty());
     EXPECT_EQ(host->RunPosted(), 1);
     EXPECT_EQ(Slot(1), Gbk("p链接1"));
     EXPECT_EQ(Slot(8), Gbk("p链接8"));
-    EXPECT_EQ(adSlotUrl[7].Get(), "http://ad.example/p/8");
-    EXPECT_EQ(pictureAdUrl[3].Get(), "http://banner.example/p/4");
+    EXPECT_EQ(window().adSlotUrl[7].Get(), "http://ad.example/p/8");
+    EXPECT_EQ(window().pictureAdUrl[3].Get(), "http://banner.example/p/4");
     EXPECT_TRUE(Banner(2).empty());
-    std::thread([] { EXPECT_TRUE(ui::ShowAdPicture(2, kPng)); }).join();
+    std::thread([this] { EXPECT_TRUE(ui::ShowAdPicture(window(), 2, kPng)); }).join();
     EXPECT_TRUE(Banner(2).empty());
     EXPECT_EQ(host->RunPosted(), 1);
     EXPECT_EQ(Banner(2), kPng);
 
     // Without a window nothing takes it.
     host.reset();
-    EXPECT_FALSE(ui::ShowAdBlock(block));
+    EXPECT_FALSE(ui::ShowAdBlock(window(), block));
 }
 
 TEST_F(AdSlotsTest, AClosedCatalogueOrAStopGivesNoBlock) {
     if (!server.Ready()) GTEST_SKIP() << "no loopback server";
     AdBlock block;
-    EXPECT_FALSE(ReadAdBlock(TheHeroDatabase(), block));  // closed
+    EXPECT_FALSE(ReadAdBlock(window().heroes, block));  // closed
 
     server.Route("/b.png", {{"bodyHex", Hex(remotetest::AsString(kPng))}});
     Open(AdFields("s", {server.Url("/b.png"), server.Url("/b.png"), server.Url("/b.png")}));
-    ASSERT_TRUE(ReadAdBlock(TheHeroDatabase(), block));
+    ASSERT_TRUE(ReadAdBlock(window().heroes, block));
     int asked = 0;
     // Stopping after the first picture: no further request is made.
     EXPECT_FALSE(FetchAdPictures(block, HttpTimeouts(), [&asked] { return ++asked > 1; }));
@@ -129,39 +129,39 @@ TEST_F(AdSlotsTest, LinksTurnBlueUnderThePointerAndRedWhenLeftOrPressed) {
     ASSERT_TRUE(Load());
     const Text one = ui::AdSlotName(1), three = ui::AdSlotName(3), four = ui::AdSlotName(4);
 
-    mainWindow.RaiseMouseEnter(one);
-    EXPECT_EQ(mainWindow.TextColour(one), 0xff0000u);
+    window().pack.RaiseMouseEnter(one);
+    EXPECT_EQ(window().pack.TextColour(one), 0xff0000u);
     host->Click(one);
-    EXPECT_EQ(mainWindow.TextColour(one), 255u);
+    EXPECT_EQ(window().pack.TextColour(one), 255u);
     EXPECT_EQ(opened, std::vector<Text>{""});  // the empty target, handed on unchanged
 
     // From link 3 straight onto link 4.
-    mainWindow.RaiseMouseEnter(three);
-    mainWindow.RaiseMouseLeave(three);
-    mainWindow.RaiseMouseEnter(four);
-    EXPECT_EQ(mainWindow.TextColour(three), 255u);
-    EXPECT_EQ(mainWindow.TextColour(four), 0xff0000u);
+    window().pack.RaiseMouseEnter(three);
+    window().pack.RaiseMouseLeave(three);
+    window().pack.RaiseMouseEnter(four);
+    EXPECT_EQ(window().pack.TextColour(three), 255u);
+    EXPECT_EQ(window().pack.TextColour(four), 0xff0000u);
     // A link opens when the button goes down, before it comes up.
-    mainWindow.RaiseLeftDown(four);
-    EXPECT_EQ(mainWindow.TextColour(four), 255u);
+    window().pack.RaiseLeftDown(four);
+    EXPECT_EQ(window().pack.TextColour(four), 255u);
     EXPECT_EQ(opened.back(), "http://ad.example/c/4");
     EXPECT_EQ(opened.size(), 2u);
 }
 
 TEST_F(AdSlotsTest, BannersAndLogoOpenTheirPagesWhenReleased) {
     // Before the block has loaded every banner target is empty.
-    mainWindow.RaiseLeftUp(ui::AdBannerName(2));
+    window().pack.RaiseLeftUp(ui::AdBannerName(2));
     EXPECT_EQ(opened, std::vector<Text>{""});
-    mainWindow.RaiseLeftUp(ui::LogoName());  // no maker's host: no page to open
+    window().pack.RaiseLeftUp(ui::LogoName());  // no maker's host: no page to open
     EXPECT_EQ(opened.size(), 1u);
 
     Open(AdFields("d"));
     ASSERT_TRUE(Load());
-    mainWindow.RaiseLeftDown(ui::AdBannerName(1));
+    window().pack.RaiseLeftDown(ui::AdBannerName(1));
     EXPECT_EQ(opened.size(), 1u);  // not on the press
-    for (int n = 1; n <= 4; ++n) mainWindow.RaiseLeftUp(ui::AdBannerName(n));
+    for (int n = 1; n <= 4; ++n) window().pack.RaiseLeftUp(ui::AdBannerName(n));
     UseServices("maker.example:81");
-    mainWindow.RaiseLeftUp(ui::LogoName());
+    window().pack.RaiseLeftUp(ui::LogoName());
     EXPECT_EQ(opened,
               (std::vector<Text>{"", "http://banner.example/d/1", "http://banner.example/d/2",
                                  "http://banner.example/d/3", "http://banner.example/d/4", "maker.example:81/lol"}));

@@ -42,12 +42,16 @@ struct SkinApplyTest : HeroBrowserTest {
     TestServer server;
     std::unique_ptr<Program> process;
 
-    void SetUp() override {
-        HeroBrowserTest::SetUp();
-        if (!server.Ready()) GTEST_SKIP() << "no loopback server (SKINHELPER_TEST_SERVER_PORTS)";
+    // The program's window, as the process has it: the applier reports to it.
+    ui::Window* ProgramWindow() override {
         Settings settings = LoadSettings();
         settings.apiHost = server.HostPort() + server.Path("");
         process = std::make_unique<Program>(settings);
+        return &process->window();
+    }
+    void SetUp() override {
+        HeroBrowserTest::SetUp();
+        if (!server.Ready()) GTEST_SKIP() << "no loopback server (SKINHELPER_TEST_SERVER_PORTS)";
         process->gameDirectory.Set(game.Path());
         DownloaderSettings downloader;
         downloader.retryPauseMs = 50;
@@ -63,7 +67,7 @@ struct SkinApplyTest : HeroBrowserTest {
         description.heroes[31].skinCount = 2;
         Open(description);
         // Skin k of hero r shares "/s/r-k".
-        TheHeroDatabase().Use([this](HeroCursor& c) {
+        window().heroes.Use([this](HeroCursor& c) {
             for (int r = 1; r <= 129; ++r) {
                 c.GoTo(r);
                 for (int k = 1; k <= 5; ++k)
@@ -77,17 +81,17 @@ struct SkinApplyTest : HeroBrowserTest {
         if (process) {
             EXPECT_TRUE(WaitForAppliesToEnd(120000));
             EXPECT_TRUE(WaitForDownloadToEnd(120000));
-            process.reset();
         }
         HeroBrowserTest::TearDown();
+        process.reset();
     }
     bool WaitForAppliesToEnd(int timeoutMs) { return process->applier().WaitUntilIdle(timeoutMs); }
     bool WaitForDownloadToEnd(int timeoutMs) { return process->downloads().WaitUntilIdle(timeoutMs); }
     DownloadProgress ReadDownloadProgress() { return process->downloads().ReadProgress(); }
 
-    static std::string Tag(int r, int k) { return std::to_string(r) + "-" + std::to_string(k); }
+    std::string Tag(int r, int k) { return std::to_string(r) + "-" + std::to_string(k); }
 
-    static std::string SharePage(const std::string& name) {
+    std::string SharePage(const std::string& name) {
         return "<script>window.APPID = 30013;var d = {\"share_key\":\"sk\",\"pdir_key\":\"pd\","
                "\"share_name\":\"" +
                name + "\",\"file_id\":\"f1\"};</script>";
@@ -135,7 +139,7 @@ struct SkinApplyTest : HeroBrowserTest {
         host->ClickItem(List(), ItemOf(record));
         host->ClickItem(ui::SkinListName(), skin);
     }
-    static int ItemOf(int record) {
+    int ItemOf(int record) {
         for (int i = 1; i <= Items(); ++i)
             if (std::stoi(ItemText(i, 3)) == record) return i;
         return 0;
@@ -154,35 +158,35 @@ struct SkinApplyTest : HeroBrowserTest {
                                                                       server.Url("/pre/" + Tag(r, k))))
                             .written);
         }
-        BuildFullHeroList();
+        BuildFullHeroList(window());
     }
 
-    static Text ApplyButton() { return Gbk("按钮EX1"); }
-    static Text RestoreButton() { return Gbk("还原按钮"); }
-    static Text Status() { return mainWindow.GetText(Gbk("标签EX2")); }
-    static bool ButtonEnabled() { return !mainWindow.Disabled(ApplyButton()); }
-    static Text ButtonText() { return mainWindow.GetText(ApplyButton()); }
-    static int Progress() { return mainWindow.Position(Gbk("进度条EX1")); }
-    static bool IsProgressLine(const Text& text) { return text.rfind(Gbk("速度："), 0) == 0; }
+    Text ApplyButton() { return Gbk("按钮EX1"); }
+    Text RestoreButton() { return Gbk("还原按钮"); }
+    Text Status() { return window().pack.GetText(Gbk("标签EX2")); }
+    bool ButtonEnabled() { return !window().pack.Disabled(ApplyButton()); }
+    Text ButtonText() { return window().pack.GetText(ApplyButton()); }
+    int Progress() { return window().pack.Position(Gbk("进度条EX1")); }
+    bool IsProgressLine(const Text& text) { return text.rfind(Gbk("速度："), 0) == 0; }
     std::string List_() const { return game.Read("Game\\ClientZips.txt"); }
     std::string GameFile(const Text& name) const { return game.Read("Game\\" + name); }
     bool GameFileExists(const Text& name) const {
         return std::filesystem::exists(platform::NativePath(game.File("Game\\" + name)));
     }
-    static bool HeroBadge(int record) { return !ItemPicture(ItemOf(record), 4).empty(); }
-    static bool SkinBadge(int skin) { return mainWindow.ListGetItemImage(ui::SkinListName(), skin, 2) != nullptr; }
+    bool HeroBadge(int record) { return !ItemPicture(ItemOf(record), 4).empty(); }
+    bool SkinBadge(int skin) { return window().pack.ListGetItemImage(ui::SkinListName(), skin, 2) != nullptr; }
     // The shown hero's skins that carry the badge.
-    static std::vector<int> SkinBadges() {
+    std::vector<int> SkinBadges() {
         std::vector<int> badged;
-        for (int k = 1; k <= mainWindow.ListItemCount(ui::SkinListName()); ++k)
+        for (int k = 1; k <= window().pack.ListItemCount(ui::SkinListName()); ++k)
             if (SkinBadge(k)) badged.push_back(k);
         return badged;
     }
     // The restore button: hidden, or shown and enabled or disabled.
     enum class Offer { Hidden, Enabled, Disabled };
-    static Offer RestoreOffer() {
-        if (!mainWindow.Visible(RestoreButton())) return Offer::Hidden;
-        return mainWindow.Disabled(RestoreButton()) ? Offer::Disabled : Offer::Enabled;
+    Offer RestoreOffer() {
+        if (!window().pack.Visible(RestoreButton())) return Offer::Hidden;
+        return window().pack.Disabled(RestoreButton()) ? Offer::Disabled : Offer::Enabled;
     }
     std::string LastLine() const {
         const std::string list = List_();
@@ -210,7 +214,7 @@ TEST_F(SkinApplyTest, NothingWithoutAHeroOrWithASkinTheHeroDoesNotHave) {
 
     // A skin number left from another hero, past the shown hero's only skin.
     OpenHero(30);
-    selectedSkin = 4;
+    window().selectedSkin = 4;
     host->Click(ApplyButton());
     EXPECT_TRUE(WaitForAppliesToEnd(0));
     EXPECT_TRUE(ButtonEnabled());
@@ -240,7 +244,7 @@ TEST_F(SkinApplyTest, OpeningAHeroChoosesItsOwnSkin) {
         Share(row.record, row.opensOn, name, ziptest::SkinArchive(name));
         Choose(20, 4);
         OpenHero(row.record);
-        EXPECT_EQ(mainWindow.ListSelectedItem(ui::SkinListName()), row.opensOn);
+        EXPECT_EQ(window().pack.ListSelectedItem(ui::SkinListName()), row.opensOn);
         EXPECT_EQ(SkinBadges(), row.badged);
         host->Click(ApplyButton());
         WaitForTheEnd();
@@ -313,7 +317,7 @@ TEST_F(SkinApplyTest, TheApplyButtonCancelsTheDownload) {
     EXPECT_EQ(Status(), Gbk("已取消"));
     EXPECT_EQ(ButtonText(), Gbk("应用皮肤"));
     EXPECT_TRUE(ButtonEnabled());
-    EXPECT_EQ(mainWindow.TimerPeriod(Gbk("时钟1")), 0);
+    EXPECT_EQ(window().pack.TimerPeriod(Gbk("时钟1")), 0);
     EXPECT_EQ(List_(), DefaultArchiveList());
     EXPECT_FALSE(GameFileExists("Wukong.zip"));
     ExpectNoLeftovers();
@@ -397,7 +401,7 @@ TEST_F(SkinApplyTest, AThenBListsBothAndBadgesBothThenAnotherSkinOfAReplacesItsL
     EXPECT_TRUE(HeroBadge(4));
     EXPECT_EQ(SkinBadges(), std::vector<int>{3});
     EXPECT_TRUE(ButtonEnabled());
-    EXPECT_EQ(mainWindow.TimerPeriod(Gbk("时钟1")), 0);
+    EXPECT_EQ(window().pack.TimerPeriod(Gbk("时钟1")), 0);
     EXPECT_EQ(Progress(), 100);  // the download was complete
     ExpectNoLeftovers();
 
@@ -452,11 +456,11 @@ TEST_F(SkinApplyTest, AFailedApplyLeavesTheEarlierSkinListedAndBadged) {
 TEST_F(SkinApplyTest, TheRestoreButtonUndoesOneHero) {
     OpenHero(1);
     EXPECT_EQ(RestoreOffer(), Offer::Hidden);
-    EXPECT_EQ(mainWindow.Left(ApplyButton()), ui::kApplyAloneLeft);
+    EXPECT_EQ(window().pack.Left(ApplyButton()), ui::kApplyAloneLeft);
     Share(1, 2, "Annie_Red.zip", ziptest::SkinArchive("Annie"));
     ChooseAndApply(1, 2);
     EXPECT_EQ(RestoreOffer(), Offer::Enabled);
-    EXPECT_EQ(mainWindow.Left(ApplyButton()), ui::kApplyPairedLeft);
+    EXPECT_EQ(window().pack.Left(ApplyButton()), ui::kApplyPairedLeft);
 
     // While another hero's apply resolves slowly: disabled on every panel.
     Share(4, 3, "Brand.zip", ziptest::SkinArchive("Brand"));
@@ -482,7 +486,7 @@ TEST_F(SkinApplyTest, TheRestoreButtonUndoesOneHero) {
     EXPECT_FALSE(HeroBadge(4));
     EXPECT_TRUE(SkinBadges().empty());
     EXPECT_EQ(RestoreOffer(), Offer::Hidden);
-    EXPECT_EQ(mainWindow.Left(ApplyButton()), ui::kApplyAloneLeft);
+    EXPECT_EQ(window().pack.Left(ApplyButton()), ui::kApplyAloneLeft);
     EXPECT_TRUE(GameFileExists("Brand.zip"));  // the archive stays
     // The line is hero 4's: hero 1 keeps its badges and shows no status.
     OpenHero(1);
@@ -549,11 +553,11 @@ TEST_F(SkinApplyTest, ClearAllRestoresTheDefaultListAndRemovesEveryMark) {
     EXPECT_TRUE(SkinBadges().empty());
     EXPECT_EQ(RestoreOffer(), Offer::Hidden);
     const Text notice = Gbk("清除提示标签"), timer = Gbk("清除提示时钟");
-    EXPECT_TRUE(mainWindow.Visible(notice));
-    EXPECT_EQ(mainWindow.GetText(notice), Gbk("已清除所有皮肤"));
-    EXPECT_EQ(mainWindow.TimerPeriod(timer), 5000);
+    EXPECT_TRUE(window().pack.Visible(notice));
+    EXPECT_EQ(window().pack.GetText(notice), Gbk("已清除所有皮肤"));
+    EXPECT_EQ(window().pack.TimerPeriod(timer), 5000);
     ASSERT_TRUE(host->Tick(timer));
-    EXPECT_FALSE(mainWindow.Visible(notice));
+    EXPECT_FALSE(window().pack.Visible(notice));
     EXPECT_FALSE(host->Tick(timer));
     // Nor does the applied hero show its old result again.
     OpenHero(6);
@@ -651,9 +655,9 @@ TEST_F(SkinApplyTest, FailedOrDamagedDownloadsAreNeitherKeptNorListed) {
         ChooseAndApply(10 + (skin - 1) / 5, (skin - 1) % 5 + 1);
         ++skin;
         EXPECT_EQ(Status(), WithReason(DownloadFailedText(), Gbk(c.reason))) << c.what;
-        EXPECT_EQ(mainWindow.Tooltip(Gbk("标签EX2")), Status()) << c.what;  // the whole text, however long
+        EXPECT_EQ(window().pack.Tooltip(Gbk("标签EX2")), Status()) << c.what;  // the whole text, however long
         EXPECT_TRUE(ButtonEnabled()) << c.what;
-        EXPECT_EQ(mainWindow.TimerPeriod(Gbk("时钟1")), 0) << c.what;
+        EXPECT_EQ(window().pack.TimerPeriod(Gbk("时钟1")), 0) << c.what;
         EXPECT_EQ(List_(), DefaultArchiveList()) << c.what;
         EXPECT_FALSE(GameFileExists("Lux.zip")) << c.what;
         ExpectNoLeftovers();
@@ -728,7 +732,7 @@ TEST_F(SkinApplyTest, RefusedDownloadEndsTheApplyVisibly) {
     ChooseAndApply(13, 1);
     EXPECT_EQ(Status(), WithReason(DownloadFailedText(), Gbk("无法开始下载")));
     EXPECT_TRUE(ButtonEnabled());
-    EXPECT_EQ(mainWindow.TimerPeriod(Gbk("时钟1")), 0);
+    EXPECT_EQ(window().pack.TimerPeriod(Gbk("时钟1")), 0);
     EXPECT_EQ(List_(), DefaultArchiveList());
     EXPECT_TRUE(WaitForDownloadToEnd(120000));
 }
@@ -765,7 +769,7 @@ TEST_F(SkinApplyTest, TheCatalogueStaysUsableWhileTheShareLinkResolves) {
     while (server.Requests().empty() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     ASSERT_FALSE(server.Requests().empty());
-    EXPECT_EQ(TheHeroDatabase().HeroName(20), Gbk("英雄20"));
+    EXPECT_EQ(window().heroes.HeroName(20), Gbk("英雄20"));
     EXPECT_FALSE(WaitForAppliesToEnd(0));  // still resolving
     WaitForTheEnd();
     EXPECT_EQ(Status(), WithReason(ResolveFailedText(), Gbk("连接超时")));
@@ -833,7 +837,7 @@ TEST_F(SkinApplyTest, ClearAllDuringTheDownloadStopsItAndListsNothing) {
     EXPECT_FALSE(GameFileExists("Sona.zip"));
     EXPECT_NE(Status(), AppliedText(Gbk("英雄18")));
     EXPECT_TRUE(ButtonEnabled());
-    EXPECT_EQ(mainWindow.TimerPeriod(Gbk("时钟1")), 0);
+    EXPECT_EQ(window().pack.TimerPeriod(Gbk("时钟1")), 0);
     ExpectNoLeftovers();
 }
 
@@ -860,15 +864,26 @@ TEST_F(SkinApplyTest, ClearAllWhileTheLinkResolvesLeavesNoMarkAndNoLine) {
 
 // A catalogue comes with marks of its own (a fresh one from the server, one
 // copied from elsewhere): once it opens, they are the game's list's.
-TEST_F(HeroBrowserTest, TheMarksFollowTheGamesListOnceTheCatalogueOpens) {
+struct ProgramCatalogueTest : HeroBrowserTest {
+    std::unique_ptr<Program> process;
+    ui::Window* ProgramWindow() override {
+        process = std::make_unique<Program>(Settings());
+        return &process->window();
+    }
+    void TearDown() override {
+        HeroBrowserTest::TearDown();
+        process.reset();
+    }
+};
+
+TEST_F(ProgramCatalogueTest, TheMarksFollowTheGamesListOnceTheCatalogueOpens) {
     std::vector<Hero> heroes = NumberedHeroes(129);
     heroes[4].applied = 2;
     Open(heroes);
     PutGameFile("\\Game\\ClientZips.txt", DefaultArchiveList());
     ASSERT_TRUE(WriteArchiveList(game.Path(), ApplyListChange(Gbk("英雄7"), 3, "S.zip", "http://s")).written);
-    Program process{Settings()};
-    process.gameDirectory.Set(game.Path());
-    WindowStartUpObserver(process, Services()).CatalogueOpened();
+    process->gameDirectory.Set(game.Path());
+    WindowStartUpObserver(*process, Services()).CatalogueOpened();
     host->RunPosted();
     EXPECT_EQ(AppliedSkin(5), 0);
     EXPECT_EQ(AppliedSkin(7), 3);

@@ -31,10 +31,11 @@ struct GameFolderTest : ::testing::Test {
     std::unique_ptr<pack::HeadlessHost> host;
     Program process{Settings()};
 
+    ui::Window& window() { return process.window(); }
+
     void SetUp() override {
-        mainWindow.Clear();
-        BuildMainWindowLayout(mainWindow);
-        host = std::make_unique<pack::HeadlessHost>(mainWindow);
+        BuildMainWindowLayout(window());
+        host = std::make_unique<pack::HeadlessHost>(window().pack);
         std::filesystem::create_directories(platform::NativePath(folder.File("TCLS")));
         dialogs.messageBox = [this](const Text& text, const Text&, unsigned) {
             lastBox = text;
@@ -50,13 +51,13 @@ struct GameFolderTest : ::testing::Test {
         host.reset();
         platform::SetDialogStandIn(nullptr);
     }
-    static Text Box() { return mainWindow.GetText(ui::DirectoryBoxName()); }
+    Text Box() { return window().pack.GetText(ui::DirectoryBoxName()); }
     void ClickChoose() { host->Click(Gbk("按钮EX2")); }
 };
 
 TEST_F(GameFolderTest, TheChoiceWithTheLauncherReplacesFolderAndBoxAnyOtherChangesNeither) {
     process.gameDirectory.Set("D:\\Before");
-    mainWindow.SetText(ui::DirectoryBoxName(), "D:\\Before");
+    window().pack.SetText(ui::DirectoryBoxName(), "D:\\Before");
     for (const Text& picked : {folder.Path(), Text()}) {
         choice = picked;
         ClickChoose();
@@ -90,7 +91,7 @@ TEST_F(GameFolderTest, TheBrowserOpensAtTheTestingSelectionElseAtTheFolderInUse)
 TEST_F(GameFolderTest, AChoiceWithoutACodePage936FormChangesNothing) {
     folder.Write("TCLS\\Client.exe", "MZ");
     process.gameDirectory.Set("D:\\Before");
-    mainWindow.SetText(ui::DirectoryBoxName(), "D:\\Before");
+    window().pack.SetText(ui::DirectoryBoxName(), "D:\\Before");
     choice = {folder.Path(), false};
     ClickChoose();
     EXPECT_EQ(boxes, 1);

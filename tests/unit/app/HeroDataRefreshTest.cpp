@@ -14,15 +14,13 @@
 
 namespace {
 
-// The local branch with the catalogue password of `folder`'s own x.ini.
-bool OpenLocalHeroData(const Text& folder) {
-    return ::OpenLocalHeroData(folder, LoadSettings(folder + "\\x.ini").cataloguePassword);
-}
-
 struct HeroDataRefreshTest : ::testing::Test {
     TempFolder program;
-    void SetUp() override { TheHeroDatabase().Close(); }
-    void TearDown() override { TheHeroDatabase().Close(); }
+    HeroDatabase database;
+    // The local branch with the catalogue password of `folder`'s own x.ini.
+    bool OpenLocalHeroData(const Text& folder) {
+        return ::OpenLocalHeroData(database, folder, LoadSettings(folder + "\\x.ini").cataloguePassword);
+    }
     void WriteCatalogue(const Text& password) {
         herotest::HeroCatalogueDescription description;
         description.heroes = herotest::NumberedHeroes(3);
@@ -50,24 +48,24 @@ TEST_F(HeroDataRefreshTest, StoredVersionDecidesWhetherTheCatalogueIsCurrent) {
 
 TEST_F(HeroDataRefreshTest, TheLocalBranchOpensAnEncipheredCatalogueWithThePasswordOfTheSettings) {
     EXPECT_FALSE(OpenLocalHeroData(program.Path()));  // absent
-    EXPECT_FALSE(TheHeroDatabase().IsOpen());
+    EXPECT_FALSE(database.IsOpen());
 
     WriteCatalogue("205179");
     ASSERT_TRUE(OpenLocalHeroData(program.Path()));
-    EXPECT_EQ(TheHeroDatabase().HeroName(2), Gbk("英雄2"));
+    EXPECT_EQ(database.HeroName(2), Gbk("英雄2"));
     EXPECT_TRUE(OpenLocalHeroData(program.Path()));  // once per run; stays open
 }
 
 TEST_F(HeroDataRefreshTest, ACatalogueThatDoesNotOpenLeavesItClosed) {
     WriteCatalogue("other");
     EXPECT_FALSE(OpenLocalHeroData(program.Path()));
-    EXPECT_FALSE(TheHeroDatabase().IsOpen());
+    EXPECT_FALSE(database.IsOpen());
 
     // A password of the settings opens it.
     ASSERT_TRUE(platform::WriteIniText(program.File("x.ini"), "settings", "cataloguePassword", "other"));
     EXPECT_TRUE(OpenLocalHeroData(program.Path()));
 
-    TheHeroDatabase().Close();
+    database.Close();
     program.Write("sj.edb", "not a catalogue at all");
     EXPECT_FALSE(OpenLocalHeroData(program.Path()));
 }
@@ -105,10 +103,10 @@ struct RefreshOutcomeTest : remotetest::StartUpTest {
     }
     // A program folder as before its first start, nothing open or shown.
     void StartAfresh() {
-        TheHeroDatabase().Close();
+        window().heroes.Close();
         std::filesystem::remove(platform::NativePath(program.File("sj.edb")));
         std::filesystem::remove(platform::NativePath(program.File("x.ini")));
-        mainWindow.SetText(ui::AdSlotName(1), Gbk("[广告位出租]"));
+        window().pack.SetText(ui::AdSlotName(1), Gbk("[广告位出租]"));
         boxes.clear();
     }
     // The process's refresh to its end (its download's too), then the
@@ -203,7 +201,7 @@ TEST_F(RefreshOutcomeTest, AStaleCatalogueIsReplacedOnlyByOneThatOpens) {
 
         const CatalogueReport report = Refresh(3);
         EXPECT_EQ(report.outcome, c.outcome) << report.reason;
-        EXPECT_EQ(TheHeroDatabase().IsOpen(), c.outcome != CatalogueOutcome::Failed);
+        EXPECT_EQ(window().heroes.IsOpen(), c.outcome != CatalogueOutcome::Failed);
         EXPECT_EQ(Slot(1), *c.shown ? Gbk(c.shown) + Gbk("链接1") : Gbk("[广告位出租]"));
         EXPECT_EQ(BoxTexts(), *c.box ? std::vector<Text>{Gbk(c.box)} : std::vector<Text>{});
         EXPECT_EQ(StoredVersion(), c.stored);
@@ -250,7 +248,7 @@ TEST_F(RefreshOutcomeTest, ACurrentCatalogueIsOpenedAndRecordsThePublishedVersio
         if (c.file) PutCatalogue(c.opens ? oldCatalogue : AdCatalogue(AdFields("x"), "other"));
         const CatalogueReport report = Refresh(c.published);
         EXPECT_EQ(report.outcome, c.outcome);
-        EXPECT_EQ(TheHeroDatabase().IsOpen(), c.opens);
+        EXPECT_EQ(window().heroes.IsOpen(), c.opens);
         EXPECT_EQ(Slot(1), c.opens ? Gbk("old链接1") : Gbk("[广告位出租]"));
         EXPECT_EQ(platform::ReadIniText(program.File("x.ini"), "gg", "g", "0"), c.after);
         EXPECT_TRUE(Boxes().empty());
@@ -276,7 +274,7 @@ TEST_F(RefreshOutcomeTest, ACatalogueHeldByAnotherCopyIsLeftAlone) {
     EXPECT_EQ(Boxes()[0].text, Gbk("可能您多运行了一个界面！"));
     EXPECT_EQ(Boxes()[0].title, Gbk("提示"));
     EXPECT_EQ(Boxes()[0].flags, platform::kMbIconInformation);
-    EXPECT_FALSE(TheHeroDatabase().IsOpen());
+    EXPECT_FALSE(window().heroes.IsOpen());
     EXPECT_TRUE(server.Requests().empty());
     EXPECT_EQ(StoredVersion(), "none");
     otherCopy.Close();

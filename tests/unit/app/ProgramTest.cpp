@@ -22,10 +22,10 @@ TEST(DownloadProgress, WithoutATaskTheReadingIsNoughts) {
 TEST(ProgramLinks, ReachTheProgramUntilItIsShutDown) {
     Program program{Settings()};
     program.gameDirectory.Set("D:\\LOL");
-    EXPECT_EQ(ui::LinkedGameDirectory(), "D:\\LOL");
+    EXPECT_EQ(program.window().LinkedGameDirectory(), "D:\\LOL");
     program.Shutdown();
     EXPECT_TRUE(program.ShuttingDown());
-    EXPECT_EQ(ui::LinkedGameDirectory(), "");
+    EXPECT_EQ(program.window().LinkedGameDirectory(), "");
     DownloadRequest request;
     request.address = "http://127.0.0.1:1/x.zip";
     request.fileName = "x.zip";

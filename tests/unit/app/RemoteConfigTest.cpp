@@ -135,13 +135,13 @@ TEST_F(StartUpTest, TheCheckReportsTheDocumentThenDecides) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TheHeroDatabase().Close();
+        window().heroes.Close();
         const std::size_t before = server.Requests().size();
         Document(Gbk(c.document));
         PutCatalogue(remotetest::AdCatalogue(remotetest::AdFields("o")));
         RecordingObserver observer;
         observer.stopping = c.stopping;
-        HeroDataRefresh refresh(Services(), observer);
+        HeroDataRefresh refresh(window().heroes, Services(), observer);
         const StartUpReport report = RunStartUpChecks(Place(), refresh, observer);
         EXPECT_EQ(observer.calls, c.calls);
         EXPECT_EQ(report.catalogue.outcome, c.outcome);
@@ -156,7 +156,7 @@ TEST_F(StartUpTest, AnEmptyMakersHostMakesNoRequest) {
     ProgramPlace place = Place();
     place.makerHost.clear();
     RecordingObserver observer;
-    HeroDataRefresh refresh(Services(), observer);
+    HeroDataRefresh refresh(window().heroes, Services(), observer);
     const StartUpReport report = RunStartUpChecks(place, refresh, observer);
     EXPECT_EQ(observer.calls, std::vector<std::string>{"config 0"});
     EXPECT_FALSE(report.updateNotice);
@@ -197,7 +197,7 @@ TEST_F(NoticeTest, ANewerVersionShowsTheNoticeAndEndsTheProgram) {
         EXPECT_EQ(opened, c.opened);
         EXPECT_EQ(host->closed, 1);
         // Nothing of the catalogue refresh ran.
-        EXPECT_FALSE(TheHeroDatabase().IsOpen());
+        EXPECT_FALSE(window().heroes.IsOpen());
         EXPECT_EQ(StoredVersion(), "none");
         EXPECT_EQ(Slot(1), Gbk("[广告位出租]"));
     }
@@ -219,14 +219,14 @@ TEST_F(NoticeTest, VersionsNotNewerGoOnToTheCatalogue) {
     const char* const documents[] = {"版本号=1||", "版本号=0||", "官方网站=http://site/||", "版本号=2", "版本号= 1 ||"};
     for (const char* document : documents) {
         SCOPED_TRACE(document);
-        TheHeroDatabase().Close();
+        window().heroes.Close();
         boxes.clear();
         Document(Gbk(document));
         PutCatalogue(remotetest::AdCatalogue(remotetest::AdFields("b")));
         RunCheck();
         EXPECT_TRUE(Boxes().empty());
         EXPECT_EQ(host->closed, 0);
-        EXPECT_TRUE(TheHeroDatabase().IsOpen());
+        EXPECT_TRUE(window().heroes.IsOpen());
         EXPECT_EQ(Slot(1), Gbk("b链接1"));
         EXPECT_EQ(StoredVersion(), "0");
     }
@@ -246,10 +246,10 @@ TEST_F(StartUpTest, ASilentServerDoesNotHoldTheWindowThread) {
     // The request cannot have been answered: the catalogue waits for it.
     EXPECT_EQ(WaitForHeroDataRefresh(0).outcome, CatalogueOutcome::Pending);
     host->Click(ui::AdSlotName(2));
-    EXPECT_EQ(mainWindow.TextColour(ui::AdSlotName(2)), ui::kAdRestColour);
+    EXPECT_EQ(window().pack.TextColour(ui::AdSlotName(2)), ui::kAdRestColour);
     EXPECT_EQ(opened, std::vector<Text>{""});
-    mainWindow.RaiseMouseEnter(ui::AdSlotName(3));
-    EXPECT_EQ(mainWindow.TextColour(ui::AdSlotName(3)), ui::kAdHoverColour);
+    window().pack.RaiseMouseEnter(ui::AdSlotName(3));
+    EXPECT_EQ(window().pack.TextColour(ui::AdSlotName(3)), ui::kAdHoverColour);
     JoinStartUpWorker();
     const CatalogueReport report = WaitForHeroDataRefresh(0);
     EXPECT_EQ(report.outcome, CatalogueOutcome::Opened);
@@ -282,7 +282,7 @@ TEST_F(StartUpTest, ShutdownJoinsTheStartUpWorkerWhichStartsNoNewRequest) {
     const CatalogueReport report = WaitForHeroDataRefresh(0);
     EXPECT_EQ(report.outcome, CatalogueOutcome::Failed);
     EXPECT_EQ(report.reason, "the program ended during start-up");
-    EXPECT_FALSE(TheHeroDatabase().IsOpen());
+    EXPECT_FALSE(window().heroes.IsOpen());
     EXPECT_EQ(server.Requests().size(), 1u);
     EXPECT_EQ(StoredVersion(), "none");
     EXPECT_EQ(JoinStartUpWorker().catalogue.outcome, CatalogueOutcome::Failed);

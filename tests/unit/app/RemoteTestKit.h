@@ -88,13 +88,8 @@ struct StartUpTest : ::testing::Test {
 
     void SetUp() override {
         process = std::make_unique<Program>(Settings());
-        TheHeroDatabase().Close();
-        mainMenu->Clear();
-        mainWindow.Clear();
-        BuildMainWindowLayout(mainWindow);
-        host = std::make_unique<pack::HeadlessHost>(mainWindow);
-        for (auto& url : adSlotUrl) url.Set(Text());
-        for (auto& url : pictureAdUrl) url.Set(Text());
+        BuildMainWindowLayout(window());
+        host = std::make_unique<pack::HeadlessHost>(window().pack);
         dialogs.messageBox = [this](const Text& text, const Text& title, unsigned flags) {
             return Box(text, title, flags);
         };
@@ -103,11 +98,11 @@ struct StartUpTest : ::testing::Test {
         UseServices(Text());
     }
     void TearDown() override {
-        process.reset();  // its start-up records into this fixture
         host.reset();
+        process.reset();  // its start-up records into this fixture
         platform::SetDialogStandIn(nullptr);
-        TheHeroDatabase().Close();
     }
+    ui::Window& window() { return process->window(); }
     // A fresh start-up of the process whose services record boxes and
     // opened addresses here, with `makerHost` in their settings.
     void UseServices(const Text& makerHost) {
@@ -151,7 +146,7 @@ struct StartUpTest : ::testing::Test {
         ASSERT_TRUE(platform::WriteIniText(program.File("x.ini"), "gg", "g", version));
     }
     Text StoredVersion() { return platform::ReadIniText(program.File("x.ini"), "gg", "g", "none"); }
-    static Text Slot(int n) { return mainWindow.GetText(ui::AdSlotName(n)); }
+    Text Slot(int n) { return window().pack.GetText(ui::AdSlotName(n)); }
 };
 
 }  // namespace remotetest

@@ -186,9 +186,12 @@ TEST_F(PackTest, RevisionMovesWithTheLookOnly) {
         EXPECT_EQ(revision("list") != list, step.list) << step.what;
         EXPECT_EQ(revision("tab") != tab, step.tab) << step.what;
     }
-    // A component made later never carries a revision an earlier one had.
-    Pack other;
-    EXPECT_GT(other.Add("", "label", Kind::Label, 0, 0, 1, 1).revision, revision("label"));
+    // A component made later, even after a clear (which may give it the
+    // address of a component gone), never carries a revision an earlier one
+    // had: the window's layers are found by address and revision.
+    const std::uint64_t before = revision("label");
+    pack.Clear();
+    EXPECT_GT(pack.Add("", "label", Kind::Label, 0, 0, 1, 1).revision, before);
 }
 
 // Worker threads write labels, pictures, lists and timers while the window

@@ -32,12 +32,12 @@ TEST_F(ApplyRaceTest, TheBadgeLandsOnTheAppliedSkinWhileThePanelIsRebuilt) {
     PutGameFile("\\Game\\Skin.zip", std::string(archive.begin(), archive.end()));
     ASSERT_TRUE(WriteArchiveList(game.Path(), ApplyListChange("H", 1, "Skin.zip", share)).written);
 
-    ui::ApplyView view;
+    ui::ApplyView view(window());
     Services services;
     ApplyTools tools;
     tools.resolve = [](const Text&, const Text&, const HttpTimeouts&) { return ShareLinkResult{"http://files/Skin.zip", "Skin.zip", ""}; };
-    SkinApplier applier(TheHeroDatabase(), services, view, tools);
-    const int item = [] {
+    SkinApplier applier(window().heroes, services, view, tools);
+    const int item = [this] {
         for (int i = 1; i <= Items(); ++i)
             if (std::stoi(ItemText(i, 3)) == kRecord) return i;
         return 0;
@@ -55,7 +55,7 @@ TEST_F(ApplyRaceTest, TheBadgeLandsOnTheAppliedSkinWhileThePanelIsRebuilt) {
             host->ClickItem(List(), item);
             ++rebuilds;
             host->RunPosted();
-            if (mainWindow.ListGetItemImage(ui::SkinListName(), skin, 2)) break;
+            if (window().pack.ListGetItemImage(ui::SkinListName(), skin, 2)) break;
             if (applier.WaitUntilIdle(0)) {
                 host->RunPosted();
                 break;
@@ -66,15 +66,15 @@ TEST_F(ApplyRaceTest, TheBadgeLandsOnTheAppliedSkinWhileThePanelIsRebuilt) {
         SCOPED_TRACE("round " + std::to_string(round) + ", " + std::to_string(rebuilds) + " rebuilds");
 
         const Text skins = ui::SkinListName();
-        ASSERT_EQ(mainWindow.ListItemCount(skins), 5);
-        ASSERT_EQ(mainWindow.ListElementCount(skins), 2);
+        ASSERT_EQ(window().pack.ListItemCount(skins), 5);
+        ASSERT_EQ(window().pack.ListElementCount(skins), 2);
         for (int k = 1; k <= 5; ++k) {
-            EXPECT_EQ(mainWindow.ListGetItemImage(skins, k, 2) != nullptr, k == skin) << k;
-            EXPECT_NE(mainWindow.ListGetItemImage(skins, k, 1), BadgeImage()) << k;
+            EXPECT_EQ(window().pack.ListGetItemImage(skins, k, 2) != nullptr, k == skin) << k;
+            EXPECT_NE(window().pack.ListGetItemImage(skins, k, 1), window().BadgeImage()) << k;
         }
-        EXPECT_EQ(mainWindow.ListSelectedItem(skins), skin);
+        EXPECT_EQ(window().pack.ListSelectedItem(skins), skin);
         EXPECT_FALSE(ItemPicture(item, 4).empty());
-        EXPECT_EQ(mainWindow.GetText(ui::StatusLabelName()), AppliedText(Gbk("英雄3")));
+        EXPECT_EQ(window().pack.GetText(ui::StatusLabelName()), AppliedText(Gbk("英雄3")));
     }
     applier.Stop();
 }

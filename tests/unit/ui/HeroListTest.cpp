@@ -24,7 +24,7 @@ std::vector<int> Range(int from, int to) {
 TEST_F(HeroListTest, EnteringTheHeroPageShowsRecords1To129WithNamesIconsAndTheFullLayout) {
     Open(NumberedHeroes(129));
     PutGameFile("\\Air\\assets\\images\\champions\\Hero7_Square_0.png", "icon of hero 7");
-    mainWindow.SetFocus(ui::SearchBoxName());
+    window().pack.SetFocus(ui::SearchBoxName());
     host->ChoosePage(ui::TabName(), 2);
 
     EXPECT_EQ(Records(), Range(1, 129));
@@ -33,7 +33,7 @@ TEST_F(HeroListTest, EnteringTheHeroPageShowsRecords1To129WithNamesIconsAndTheFu
     // A missing icon still gives an item, with a picture that draws nothing.
     EXPECT_EQ(ItemText(8, 1), Gbk("英雄8"));
     EXPECT_TRUE(ItemPicture(8, 2).empty());
-    EXPECT_EQ(mainWindow.FocusedName(), List());
+    EXPECT_EQ(window().pack.FocusedName(), List());
 
     struct Expected {
         int kind, left, top, width, height;
@@ -41,8 +41,8 @@ TEST_F(HeroListTest, EnteringTheHeroPageShowsRecords1To129WithNamesIconsAndTheFu
     };
     const Expected layout[] = {
         {0, 0, 95, 100, 20, 0}, {1, 10, 10, 80, 80, 0}, {0, 0, 10, 5, 1, 0xFFFFFF}, {1, 50, 10, 40, 20, 0}};
-    ASSERT_EQ(mainWindow.ListElementCount(List()), 4);
-    mainWindow.Read([&](const pack::Component& root) {
+    ASSERT_EQ(window().pack.ListElementCount(List()), 4);
+    window().pack.Read([&](const pack::Component& root) {
         std::function<const pack::Component*(const pack::Component&)> find = [&](const pack::Component& c) {
             if (c.name == List()) return &c;
             for (const pack::Component* child : c.children)
@@ -70,8 +70,8 @@ TEST_F(HeroListTest, EnteringTheHeroPageShowsRecords1To129WithNamesIconsAndTheFu
         }
     });
     // The badge for the skin list is renewed by the full list.
-    ASSERT_TRUE(BadgeImage());
-    EXPECT_EQ(BadgeImage()->encoded, ui::AppliedBadge());
+    ASSERT_TRUE(window().BadgeImage());
+    EXPECT_EQ(window().BadgeImage()->encoded, ui::AppliedBadge());
 }
 
 TEST_F(HeroListTest, BadgeFollowsTheAppliedSkinToleranceInTheFullListOnly) {
@@ -91,17 +91,17 @@ TEST_F(HeroListTest, BadgeFollowsTheAppliedSkinToleranceInTheFullListOnly) {
     // Without a game folder there is no list to follow: the marks are the
     // catalogue's.
     gameDirectory.Set(Text());
-    BuildFullHeroList();
+    BuildFullHeroList(window());
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].applied);
         EXPECT_EQ(ItemPicture(static_cast<int>(i) + 1, 4), cases[i].badge ? ui::AppliedBadge() : Bytes());
     }
     // Badges are pictures of the list's group: two heroes badged, plus the icons.
-    EXPECT_EQ(heroIconImages->Count(), 129 + 3);
+    EXPECT_EQ(window().heroIconImages.Count(), 129 + 3);
 
-    BuildCategoryList(25);
+    BuildCategoryList(window(), 25);
     ASSERT_EQ(Items(), static_cast<int>(std::size(cases)));
-    EXPECT_EQ(mainWindow.ListElementCount(List()), 3);
+    EXPECT_EQ(window().pack.ListElementCount(List()), 3);
     for (int i = 1; i <= Items(); ++i) EXPECT_TRUE(ItemPicture(i, 4).empty());
 }
 
@@ -134,14 +134,14 @@ TEST_F(HeroListTest, TheFullListBadgesTheHeroesTheGamesListHolds) {
 
 TEST_F(HeroListTest, WalksTake129StepsWhateverTheRecordCount) {
     Open(NumberedHeroes(128));
-    BuildFullHeroList();
+    BuildFullHeroList(window());
     std::vector<int> expected = Range(1, 128);
     expected.push_back(128);  // the last record once more for the missing one
     EXPECT_EQ(Records(), expected);
 
-    TheHeroDatabase().Close();
+    window().heroes.Close();
     Open(NumberedHeroes(200));
-    BuildFullHeroList();
+    BuildFullHeroList(window());
     EXPECT_EQ(Records(), Range(1, 129));
 }
 
@@ -156,12 +156,12 @@ TEST_F(HeroListTest, CategoryListKeepsFlagsWithin1e7Of1) {
     description.heroes[9].flags[3] = 1;
     Open(description);
 
-    BuildCategoryList(28);
+    BuildCategoryList(window(), 28);
     EXPECT_EQ(Records(), (std::vector<int>{1, 2, 10, 127, 128, 129}));
     EXPECT_EQ(ItemText(3, 1), Gbk("英雄10"));
     for (int i = 1; i <= Items(); ++i) EXPECT_TRUE(ItemPicture(i, 4).empty());
 
-    BuildCategoryList(34);  // nobody is female here
+    BuildCategoryList(window(), 34);  // nobody is female here
     EXPECT_EQ(Items(), 0);
     EXPECT_TRUE(boxes.empty());
 }
@@ -180,7 +180,7 @@ TEST_F(HeroListTest, EachFilterButtonSelectsItsFieldUnlessThePanelIsFullyIn) {
     }
 
     // Fully in: the filters change nothing; " 全部" still rebuilds.
-    mainWindow.SetLeft(ui::SkinPanelName(), ui::kPanelIn);
+    window().pack.SetLeft(ui::SkinPanelName(), ui::kPanelIn);
     host->Click(Gbk("近战按钮"));
     EXPECT_EQ(Records(), std::vector<int>{28});
     host->Click(Gbk("英雄类型按钮"));
@@ -188,20 +188,20 @@ TEST_F(HeroListTest, EachFilterButtonSelectsItsFieldUnlessThePanelIsFullyIn) {
     host->Click(Gbk("近战按钮"));
     EXPECT_EQ(Items(), 129);
     // While the panel moves they work.
-    mainWindow.SetLeft(ui::SkinPanelName(), ui::kPanelIn + 16);
+    window().pack.SetLeft(ui::SkinPanelName(), ui::kPanelIn + 16);
     host->Click(Gbk("近战按钮"));
     EXPECT_EQ(Records(), std::vector<int>{1});
 }
 
 // Which of " 全部" and the ten filters look chosen (gold and bold); the
 // others are plain.
-std::vector<Text> ChosenLooking() {
+std::vector<Text> ChosenLooking(const pack::Pack& pack) {
     std::vector<Text> chosen;
     std::vector<Text> buttons = {ui::AllHeroesButtonName()};
     for (int field = 25; field <= 34; ++field) buttons.push_back(ui::FilterButtonName(field));
     for (const Text& button : buttons) {
-        const bool gold = mainWindow.TextColour(button) == ui::colours::kGold;
-        EXPECT_EQ(mainWindow.Bold(button), gold) << button;
+        const bool gold = pack.TextColour(button) == ui::colours::kGold;
+        EXPECT_EQ(pack.Bold(button), gold) << button;
         if (gold) chosen.push_back(button);
     }
     return chosen;
@@ -240,12 +240,12 @@ TEST_F(HeroListTest, OnlyTheButtonWhoseListIsShownLooksChosen) {
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
         step.act();
-        EXPECT_EQ(ChosenLooking(), step.chosen);
+        EXPECT_EQ(ChosenLooking(window().pack), step.chosen);
     }
     // The filter refused while the panel is fully in leaves the look as it is.
-    mainWindow.SetLeft(ui::SkinPanelName(), ui::kPanelIn);
+    window().pack.SetLeft(ui::SkinPanelName(), ui::kPanelIn);
     host->Click(Gbk("近战按钮"));
-    EXPECT_EQ(ChosenLooking(), all);
+    EXPECT_EQ(ChosenLooking(window().pack), all);
 }
 
 struct SearchTest : HeroBrowserTest {
@@ -270,7 +270,7 @@ struct SearchTest : HeroBrowserTest {
 TEST_F(SearchTest, FindsAnyPartOfANameInRecords1To126WithCaseSignificant) {
     Search("探险家");
     EXPECT_EQ(Records(), (std::vector<int>{5, 6}));
-    EXPECT_EQ(mainWindow.ListElementCount(List()), 3);
+    EXPECT_EQ(window().pack.ListElementCount(List()), 3);
     Search("Ezreal");
     EXPECT_EQ(Records(), std::vector<int>{5});
     EXPECT_TRUE(boxes.empty());
@@ -299,10 +299,10 @@ TEST_F(SearchTest, TheHintOrNothingEmptiesTheBoxAndFocusesIt) {
     Search("探险家");
     for (const char* text : {"搜索英雄", ""}) {
         SCOPED_TRACE(text);
-        mainWindow.SetFocus(List());
+        window().pack.SetFocus(List());
         Search(text);
-        EXPECT_EQ(mainWindow.GetText(ui::SearchBoxName()), "");
-        EXPECT_EQ(mainWindow.FocusedName(), ui::SearchBoxName());
+        EXPECT_EQ(window().pack.GetText(ui::SearchBoxName()), "");
+        EXPECT_EQ(window().pack.FocusedName(), ui::SearchBoxName());
         EXPECT_EQ(Records(), (std::vector<int>{5, 6}));
     }
     EXPECT_TRUE(boxes.empty());
@@ -317,50 +317,50 @@ TEST_F(SearchTest, EnterSearchesOtherKeysDoNot) {
 }
 
 TEST_F(SearchTest, GainingTheFocusEmptiesTheBoxAndOnlyThat) {
-    EXPECT_EQ(mainWindow.GetText(ui::SearchBoxName()), Gbk("搜索英雄"));
-    mainWindow.RaiseFocus(ui::SearchBoxName(), pack::kFocusLost);
-    EXPECT_EQ(mainWindow.GetText(ui::SearchBoxName()), Gbk("搜索英雄"));
+    EXPECT_EQ(window().pack.GetText(ui::SearchBoxName()), Gbk("搜索英雄"));
+    window().pack.RaiseFocus(ui::SearchBoxName(), pack::kFocusLost);
+    EXPECT_EQ(window().pack.GetText(ui::SearchBoxName()), Gbk("搜索英雄"));
     host->Focus(ui::SearchBoxName());
-    EXPECT_EQ(mainWindow.GetText(ui::SearchBoxName()), "");
-    EXPECT_EQ(mainWindow.TextColour(ui::SearchBoxName()), 0xFF8080u);
+    EXPECT_EQ(window().pack.GetText(ui::SearchBoxName()), "");
+    EXPECT_EQ(window().pack.TextColour(ui::SearchBoxName()), 0xFF8080u);
     // Also a search typed before.
     host->Type(ui::SearchBoxName(), Gbk("探险家"));
     host->Focus(ui::SearchBoxName());
-    EXPECT_EQ(mainWindow.GetText(ui::SearchBoxName()), "");
+    EXPECT_EQ(window().pack.GetText(ui::SearchBoxName()), "");
 }
 
 // While the box keeps the focus, the next search typed replaces the last.
 TEST_F(SearchTest, ASearchLeavesItsTextSelected) {
     const Text box = ui::SearchBoxName();
-    const int before = mainWindow.TextSelections(box);
+    const int before = window().pack.TextSelections(box);
     host->Type(box, Gbk("探险家"));
     host->Key(box, 13);
-    EXPECT_EQ(mainWindow.TextSelections(box), before + 1);
+    EXPECT_EQ(window().pack.TextSelections(box), before + 1);
     Search("Ezreal");  // by the button
-    EXPECT_EQ(mainWindow.TextSelections(box), before + 2);
+    EXPECT_EQ(window().pack.TextSelections(box), before + 2);
     Search("ezreal");  // no result: the text stays, selected, over the full list
-    EXPECT_EQ(mainWindow.TextSelections(box), before + 3);
-    EXPECT_EQ(mainWindow.GetText(box), "ezreal");
+    EXPECT_EQ(window().pack.TextSelections(box), before + 3);
+    EXPECT_EQ(window().pack.GetText(box), "ezreal");
     // The hint or nothing is no search: nothing to select.
     Search("");
-    EXPECT_EQ(mainWindow.TextSelections(box), before + 3);
+    EXPECT_EQ(window().pack.TextSelections(box), before + 3);
 }
 
 TEST_F(SearchTest, LeftEmptyTheBoxShowsTheHintAgain) {
     const Text box = ui::SearchBoxName();
     host->Focus(box);
-    mainWindow.RaiseFocus(box, pack::kFocusLost);
-    EXPECT_EQ(mainWindow.GetText(box), Gbk("搜索英雄"));
-    EXPECT_EQ(mainWindow.TextColour(box), ui::colours::kDim);
+    window().pack.RaiseFocus(box, pack::kFocusLost);
+    EXPECT_EQ(window().pack.GetText(box), Gbk("搜索英雄"));
+    EXPECT_EQ(window().pack.TextColour(box), ui::colours::kDim);
     // A search typed stays when the box loses the focus.
     host->Focus(box);
     host->Type(box, Gbk("探险家"));
-    mainWindow.RaiseFocus(box, pack::kFocusLost);
-    EXPECT_EQ(mainWindow.GetText(box), Gbk("探险家"));
-    EXPECT_EQ(mainWindow.TextColour(box), 0xFF8080u);
+    window().pack.RaiseFocus(box, pack::kFocusLost);
+    EXPECT_EQ(window().pack.GetText(box), Gbk("探险家"));
+    EXPECT_EQ(window().pack.TextColour(box), 0xFF8080u);
     // The hint is still no search.
     host->Focus(box);
-    mainWindow.RaiseFocus(box, pack::kFocusLost);
+    window().pack.RaiseFocus(box, pack::kFocusLost);
     host->Click(Gbk("搜索按钮"));
     EXPECT_EQ(Items(), 129);
     EXPECT_TRUE(boxes.empty());
@@ -370,12 +370,12 @@ TEST_F(HeroListTest, WithoutACatalogueThePageSaysSoAndNoClickOpensAnything) {
     host->ChoosePage(ui::TabName(), 2);
     ASSERT_EQ(Items(), 1);
     EXPECT_EQ(ItemText(1, 1), ui::NoCatalogueText());
-    EXPECT_EQ(mainWindow.CurrentPage(ui::TabName()), 2);
+    EXPECT_EQ(window().pack.CurrentPage(ui::TabName()), 2);
 
     host->ClickItem(List(), 1);
     EXPECT_EQ(PanelLeft(), ui::kPanelStart);
-    EXPECT_EQ(mainWindow.TimerPeriod(ui::SlideInTimer()), 0);
-    EXPECT_EQ(selectedHeroItem.load(), 0);
+    EXPECT_EQ(window().pack.TimerPeriod(ui::SlideInTimer()), 0);
+    EXPECT_EQ(window().selectedHeroItem.load(), 0);
 
     for (const char* button : {"近战按钮", "女性按钮", "英雄类型按钮", "图片框EX1", "清除所有皮肤"})
         host->Click(Gbk(button));
@@ -388,13 +388,13 @@ TEST_F(HeroListTest, WithoutACatalogueThePageSaysSoAndNoClickOpensAnything) {
 }
 
 TEST_F(HeroListTest, AGridWithoutACatalogueShowsTheHeroesOnceItOpens) {
-    OnHeroCatalogueOpened();  // nothing shown yet: nothing to replace
+    OnHeroCatalogueOpened(window());  // nothing shown yet: nothing to replace
     EXPECT_EQ(host->RunPosted(), 1);
     EXPECT_EQ(Items(), 0);
 
     host->ChoosePage(ui::TabName(), 2);
     Open(NumberedHeroes(129));
-    std::thread([] { OnHeroCatalogueOpened(); }).join();  // as the downloader's thread would
+    std::thread([this] { OnHeroCatalogueOpened(window()); }).join();  // as the downloader's thread would
     EXPECT_EQ(Items(), 1);                                // only on the window thread
     EXPECT_EQ(host->RunPosted(), 1);
     EXPECT_EQ(Items(), 129);

@@ -40,19 +40,23 @@ struct HeroBrowserTest : ::testing::Test {
     platform::DialogStandIn dialogs;
     SharedText gameDirectory;  // the game folder the window is linked to
 
+    // The window the test drives: its own, linked to `gameDirectory`, unless
+    // a fixture's program makes it (ProgramWindow).
+    ui::Window& window() { return *window_; }
+    virtual ui::Window* ProgramWindow() { return nullptr; }
+
     void SetUp() override {
-        ui::CreateWindowState();
-        ui::ProcessLinks links;
-        links.gameDirectory = [this] { return gameDirectory.Get(); };
-        ui::LinkProcess(std::move(links));
-        TheHeroDatabase().Close();
-        mainMenu->Clear();
-        mainWindow.Clear();
-        BuildMainWindowLayout(mainWindow);
-        host = std::make_unique<pack::HeadlessHost>(mainWindow);
+        window_ = ProgramWindow();
+        if (!window_) {
+            ownWindow_ = std::make_unique<ui::Window>(ownDatabase_);
+            window_ = ownWindow_.get();
+            ui::ProcessLinks links;
+            links.gameDirectory = [this] { return gameDirectory.Get(); };
+            window().Link(std::move(links));
+        }
+        BuildMainWindowLayout(window());
+        host = std::make_unique<pack::HeadlessHost>(window().pack);
         gameDirectory.Set(game.Path());
-        selectedHeroItem = 0;
-        selectedSkin = 0;
         dialogs.messageBox = [this](const Text& text, const Text& title, unsigned flags) {
             boxes.push_back({text, title, flags});
             return platform::kIdOk;
@@ -62,15 +66,14 @@ struct HeroBrowserTest : ::testing::Test {
     void TearDown() override {
         host.reset();
         platform::SetDialogStandIn(nullptr);
-        ui::LinkProcess({});
-        TheHeroDatabase().Close();
+        ownWindow_.reset();
     }
 
     void Open(const HeroCatalogueDescription& description) {
         const Bytes image = BuildHeroCatalogue(description, "205179");
         ASSERT_FALSE(image.empty());
         ASSERT_TRUE(WriteCatalogueFile(program.File("sj.edb"), image));
-        ASSERT_TRUE(TheHeroDatabase().Open(program.File("sj.edb"), "205179"));
+        ASSERT_TRUE(window().heroes.Open(program.File("sj.edb"), "205179"));
     }
     void Open(std::vector<Hero> heroes) {
         HeroCatalogueDescription description;
@@ -87,18 +90,24 @@ struct HeroBrowserTest : ::testing::Test {
 
     // Reading the grid.
     static Text List() { return ui::HeroListName(); }
-    static int Items() { return mainWindow.ListItemCount(List()); }
-    static Text ItemText(int item, int element) { return mainWindow.ListGetItemText(List(), item, element); }
-    static std::vector<int> Records() {
+    int Items() { return window().pack.ListItemCount(List()); }
+    Text ItemText(int item, int element) { return window().pack.ListGetItemText(List(), item, element); }
+    std::vector<int> Records() {
         std::vector<int> records;
         for (int i = 1; i <= Items(); ++i) records.push_back(std::stoi(ItemText(i, 3)));
         return records;
     }
-    static Bytes ItemPicture(int item, int element) {
-        pack::PictureRef p = mainWindow.ListGetItemImage(List(), item, element);
+    Bytes ItemPicture(int item, int element) {
+        pack::PictureRef p = window().pack.ListGetItemImage(List(), item, element);
         return p ? p->encoded : Bytes();
     }
-    static int PanelLeft() { return mainWindow.Left(ui::SkinPanelName()); }
+    int PanelLeft() { return window().pack.Left(ui::SkinPanelName()); }
+    int AppliedSkin(int record) { return herotest::AppliedSkin(window().heroes, record); }
+
+private:
+    HeroDatabase ownDatabase_;
+    std::unique_ptr<ui::Window> ownWindow_;
+    ui::Window* window_ = nullptr;
 };
 
 }  // namespace herotest

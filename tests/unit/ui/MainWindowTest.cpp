@@ -34,10 +34,8 @@ struct MainWindowTest : ::testing::Test {
 
     void SetUp() override {
         process = std::make_unique<Program>(Settings());
-        mainMenu->Clear();
-        mainWindow.Clear();
-        BuildMainWindowLayout(mainWindow);
-        host = std::make_unique<pack::HeadlessHost>(mainWindow);
+        BuildMainWindowLayout(window());
+        host = std::make_unique<pack::HeadlessHost>(window().pack);
         dialogs.messageBox = [this](const Text& text, const Text& title, unsigned flags) {
             boxes.push_back({text, title, flags});
             return platform::kIdOk;
@@ -52,18 +50,19 @@ struct MainWindowTest : ::testing::Test {
         process->ReplaceStartUp(std::move(services));
     }
     void TearDown() override {
-        process.reset();  // its start-up records into this fixture
         host.reset();
+        process.reset();  // its start-up records into this fixture
         platform::SetDialogStandIn(nullptr);
     }
+    ui::Window& window() { return process->window(); }
     // The created handler, and the end of the start-up check it leaves
     // running on a worker (it writes officialSite).
     void Created() {
-        OnWindowCreated();
+        OnWindowCreated(window());
         ASSERT_NE(process->startUp()->refresh().Wait(60000).outcome, CatalogueOutcome::Pending);
     }
-    int MarkerTop() { return mainWindow.Top(ui::MarkerName()); }
-    int Page() { return mainWindow.CurrentPage(ui::TabName()); }
+    int MarkerTop() { return window().pack.Top(ui::MarkerName()); }
+    int Page() { return window().pack.CurrentPage(ui::TabName()); }
 };
 
 TEST_F(MainWindowTest, LayoutPlacesTheTableControls) {
@@ -91,17 +90,17 @@ TEST_F(MainWindowTest, LayoutPlacesTheTableControls) {
     for (const Row& row : rows) {
         const Text name = Gbk(row.name);
         SCOPED_TRACE(row.name);
-        ASSERT_TRUE(mainWindow.Exists(name));
-        EXPECT_EQ(mainWindow.Left(name), row.left);
-        EXPECT_EQ(mainWindow.Top(name), row.top);
-        EXPECT_EQ(mainWindow.GetText(name), Gbk(row.text));
+        ASSERT_TRUE(window().pack.Exists(name));
+        EXPECT_EQ(window().pack.Left(name), row.left);
+        EXPECT_EQ(window().pack.Top(name), row.top);
+        EXPECT_EQ(window().pack.GetText(name), Gbk(row.text));
     }
-    EXPECT_EQ(mainWindow.Title(), Gbk("蔓果英雄联盟换肤助手"));
+    EXPECT_EQ(window().pack.Title(), Gbk("蔓果英雄联盟换肤助手"));
     EXPECT_EQ(Page(), 1);
     // Stacking: the title-bar buttons lie above the background, which lies
     // above the host box; a press on a button never reaches the background.
     std::vector<Text> order;
-    mainWindow.Read([&](const pack::Component& root) {
+    window().pack.Read([&](const pack::Component& root) {
         for (const pack::Component* c : root.children) order.push_back(c->name);
     });
     const auto at = [&](const char* n) { return std::find(order.begin(), order.end(), Gbk(n)) - order.begin(); };
@@ -113,7 +112,7 @@ TEST_F(MainWindowTest, LayoutPlacesTheTableControls) {
 // Every control of the hero page's bar is seen whole: inside the bar and
 // under no other (the search button once lay under the search box).
 TEST_F(MainWindowTest, TheHeroBarsControlsLieSideBySide) {
-    mainWindow.Read([](const pack::Component& root) {
+    window().pack.Read([](const pack::Component& root) {
         const pack::Component* bar = nullptr;
         std::function<void(const pack::Component&)> find = [&](const pack::Component& c) {
             if (c.name == Gbk("英雄分类外形框")) bar = &c;
@@ -140,19 +139,19 @@ TEST_F(MainWindowTest, TheHeroBarsControlsLieSideBySide) {
 }
 
 TEST_F(MainWindowTest, CreationSetsUpMenuMarkerAndDirectory) {
-    mainWindow.SetTop(ui::MarkerName(), 1);
+    window().pack.SetTop(ui::MarkerName(), 1);
     Created();
     EXPECT_EQ(MarkerTop(), 115);
-    const auto items = mainMenu->Items();
+    const auto items = window().menu.Items();
     ASSERT_EQ(items.size(), 2u);
     EXPECT_EQ(items[0].number, 1);
     EXPECT_EQ(items[0].text, Gbk("官方网站"));
     EXPECT_EQ(items[1].number, 2);
     EXPECT_EQ(items[1].text, Gbk("诊断信息"));
-    EXPECT_EQ(mainMenu->Look(), (std::vector<int>{0xF30A0A, 0x990BF2, 25, 0, 16, 16, 3, 3, 0}));
+    EXPECT_EQ(window().menu.Look(), (std::vector<int>{0xF30A0A, 0x990BF2, 25, 0, 16, 16, 3, 3, 0}));
     // The layout's sample path always gives way to what the registry holds.
-    EXPECT_EQ(mainWindow.GetText(Gbk("编辑框EX1")), process->gameDirectory.Get());
-    EXPECT_NE(mainWindow.GetText(Gbk("编辑框EX1")), Gbk("D:\\网络游戏\\英雄联盟\\TCLS\\Client.exe"));
+    EXPECT_EQ(window().pack.GetText(Gbk("编辑框EX1")), process->gameDirectory.Get());
+    EXPECT_NE(window().pack.GetText(Gbk("编辑框EX1")), Gbk("D:\\网络游戏\\英雄联盟\\TCLS\\Client.exe"));
     EXPECT_TRUE(boxes.empty());
 }
 
@@ -195,8 +194,8 @@ TEST_F(MainWindowTest, MenuButtonPopsUpTheMenuAndItemOneOpensTheSite) {
 
     // An empty address is still handed to the shell; other numbers do nothing.
     process->officialSite.Set(Text());
-    OnMainMenuItem(1);
-    OnMainMenuItem(3);
+    OnMainMenuItem(window(), 1);
+    OnMainMenuItem(window(), 3);
     host->SetMenuChoice(0);
     host->Click(Gbk("菜单按钮"));
     EXPECT_EQ(opened, (std::vector<Text>{"http://example.test/", ""}));
@@ -217,16 +216,16 @@ TEST_F(MainWindowTest, MenuItemTwoShowsTheDiagnosticsAndTheVerdictFollows) {
     process->gameDirectory.Set(game.Path());
     host->SetMenuChoice(2);
     host->Click(Gbk("菜单按钮"));
-    ASSERT_TRUE(ui::DiagnosticsWindowOpen());
-    const auto shows = [](const char* part) { return ui::DiagnosticsText().find(Gbk(part)) != Text::npos; };
-    EXPECT_NE(ui::DiagnosticsText().find(Gbk("游戏目录：") + game.Path() + "\r\n"), Text::npos);
+    ASSERT_TRUE(window().diagnosticsWindow.IsOpen());
+    const auto shows = [this](const char* part) { return window().diagnosticsWindow.Shown().find(Gbk(part)) != Text::npos; };
+    EXPECT_NE(window().diagnosticsWindow.Shown().find(Gbk("游戏目录：") + game.Path() + "\r\n"), Text::npos);
     EXPECT_TRUE(shows("Good.zip [安妮 皮肤1]：16 字节，正在检查…"));
     for (int i = 0; i < 3000 && shows("正在检查"); ++i) {
         host->RunPosted();
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_TRUE(shows("Good.zip [安妮 皮肤1]：16 字节，不是压缩包"));
-    ui::CloseDiagnosticsWindow();
+    window().diagnosticsWindow.Close();
 }
 #endif
 

@@ -34,14 +34,14 @@ struct SkinPanelTest : HeroBrowserTest {
         }
         return lefts;
     }
-    static Bytes Preview() {
-        pack::PictureRef p = mainWindow.GetPicture(ui::PreviewName());
+    Bytes Preview() {
+        pack::PictureRef p = window().pack.GetPicture(ui::PreviewName());
         return p ? p->encoded : Bytes();
     }
-    static std::vector<Bytes> Thumbnails() {
+    std::vector<Bytes> Thumbnails() {
         std::vector<Bytes> pictures;
-        for (int k = 1; k <= mainWindow.ListItemCount(ui::SkinListName()); ++k) {
-            pack::PictureRef p = mainWindow.ListGetItemImage(ui::SkinListName(), k, 1);
+        for (int k = 1; k <= window().pack.ListItemCount(ui::SkinListName()); ++k) {
+            pack::PictureRef p = window().pack.ListGetItemImage(ui::SkinListName(), k, 1);
             pictures.push_back(p ? p->encoded : Bytes());
         }
         return pictures;
@@ -58,16 +58,16 @@ std::vector<int> Steps(int from, int step, int n) {
 TEST_F(SkinPanelTest, SlidesIn58StepsOut54AndIn54Again) {
     EXPECT_EQ(PanelLeft(), ui::kPanelStart);
     host->ClickItem(List(), 2);
-    EXPECT_EQ(mainWindow.TimerPeriod(ui::SlideInTimer()), ui::kSlidePeriodMs);
+    EXPECT_EQ(window().pack.TimerPeriod(ui::SlideInTimer()), ui::kSlidePeriodMs);
     EXPECT_EQ(RunTimer(ui::SlideInTimer()), Steps(1100, -16, 58));
     EXPECT_EQ(PanelLeft(), 172);
 
     host->Click(Gbk("图片框EX1"));
-    EXPECT_EQ(mainWindow.TimerPeriod(ui::SlideOutTimer()), ui::kSlidePeriodMs);
+    EXPECT_EQ(window().pack.TimerPeriod(ui::SlideOutTimer()), ui::kSlidePeriodMs);
     std::vector<int> out = Steps(172, 16, 54);
     out.push_back(1036);  // the stopping tick moves nothing
     EXPECT_EQ(RunTimer(ui::SlideOutTimer()), out);
-    EXPECT_EQ(mainWindow.FocusedName(), List());
+    EXPECT_EQ(window().pack.FocusedName(), List());
 
     host->ClickItem(List(), 1);
     EXPECT_EQ(RunTimer(ui::SlideInTimer()), Steps(1036, -16, 54));
@@ -78,44 +78,44 @@ TEST_F(SkinPanelTest, FiltersWorkWhileThePanelMovesAndStopWhenItIsIn) {
     host->ClickItem(List(), 2);
     for (int i = 0; i < 10; ++i) host->Tick(ui::SlideInTimer());
     host->Click(Gbk("近战按钮"));
-    EXPECT_EQ(mainWindow.ListElementCount(List()), 3);
+    EXPECT_EQ(window().pack.ListElementCount(List()), 3);
     RunTimer(ui::SlideInTimer());
     host->Click(Gbk("英雄类型按钮"));
     host->Click(Gbk("远程按钮"));
-    EXPECT_EQ(mainWindow.ListElementCount(List()), 4);
+    EXPECT_EQ(window().pack.ListElementCount(List()), 4);
     EXPECT_EQ(Items(), 129);
 }
 
 TEST_F(SkinPanelTest, AHeroClickFillsThePanelWithItsSkins) {
     host->ClickItem(List(), 2);
-    EXPECT_EQ(mainWindow.ListSelectedItem(List()), 2);
-    EXPECT_EQ(selectedHeroItem.load(), 2);
-    EXPECT_EQ(mainWindow.GetText(Gbk("标签EX1")), Gbk("英雄2"));
+    EXPECT_EQ(window().pack.ListSelectedItem(List()), 2);
+    EXPECT_EQ(window().selectedHeroItem.load(), 2);
+    EXPECT_EQ(window().pack.GetText(Gbk("标签EX1")), Gbk("英雄2"));
     EXPECT_EQ(Preview(), B("preview 2-1"));
     EXPECT_EQ(Thumbnails(),
               (std::vector<Bytes>{B("thumbnail 2-1"), B("thumbnail 2-2"), B("thumbnail 2-3"), B("thumbnail 2-4")}));
-    EXPECT_EQ(skinImages->Count(), 4);
-    ASSERT_EQ(mainWindow.ListElementCount(ui::SkinListName()), 2);  // the thumbnail and the badge
+    EXPECT_EQ(window().skinImages.Count(), 4);
+    ASSERT_EQ(window().pack.ListElementCount(ui::SkinListName()), 2);  // the thumbnail and the badge
 
     // A hero without pictures on disk still gets its items, drawing nothing.
     host->ClickItem(List(), 3);
     EXPECT_EQ(Thumbnails(), (std::vector<Bytes>{Bytes(), Bytes()}));
     EXPECT_TRUE(Preview().empty());
-    EXPECT_EQ(mainWindow.GetText(Gbk("标签EX1")), Gbk("英雄3"));
+    EXPECT_EQ(window().pack.GetText(Gbk("标签EX1")), Gbk("英雄3"));
 }
 
 TEST_F(SkinPanelTest, SkinThreeShowsField16AndAnotherHeroOpensOnItsOwnSkin) {
     host->ClickItem(List(), 2);
     host->ClickItem(ui::SkinListName(), 3);
     EXPECT_EQ(Preview(), B("preview 2-3"));
-    EXPECT_EQ(selectedSkin.load(), 3);
-    EXPECT_EQ(mainWindow.ListSelectedItem(ui::SkinListName()), 3);
+    EXPECT_EQ(window().selectedSkin.load(), 3);
+    EXPECT_EQ(window().pack.ListSelectedItem(ui::SkinListName()), 3);
 
     host->ClickItem(List(), 1);
     EXPECT_EQ(Preview(), B("preview 1-1"));
-    EXPECT_EQ(selectedSkin.load(), 1);
-    EXPECT_EQ(mainWindow.ListSelectedItem(ui::SkinListName()), 1);
-    EXPECT_EQ(selectedHeroItem.load(), 1);
+    EXPECT_EQ(window().selectedSkin.load(), 1);
+    EXPECT_EQ(window().pack.ListSelectedItem(ui::SkinListName()), 1);
+    EXPECT_EQ(window().selectedHeroItem.load(), 1);
 }
 
 // A hero opens on its applied skin (field 24) when it has that skin, else on
@@ -135,20 +135,20 @@ TEST_F(SkinPanelTest, AHeroOpensOnItsAppliedSkin) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::to_string(row.record) + " applied " + std::to_string(row.applied));
-        TheHeroDatabase().Use([&row](HeroCursor& c) {
+        window().heroes.Use([&row](HeroCursor& c) {
             c.GoTo(row.record);
             c.WriteField(HeroRecord::appliedSkin, FieldValue::OfInteger(static_cast<std::int32_t>(row.applied)));
             if (row.skinCount >= 0) c.WriteField(HeroRecord::skinCount, FieldValue::OfInteger(row.skinCount));
         });
         host->ClickItem(ui::SkinListName(), 2);  // a choice on the hero shown before
         host->ClickItem(List(), row.record);
-        EXPECT_EQ(selectedSkin.load(), row.opensOn);
-        EXPECT_EQ(mainWindow.ListSelectedItem(ui::SkinListName()), row.opensOn);
+        EXPECT_EQ(window().selectedSkin.load(), row.opensOn);
+        EXPECT_EQ(window().pack.ListSelectedItem(ui::SkinListName()), row.opensOn);
         EXPECT_EQ(Preview(), B(row.preview));
         const Text skins = ui::SkinListName();
-        for (int k = 1; k <= mainWindow.ListItemCount(skins); ++k)
-            EXPECT_EQ(mainWindow.ListGetItemImage(skins, k, 2) != nullptr, k == row.applied) << k;
-        EXPECT_EQ(mainWindow.Visible(ui::RestoreButtonName()), row.applied >= 1);
+        for (int k = 1; k <= window().pack.ListItemCount(skins); ++k)
+            EXPECT_EQ(window().pack.ListGetItemImage(skins, k, 2) != nullptr, k == row.applied) << k;
+        EXPECT_EQ(window().pack.Visible(ui::RestoreButtonName()), row.applied >= 1);
     }
 }
 
@@ -160,7 +160,7 @@ TEST_F(SkinPanelTest, APreviewAfterTheGridWasRebuiltStaysWithTheShownHero) {
     ASSERT_EQ(ItemText(2, 3), "90");
     host->ClickItem(ui::SkinListName(), 4);
     EXPECT_EQ(Preview(), B("preview 2-4"));
-    EXPECT_EQ(ui::SelectedHeroRecord(), 2);
+    EXPECT_EQ(ui::SelectedHeroRecord(window()), 2);
 }
 
 // A click while the panel is in, or while it slides out, must leave a panel
@@ -175,7 +175,7 @@ TEST_F(SkinPanelTest, HeroClicksDuringOrAfterASlideNeverStrandThePanel) {
     for (int i = 0; i < 20; ++i) host->Tick(ui::SlideOutTimer());
     EXPECT_EQ(PanelLeft(), 172 + 20 * 16);
     host->ClickItem(List(), 1);
-    EXPECT_EQ(mainWindow.TimerPeriod(ui::SlideOutTimer()), 0);
+    EXPECT_EQ(window().pack.TimerPeriod(ui::SlideOutTimer()), 0);
     EXPECT_EQ(RunTimer(ui::SlideInTimer()).back(), 172);
 
     host->Click(Gbk("图片框EX1"));
@@ -191,8 +191,8 @@ TEST_F(HeroBrowserTest, FiveSkinsShowWholeAboveTheApplyButton) {
     Open(heroes);
     host->ChoosePage(ui::TabName(), 2);
     host->ClickItem(List(), 1);
-    ASSERT_EQ(mainWindow.ListItemCount(ui::SkinListName()), 5);
-    mainWindow.Read([](const pack::Component& root) {
+    ASSERT_EQ(window().pack.ListItemCount(ui::SkinListName()), 5);
+    window().pack.Read([](const pack::Component& root) {
         const pack::Component* list = nullptr;
         const pack::Component* apply = nullptr;
         const pack::Component* restore = nullptr;
@@ -241,7 +241,7 @@ TEST_F(HeroBrowserTest, SkinCountsAreTruncatedAndLimitedToFive) {
                           {FieldKind::Integer, 7, 5}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.count);
-        TheHeroDatabase().Close();
+        window().heroes.Close();
         HeroCatalogueDescription description;
         description.skinCountKind = c.kind;
         description.heroes = NumberedHeroes(129);
@@ -249,15 +249,15 @@ TEST_F(HeroBrowserTest, SkinCountsAreTruncatedAndLimitedToFive) {
         Open(description);
         for (int k = 1; k <= 5; ++k) PutGameFile(description.heroes[0].thumbnails[k - 1], "t" + std::to_string(k));
         PutGameFile(description.heroes[0].previews[0], "first");
-        BuildFullHeroList();
+        BuildFullHeroList(window());
         host->ClickItem(List(), 1);
-        ASSERT_EQ(mainWindow.ListItemCount(ui::SkinListName()), c.skins);
+        ASSERT_EQ(window().pack.ListItemCount(ui::SkinListName()), c.skins);
         for (int k = 1; k <= c.skins; ++k) {
-            pack::PictureRef p = mainWindow.ListGetItemImage(ui::SkinListName(), k, 1);
+            pack::PictureRef p = window().pack.ListGetItemImage(ui::SkinListName(), k, 1);
             ASSERT_TRUE(p);
             EXPECT_EQ(p->encoded, B("t" + std::to_string(k)));  // fields 19 to 23
         }
-        pack::PictureRef preview = mainWindow.GetPicture(ui::PreviewName());
+        pack::PictureRef preview = window().pack.GetPicture(ui::PreviewName());
         ASSERT_TRUE(preview);
         EXPECT_EQ(preview->encoded, B("first"));
     }
