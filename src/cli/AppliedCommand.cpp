@@ -1,5 +1,6 @@
 // skinhelper-cli applied: the skins the game's archive list holds, as the list
-// and its record say once reconciled, the list being the truth.
+// and its record say once reconciled, the list being the truth; then the
+// player's choices that the list does not hold.
 #include <nlohmann/json.hpp>
 
 #include <map>
@@ -33,15 +34,20 @@ int RunApplied(const CommandLine& line, const Settings& settings) {
         return first;
     });
     json skins = json::array();
-    for (std::size_t i = 0; i < state.skins.size(); ++i) {
-        const ListedSkin& skin = state.skins[i];
+    const auto add = [&](const ListedSkin& skin, int line) {
         const auto record = skin.hero.empty() ? records.end() : records.find(skin.hero);
         skins.push_back({{"record", record == records.end() ? 0 : record->second},
                          {"hero", platform::Cp936ToUtf8(skin.hero)},
                          {"skin", skin.skin},
                          {"archive", platform::Cp936ToUtf8(skin.archive)},
-                         {"line", state.lines[i]}});
-    }
+                         {"line", line},
+                         {"listed", line != 0}});
+    };
+    for (std::size_t i = 0; i < state.skins.size(); ++i) add(state.skins[i], state.lines[i]);
+    // Then the choices the list no longer holds (a game update wrote it), in
+    // the order they were chosen.
+    for (const ListedSkin& choice : state.choices)
+        if (!ChoiceListed(state, choice)) add(choice, 0);
     PrintJson(skins);
     return 0;
 }

@@ -51,7 +51,9 @@ const std::vector<CliCommand>& AllCommands() {
         {"applied",
          "--game DIR [--catalogue FILE]",
          "print the skins the game's archive list holds as JSON, as the list and its record say together: "
-         "for each line the tool added its hero's record (0 for none), hero, skin, archive and line number",
+         "for each line the tool added its hero's record (0 for none), hero, skin, archive, line number and "
+         "\"listed\":true; then each hero's choice the list no longer holds (a game update), line 0 and "
+         "\"listed\":false",
          {"game", "catalogue"},
          RunApplied},
         {"restore",

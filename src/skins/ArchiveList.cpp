@@ -223,9 +223,8 @@ Text WithoutLines(const Text& list, const std::vector<Text>& raw, const std::vec
     return rest;
 }
 
-}  // namespace
-
-ArchiveListState ReconcileArchiveList(const ArchiveListFiles& files) {
+// The list's lines, as the record and the files say.
+ArchiveListState ReconcileLines(const ArchiveListFiles& files) {
     const Text& known = files.hasBackup ? files.backup : DefaultArchiveList();
     ArchiveListState state;
     state.base = known;
@@ -279,6 +278,41 @@ ArchiveListState ReconcileArchiveList(const ArchiveListFiles& files) {
     state.base = rest;
     state.newBase = true;
     return state;
+}
+
+// A hero's line that the list holds is its choice, whatever the record's
+// choices say: a write cut between the list and the record's last step
+// leaves a choice behind its line.
+void ChoicesFollowLines(ArchiveListState& state) {
+    for (const ListedSkin& line : state.skins) {
+        if (line.hero.empty()) continue;
+        const auto same = std::find_if(state.choices.begin(), state.choices.end(),
+                                       [&line](const ListedSkin& choice) { return choice.hero == line.hero; });
+        if (same == state.choices.end())
+            state.choices.push_back(line);
+        else
+            *same = line;
+    }
+}
+
+}  // namespace
+
+ArchiveListState ReconcileArchiveList(const ArchiveListFiles& files) {
+    ArchiveListState state = ReconcileLines(files);
+    // A write cut short: its choices once its list is on disk, else those before.
+    const ArchiveRecord& record = files.record;
+    const bool written = record.pending && files.hasList &&
+                         static_cast<std::int64_t>(files.list.size()) == record.pendingSize &&
+                         ListCrc(files.list) == record.pendingCrc;
+    if (files.hasRecord) state.choices = written ? record.nextChoices : record.choices;
+    ChoicesFollowLines(state);
+    return state;
+}
+
+bool ChoiceListed(const ArchiveListState& state, const ListedSkin& choice) {
+    for (const ListedSkin& line : state.skins)
+        if (line.hero == choice.hero && line.skin == choice.skin && SameName(line.archive, choice.archive)) return true;
+    return false;
 }
 
 bool ReadArchiveListFiles(const Text& gameDirectory, ArchiveListFiles& files) {
@@ -435,6 +469,8 @@ bool FitRecord(ArchiveRecord& record, const std::vector<ListedSkin>& listed) {
     std::size_t size = FormatArchiveRecord(record).size();
     if (size <= kRecordLimit) return true;
     NameSet used;
+    for (const ListedSkin& line : record.choices) used.insert(ToLowerAscii(line.archive));
+    for (const ListedSkin& line : record.nextChoices) used.insert(ToLowerAscii(line.archive));
     for (const ListedSkin& line : record.listed) used.insert(ToLowerAscii(line.archive));
     for (const ListedSkin& line : listed) used.insert(ToLowerAscii(line.archive));
     std::vector<RecordedArchive> kept;
@@ -467,6 +503,16 @@ std::vector<ListedSkin> KeptLines(const ArchiveListState& found, const ArchiveLi
         kept.push_back(skin);
     }
     return kept;
+}
+
+// The choices after `change`: the hero's (every hero's, for a clear) taken
+// off, an applied skin last.
+std::vector<ListedSkin> ChoicesAfter(const ArchiveListState& found, const ListChange& change) {
+    std::vector<ListedSkin> choices;
+    if (change.kind == ListChange::Kind::Clear) return choices;
+    for (const ListedSkin& choice : found.choices)
+        if (choice.hero != change.skin.hero) choices.push_back(choice);
+    return choices;
 }
 
 // The files as a write over `files` leaves them: the list `content`, the
@@ -540,30 +586,47 @@ ListWrite WriteArchiveList(const Text& gameDirectory, const ListChange& change, 
 
     // The lines afterwards, and the record of both lists meanwhile.
     std::vector<ListedSkin> next = KeptLines(found, files, change);
+    std::vector<ListedSkin> choices = ChoicesAfter(found, change);
     ArchiveRecord record = files.record;
     record.listed = found.skins;
+    // Meanwhile the choices before and, for the list it writes, after: a cut
+    // reconciles to one or the other with the list it leaves.
+    record.choices = found.choices;
     if (apply) {
         ListedSkin skin = change.skin;
         NoteArchive(record, gameDirectory, skin);
         next.push_back(skin);
+        choices.push_back(skin);
         // The hero's old line stays in the record until the list is written,
         // unless it is this very line.
         RemoveHero(record.listed, skin.hero, skin.archive);
         record.listed.push_back(skin);
     }
+    const Text content = ComposeArchiveList(found.base, next);
+    record.pending = true;
+    record.pendingSize = static_cast<std::int64_t>(content.size());
+    record.pendingCrc = ListCrc(content);
+    record.nextChoices = choices;
+    // Both records fit before anything is written.
     if (!FitRecord(record, next)) return failedWith("record too large", "配置记录过大", 0);
+    ArchiveRecord after = record;
+    after.listed = next;
+    after.choices = choices;
+    after.pending = false;
+    after.nextChoices.clear();
+    if (!FitRecord(after, next)) return failedWith("record too large", "配置记录过大", 0);
+    // A list that stays as it is needs no record of both.
+    const bool listChanges = !files.hasList || content != files.list;
+    if (!listChanges) record = after;
     const Text recordBefore = files.hasRecord ? FormatArchiveRecord(files.record) : Text();
     if (FormatArchiveRecord(record) != recordBefore &&
         !platform::ReplaceFileContent(recordPath, FormatArchiveRecord(record), &error))
         return failedWith("record", "无法写入配置记录", error);
 
-    const Text content = ComposeArchiveList(found.base, next);
-    if ((!files.hasList || content != files.list) &&
+    if (listChanges &&
         !platform::ReplaceFileContent(ArchiveListPath(gameDirectory), content, &error))
         return failedWith("list", "无法写入配置文件", error);
 
-    ArchiveRecord after = record;
-    after.listed = next;
     // A failure here only leaves lines the next read drops.
     if (FormatArchiveRecord(after) != FormatArchiveRecord(record))
         platform::ReplaceFileContent(recordPath, FormatArchiveRecord(after));

@@ -76,7 +76,13 @@ struct ArchiveListState {
     bool newBase = false;
     std::vector<ListedSkin> skins;  // the record's lines that the list holds, in its order
     std::vector<int> lines;         // each skin's 1-based line in the list
+    // The player's choices, in the order chosen: every hero's line of `skins`
+    // is its choice; a choice whose line the list lacks is not listed.
+    std::vector<ListedSkin> choices;
 };
+
+// Whether the list holds `choice`'s line.
+bool ChoiceListed(const ArchiveListState& state, const ListedSkin& choice);
 
 ArchiveListState ReconcileArchiveList(const ArchiveListFiles& files);
 // Reads the files of `gameDirectory`; false when the list is there but cannot

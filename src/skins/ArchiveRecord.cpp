@@ -1,5 +1,7 @@
 #include "skins/ArchiveRecord.h"
 
+#include <zlib.h>
+
 #include <set>
 #include <string>
 #include <system_error>
@@ -11,9 +13,9 @@
 
 namespace {
 
-const char kVersionLine[] = "skinhelper archive record 2";
+const char kVersionLine[] = "skinhelper archive record 3";
 const char kVersionPrefix[] = "skinhelper archive record ";
-constexpr int kVersion = 2;
+constexpr int kVersion = 3;
 
 bool IsLeadByte(unsigned char byte) {
     return byte >= 0x81 && byte <= 0xFE;
@@ -124,7 +126,19 @@ bool ParseSkinNumber(const Text& field, int& skin) {
     return true;
 }
 
-bool ParseLine(const std::vector<Text>& fields, bool firstVersion, ArchiveRecord& record) {
+// A `skin` or `choice` line: SKIN SIZE HERO ARCHIVE SHARE.
+bool ParseSkinLine(const std::vector<Text>& fields, const std::vector<Text>& values, ListedSkin& line) {
+    if (fields.size() != 6 || !ParseSkinNumber(fields[1], line.skin) || !ParseSize(fields[2], line.size) ||
+        values[3].empty() != (line.skin == 0) || !IsListedFileName(values[4]))
+        return false;
+    line.hero = values[3];
+    line.archive = values[4];
+    line.share = values[5];
+    return true;
+}
+
+bool ParseLine(const std::vector<Text>& fields, int version, ArchiveRecord& record) {
+    const bool firstVersion = version == 1;
     std::vector<Text> values(fields.size());
     for (std::size_t i = 1; i < fields.size(); ++i)
         if (!Unescape(fields[i], values[i])) return false;
@@ -136,12 +150,25 @@ bool ParseLine(const std::vector<Text>& fields, bool firstVersion, ArchiveRecord
         return true;
     }
     ListedSkin line;
-    if (!firstVersion && fields[0] == "skin" && fields.size() == 6 && ParseSkinNumber(fields[1], line.skin) &&
-        ParseSize(fields[2], line.size) && values[3].empty() == (line.skin == 0) && IsListedFileName(values[4])) {
-        line.hero = values[3];
-        line.archive = values[4];
-        line.share = values[5];
+    if (!firstVersion && fields[0] == "skin" && ParseSkinLine(fields, values, line)) {
         record.listed.push_back(line);
+        return true;
+    }
+    // A choice names its hero, and one hero has one choice.
+    const bool next = fields[0] == "next";
+    if (version >= 3 && (fields[0] == "choice" || (next && record.pending)) && ParseSkinLine(fields, values, line) &&
+        line.skin >= 1) {
+        std::vector<ListedSkin>& choices = next ? record.nextChoices : record.choices;
+        for (const ListedSkin& earlier : choices)
+            if (earlier.hero == line.hero) return false;
+        choices.push_back(line);
+        return true;
+    }
+    std::int64_t crc = 0;
+    if (version >= 3 && fields[0] == "pending" && fields.size() == 3 && !record.pending &&
+        ParseSize(fields[1], record.pendingSize) && ParseSize(fields[2], crc) && crc <= 0xFFFFFFFF) {
+        record.pending = true;
+        record.pendingCrc = static_cast<std::uint32_t>(crc);
         return true;
     }
     RecordedArchive archive;
@@ -197,6 +224,16 @@ bool Owns(const ArchiveRecord& record, const Text& archiveName, const Text& shar
 
 }  // namespace
 
+std::uint32_t ListCrc(const Text& list) {
+    uLong crc = crc32(0L, Z_NULL, 0);
+    for (std::size_t at = 0; at < list.size();) {
+        const uInt piece = static_cast<uInt>(std::min<std::size_t>(list.size() - at, 1u << 30));
+        crc = crc32(crc, reinterpret_cast<const Bytef*>(list.data() + at), piece);
+        at += piece;
+    }
+    return static_cast<std::uint32_t>(crc);
+}
+
 Text ArchiveRecordPath(const Text& gameDirectory) {
     return gameDirectory + "\\Game\\ClientZips.txt.skinhelper";
 }
@@ -207,10 +244,16 @@ Text ArchiveRecordBadPath(const Text& gameDirectory) {
 
 Text FormatArchiveRecord(const ArchiveRecord& record) {
     Text text = Text(kVersionLine) + "\r\n";
-    for (const ListedSkin& line : record.listed) {
-        text += "skin\t" + std::to_string(line.skin) + "\t" + std::to_string(line.size) + "\t" + Escape(line.hero) +
-                "\t" + Escape(line.archive) + "\t" + Escape(line.share) + "\r\n";
+    const auto skinLine = [](const char* kind, const ListedSkin& line) {
+        return kind + ("\t" + std::to_string(line.skin)) + "\t" + std::to_string(line.size) + "\t" +
+               Escape(line.hero) + "\t" + Escape(line.archive) + "\t" + Escape(line.share) + "\r\n";
+    };
+    for (const ListedSkin& line : record.choices) text += skinLine("choice", line);
+    if (record.pending) {
+        text += "pending\t" + std::to_string(record.pendingSize) + "\t" + std::to_string(record.pendingCrc) + "\r\n";
+        for (const ListedSkin& line : record.nextChoices) text += skinLine("next", line);
     }
+    for (const ListedSkin& line : record.listed) text += skinLine("skin", line);
     for (const RecordedArchive& archive : record.archives)
         text += "archive\t" + std::to_string(archive.size) + "\t" + Escape(archive.name) + "\t" +
                 Escape(archive.share) + "\r\n";
@@ -231,15 +274,26 @@ RecordStatus ParseArchiveRecord(const Text& content, ArchiveRecord& record, Text
         return RecordStatus::Newer;
     }
     if (version < 1) return damaged("no version line");
-    const bool firstVersion = version == 1;
     // Every line ends with CR LF: the piece after the last one is empty.
     if (lines.size() < 2 || !lines.back().empty()) return damaged("the last line has no line end");
     lines.pop_back();
     for (std::size_t i = 1; i < lines.size(); ++i) {
         if (HoldsControlByte(lines[i])) return damaged("line " + std::to_string(i + 1) + " holds a control byte");
-        if (!ParseLine(SplitBytes(lines[i], "\t"), firstVersion, record))
+        if (!ParseLine(SplitBytes(lines[i], "\t"), version, record))
             return damaged("line " + std::to_string(i + 1) + " is not understood");
     }
+    // Before choices were kept, what the tool listed was what was chosen.
+    if (version == 2)
+        for (const ListedSkin& line : record.listed) {
+            if (line.hero.empty()) continue;
+            // A hero's later line is its newer one.
+            for (auto at = record.choices.begin(); at != record.choices.end(); ++at)
+                if (at->hero == line.hero) {
+                    record.choices.erase(at);
+                    break;
+                }
+            record.choices.push_back(line);
+        }
     return RecordStatus::Read;
 }
 

@@ -1,6 +1,8 @@
 // The tool's record beside the archive list, Game\ClientZips.txt.skinhelper:
-// which lines of the list the tool added and whose skin each one is, and for
-// each archive it saved into Game the share it came from and its size. The list is the truth: the record
+// the player's choices (each hero's chosen skin, until the player takes it
+// off, whether or not the list still holds it), which lines of the list the
+// tool added and whose skin each one is, and for each archive it saved into
+// Game the share it came from and its size. The list is the truth: the record
 // is reconciled with it on every read, and a file the record does not own is
 // never reused nor replaced, so two shares that name their file alike never
 // share an archive and a share never overwrites what the game needs.
@@ -30,9 +32,21 @@ struct ListedSkin {
 };
 
 struct ArchiveRecord {
+    // One per hero, in the order they were chosen. A choice stays when the
+    // game writes a list without its line: it is then "not listed".
+    std::vector<ListedSkin> choices;
     std::vector<ListedSkin> listed;  // in the order of their lines
     std::vector<RecordedArchive> archives;
+    // While a write runs: the list it writes, by size and CRC-32, and the
+    // choices once that list is on disk (the choices above are those before).
+    bool pending = false;
+    std::int64_t pendingSize = 0;
+    std::uint32_t pendingCrc = 0;
+    std::vector<ListedSkin> nextChoices;
 };
+
+// The CRC-32 of a list, as a pending write names it.
+std::uint32_t ListCrc(const Text& list);
 
 Text ArchiveRecordPath(const Text& gameDirectory);
 // Where an unreadable record is moved aside: the newest here, older ones
@@ -54,7 +68,8 @@ Text FormatArchiveRecord(const ArchiveRecord& record);
 // kRecordLimit bytes. Newer: the version line of a later version, which this
 // one must never overwrite.
 enum class RecordStatus { Absent, Read, Damaged, Newer };
-// The first version's lines name no hero and carry no size.
+// The first version's lines name no hero and carry no size. The second
+// version kept no choices: its lines of a hero are read as its choices too.
 RecordStatus ParseArchiveRecord(const Text& content, ArchiveRecord& record, Text* why);
 inline bool ParseArchiveRecord(const Text& content, ArchiveRecord& record) {
     return ParseArchiveRecord(content, record, nullptr) == RecordStatus::Read;

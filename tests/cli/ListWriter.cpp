@@ -23,6 +23,9 @@ int PrintState(const Text& game) {
     for (std::size_t i = 0; i < state.skins.size(); ++i)
         std::printf("%d\t%s\t%d\t%s\n", state.lines[i], state.skins[i].hero.c_str(), state.skins[i].skin,
                     state.skins[i].archive.c_str());
+    for (const ListedSkin& choice : state.choices)
+        std::printf("choice\t%s\t%d\t%s\t%s\n", choice.hero.c_str(), choice.skin, choice.archive.c_str(),
+                    ChoiceListed(state, choice) ? "listed" : "not listed");
     return 0;
 }
 

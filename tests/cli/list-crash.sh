@@ -78,7 +78,7 @@ scenario() {
         # The record as it was, or one this version wrote.
         if [ -e cut/Game/ClientZips.txt.skinhelper ]; then
             same_or_missing cut/Game/ClientZips.txt.skinhelper before/Game/ClientZips.txt.skinhelper ||
-                head -n 1 cut/Game/ClientZips.txt.skinhelper | grep -q $'^skinhelper archive record 2\r$' ||
+                head -n 1 cut/Game/ClientZips.txt.skinhelper | grep -q $'^skinhelper archive record 3\r$' ||
                 fail "$name, cut $n: the record is not whole"
         fi
         "$writer" cut "$@" && view cut && as cut after || fail "$name, cut $n: the write again did not finish it"

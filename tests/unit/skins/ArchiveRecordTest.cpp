@@ -44,7 +44,7 @@ TEST(ArchiveRecordFormat, WritesAndReadsBackEveryByteOfAShare) {
                      {"", 0, "Old.zip", "", 0}};
     record.archives = {{Gbk("皮肤 A.zip"), 1234, "http://share.example/s/a?x=1%20\t\r\nb"}, {"B.zip", 0, "file-id-7"}};
     const Text text = FormatArchiveRecord(record);
-    EXPECT_EQ(text.substr(0, 29), "skinhelper archive record 2\r\n");
+    EXPECT_EQ(text.substr(0, 29), "skinhelper archive record 3\r\n");
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 5);  // nothing in a share breaks a line
     ArchiveRecord back;
     ASSERT_TRUE(ParseArchiveRecord(text, back));
@@ -72,7 +72,7 @@ TEST(ArchiveRecordFormat, WritesAndReadsBackEveryByteOfAShare) {
 
 TEST(ArchiveRecordFormat, AnythingElseIsNoRecord) {
     for (const char* text :
-         {"", "skinhelper archive record 3\r\n", "skinhelper archive record 1\r\nlisted\ta\\b.zip\r\n",
+         {"", "skinhelper archive record 4\r\n", "skinhelper archive record 1\r\nlisted\ta\\b.zip\r\n",
           "skinhelper archive record 2\r\nlisted\tA.zip\r\n",
           "skinhelper archive record 2\r\nskin\t1\t0\t\tA.zip\ts\r\n",
           "skinhelper archive record 2\r\nskin\t0\t0\tH\tA.zip\ts\r\n",
@@ -114,7 +114,7 @@ TEST(RecordCases, TheGamesListSurvivesEveryRecord) {
     const std::string leadShare = "http://s/?x=\xB6";  // ends in a code-page-936 lead byte
     const std::string withNul = v2 + std::string("skin\t1\t5\tH\tA.zip\ta\0b\r\n", 22);
     const std::string badLine = v2 + "skin\tx\t5\tH\tA.zip\ts\r\n";
-    const std::string newer = "skinhelper archive record 3\r\nskin\t1\t5\tH\tA.zip\ts\tmore\r\n";
+    const std::string newer = "skinhelper archive record 4\r\nskin\t1\t5\tH\tA.zip\ts\tmore\r\n";
     const std::string hostile = v2 + "skin\t1\t3\tH\tGameNew.zip\ts\r\n";
     const std::string first = "skinhelper archive record 1\r\nlisted\tGameNew.zip\r\n";
     const RecordCase cases[] = {
@@ -273,7 +273,9 @@ TEST_F(ArchiveRecordTest, TheRecordNeverGrowsPastItsLimit) {
     EXPECT_LE(game.Read("Game\\ClientZips.txt.skinhelper").size(), kRecordLimit);
     std::vector<Text> names;
     for (const RecordedArchive& archive : Read().archives) names.push_back(archive.name);
-    EXPECT_EQ(names, (std::vector<Text>{"Old2.zip", "Kept.zip", "Old3.zip", "New.zip"}));  // the oldest unlisted went
+    // The oldest unlisted went: the new share stands in both its choice and
+    // its line, so two of them.
+    EXPECT_EQ(names, (std::vector<Text>{"Kept.zip", "Old3.zip", "New.zip"}));
 
     const ListWrite refused = WriteArchiveList(game.Path(), ApplyListChange("H", 1, "New.zip", Text(kRecordLimit, 'x')));
     EXPECT_FALSE(refused.written);
