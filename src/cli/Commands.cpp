@@ -62,6 +62,13 @@ const std::vector<CliCommand>& AllCommands() {
          "game's archive list (the archive stays) and its mark to 0; the status is 0 when the list was written",
          {"game", "catalogue"},
          RunRestore},
+        {"reapply",
+         "--game DIR [--catalogue FILE]",
+         "after a game update: list again every hero's choice the game's list no longer holds whose archive is "
+         "present and whole, in the order chosen, and name each other hero with why; downloads nothing (apply "
+         "does); the status is 0 only when every choice is listed",
+         {"game", "catalogue"},
+         RunReapply},
         {"check",
          "[--dir DIR]",
          "run the start-up's remote configuration check and catalogue refresh with DIR (default: beside the "

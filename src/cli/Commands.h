@@ -61,6 +61,7 @@ int RunClear(const CommandLine& line, const Settings& settings);
 int RunCheck(const CommandLine& line, const Settings& settings);
 int RunApplied(const CommandLine& line, const Settings& settings);
 int RunRestore(const CommandLine& line, const Settings& settings);
+int RunReapply(const CommandLine& line, const Settings& settings);
 int RunDiagnose(const CommandLine& line, const Settings& settings);
 // Opens the hero catalogue into `database` (--catalogue FILE, or sj.edb beside the
 // program); says why on standard error when it does not open. With --game

@@ -378,6 +378,13 @@ ListChange ClearListChange() {
     return ListChange();
 }
 
+ListChange ReapplyListChange(std::vector<Text> heroes) {
+    ListChange change;
+    change.kind = ListChange::Kind::Reapply;
+    change.heroes = std::move(heroes);
+    return change;
+}
+
 namespace {
 
 const char* ChangeName(const ListChange& change) {
@@ -386,6 +393,8 @@ const char* ChangeName(const ListChange& change) {
             return "apply";
         case ListChange::Kind::Restore:
             return "restore";
+        case ListChange::Kind::Reapply:
+            return "reapply";
         case ListChange::Kind::Clear:
             break;
     }
@@ -601,6 +610,18 @@ ListWrite WriteArchiveList(const Text& gameDirectory, const ListChange& change, 
         // unless it is this very line.
         RemoveHero(record.listed, skin.hero, skin.archive);
         record.listed.push_back(skin);
+    }
+    if (change.kind == ListChange::Kind::Reapply) {
+        for (const ListedSkin& choice : found.choices) {
+            if (ChoiceListed(found, choice) ||
+                std::find(change.heroes.begin(), change.heroes.end(), choice.hero) == change.heroes.end())
+                continue;
+            // Checked again under the lock: only the archive that was chosen.
+            if (platform::RegularFileSize(gameDirectory + "\\Game\\" + choice.archive) != choice.size) continue;
+            RemoveHero(next, choice.hero);
+            next.push_back(choice);
+            record.listed.push_back(choice);
+        }
     }
     const Text content = ComposeArchiveList(found.base, next);
     record.pending = true;

@@ -92,16 +92,20 @@ bool ReadArchiveListFiles(const Text& gameDirectory, ArchiveListFiles& files);
 bool ReadArchiveListState(const Text& gameDirectory, ArchiveListState& state);
 
 // A change of the list: a hero's skin listed (its line replaces the hero's
-// earlier one and comes last), a hero's line removed, or every skin's line
-// removed, which restores the base.
+// earlier one and comes last), a hero's line removed, every skin's line
+// removed, which restores the base, or the choices of some heroes that the
+// list no longer holds listed again, in the order chosen (those whose archive
+// is still the one chosen: present with the recorded size).
 struct ListChange {
-    enum class Kind { Apply, Restore, Clear };
+    enum class Kind { Apply, Restore, Clear, Reapply };
     Kind kind = Kind::Clear;
     ListedSkin skin;  // Apply: the new line (size: what was fetched, 0 for any); Restore: skin.hero
+    std::vector<Text> heroes;  // Reapply
 };
 ListChange ApplyListChange(const Text& hero, int skin, const Text& archive, const Text& share);
 ListChange RestoreListChange(const Text& hero);
 ListChange ClearListChange();
+ListChange ReapplyListChange(std::vector<Text> heroes);
 
 struct ListWrite {
     bool written = false;    // the list is as the change asks (unchanged when it already was)

@@ -9,6 +9,9 @@
 # 皮肤A.zip), "nogame" (no Game folder). Then it runs CLI ARGUMENTS for each
 # command in turn, with @DIR@ standing for DIR and the server as API host, and
 # reports each one's status and the list after it, then the archive.
+# Two steps stand for what others do meanwhile: "@game-update@" writes the
+# list as a game update does (the default list and Patch.zip, no skin), and
+# "@damage@ NAME" flips a byte in the middle of Game/NAME ("-" removes it).
 # PORT/TLSPORT instead of PORT puts every address of the chain (the share
 # pages, the outlink endpoint, the file) on the server's TLS port, by name.
 set -eu
@@ -83,6 +86,20 @@ while [ $# -gt 0 ]; do
     args=()
     while [ $# -gt 0 ] && [ "$1" != "--" ]; do args+=("${1//@DIR@/$dir}"); shift; done
     [ $# -gt 0 ] && shift
+    case ${args[0]} in
+        @game-update@)
+            printf '%s\r\nPatch.zip' "$default_list" >"$list"
+            echo "[game update]"; echo "list: $(list_form)"; continue ;;
+        @damage@)
+            target="$dir/game/Game/${args[1]}"
+            if [ "${args[2]:-}" = - ]; then rm -f "$target"
+            else
+                half=$(( $(stat -c %s "$target") / 2 ))
+                byte=$(od -An -tu1 -j "$half" -N1 "$target" | tr -d ' ')
+                printf "\\$(printf %o $(( byte ^ 255 )))" | dd of="$target" bs=1 seek="$half" conv=notrunc status=none
+            fi
+            echo "[damaged ${args[1]}]"; continue ;;
+    esac
     status=0
     # The progress line comes once a second while a download runs: how many
     # come depends on the machine's speed, so they are left out.

@@ -49,6 +49,12 @@ run restore --game "$game" --catalogue "$catalogue" 赤焰剑客
 run restore --game "$game" --catalogue "$catalogue" 无名
 run applied --game "$game" --catalogue "$catalogue"
 echo "list: $(tr '\r\n' '|#' <"$game/Game/ClientZips.txt" | tail -c 60)"
+# A game update writes the game's own list: the choice stays, not listed,
+# until reapply lists it again.
+head -c 667 "$game/Game/ClientZips.txt" >"$work/update.txt" && mv "$work/update.txt" "$game/Game/ClientZips.txt"
+run applied --game "$game" --catalogue "$catalogue"
+run reapply --game "$game" --catalogue "$catalogue"
+echo "list: $(tr '\r\n' '|#' <"$game/Game/ClientZips.txt" | tail -c 60)"
 run clear --game "$game" --catalogue "$catalogue"
 echo "list: $(tr '\r\n' '|#' <"$game/Game/ClientZips.txt" | tail -c 60)"
 run check --dir "$work/program" --maker-host "$host" --api-host "$host"

@@ -11,6 +11,8 @@
 #include "platform/CodePage.h"
 #include "platform/Paths.h"
 #include "skins/ArchiveList.h"
+#include "skins/Reapply.h"
+#include "support/ZipWriter.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -139,6 +141,46 @@ TEST_F(ChoicesTest, RecordsOfEveryVersionRead) {
     EXPECT_FALSE(ParseArchiveRecord(
         "skinhelper archive record 3\r\nchoice\t1\t5\tA\tA.zip\ts\r\nchoice\t2\t5\tA\tB.zip\ts\r\n", record));
     EXPECT_FALSE(ParseArchiveRecord("skinhelper archive record 2\r\nchoice\t1\t5\tA\tA.zip\ts\r\n", record));
+}
+
+// After a game update: the whole archives listed again on top of the game's
+// list in the order chosen, every other choice named with why, the choices
+// kept; a second run lists nothing more.
+TEST_F(ChoicesTest, ReapplyListsTheWholeArchivesAgainAndNamesTheRest) {
+    const zipwriter::ZipBytes zip = zipwriter::MakeZip({{"DATA/Characters/a.dds", std::string(4000, 'a'), false}});
+    const std::string whole(zip.begin(), zip.end());
+    for (const char* name : {"A.zip", "B.zip", "C.zip", "D.zip"}) game.Write(Text("Game\\") + name, whole);
+    for (const char* hero : {"D", "C", "B", "A"})
+        ASSERT_TRUE(WriteArchiveList(game.Path(), ApplyListChange(hero, 1, Text(hero) + ".zip", "s")).written);
+    const Text update = DefaultArchiveList() + "\r\nPatch.zip";
+    game.Write(kList, update);
+    std::filesystem::remove(platform::NativePath(game.File("Game\\B.zip")));
+    std::string damaged = whole;
+    damaged[damaged.size() / 2] ^= 0x55;  // inside the stored entry: its CRC fails
+    game.Write("Game\\C.zip", damaged);
+    game.Write("Game\\A.zip", whole + "more");
+    EXPECT_EQ(RestorableChoices(game.Path(), State()).size(), 2u);  // D and C: present with their sizes
+
+    std::vector<std::pair<int, int>> progress;
+    const Reapply first = ReapplyChoices(game.Path(), [&](int done, int total) { progress.emplace_back(done, total); });
+    EXPECT_EQ(progress, (std::vector<std::pair<int, int>>{{1, 4}, {2, 4}, {3, 4}, {4, 4}}));
+    ASSERT_TRUE(first.written);
+    EXPECT_FALSE(first.AllListed());
+    std::vector<std::string> outcomes;
+    for (const ReapplyOutcome& o : first.outcomes)
+        outcomes.push_back(o.choice.hero + (o.listed ? " listed" : " " + platform::Cp936ToUtf8(o.reason)));
+    EXPECT_EQ(outcomes, (std::vector<std::string>{"D listed", "C 压缩包损坏：第 1 个文件校验失败", "B 皮肤文件不存在",
+                                                  "A 皮肤文件已被改动"}));
+    EXPECT_EQ(game.Read(kList), update + "\r\nD.zip");
+    EXPECT_EQ(Read("Game\\ClientZips.txt.bak"), update);  // the game's new list is kept
+    EXPECT_EQ(Choices(), (std::vector<std::string>{"D 1+", "C 1-", "B 1-", "A 1-"}));
+
+    const Reapply second = ReapplyChoices(game.Path());
+    EXPECT_EQ(second.outcomes.size(), 3u);
+    EXPECT_EQ(game.Read(kList), update + "\r\nD.zip");
+    ASSERT_TRUE(WriteArchiveList(game.Path(), ClearListChange()).written);
+    EXPECT_TRUE(ReapplyChoices(game.Path()).AllListed());  // nothing chosen: nothing left to list
+    EXPECT_EQ(game.Read(kList), update);
 }
 
 // Written and read back: a choice keeps every field.
