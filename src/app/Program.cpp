@@ -1,5 +1,6 @@
 #include "app/Program.h"
 
+#include <chrono>
 #include <utility>
 
 #include "app/StartUp.h"
@@ -10,6 +11,8 @@
 #include "skins/GameDirectory.h"
 #include "ui/AdSlots.h"
 #include "ui/ApplyView.h"
+#include "ui/LostSkins.h"
+#include "skins/Reapply.h"
 
 Program::Program(Settings settings)
     : settings_(std::move(settings)), window_(heroes_), applier_(heroes_, window_) {
@@ -66,6 +69,7 @@ void Program::DiscoverGameDirectory() {
                                           : "game folder " + found.folder + " (from the registry)");
     gameDirectory.Set(found.folder);
     ui::ShowGameDirectory(window_, found.folder);
+    ui::RefreshLostSkins(window_);
 }
 
 void Program::ChooseGameDirectory() {
@@ -85,6 +89,31 @@ void Program::ChooseGameDirectory() {
     Log("start", "game folder " + chosen.folder + " (chosen by the user)");
     ui::ShowGameDirectory(window_, chosen.folder);
     gameDirectory.Set(chosen.folder);
+    ui::RefreshLostSkins(window_);
+}
+
+void Program::ReapplyChoices() {
+    const Text game = gameDirectory.Get();
+    std::lock_guard<std::mutex> lock(reapplyMutex_);
+    if (reapplying_ || game.empty() || shuttingDown_) return;
+    if (reapplyWorker_.joinable()) reapplyWorker_.join();  // ended: it cleared reapplying_
+    reapplying_ = true;
+    ui::ShowReapplyRunning(window_, true);
+    Log("list", "reapply: the choices the list no longer holds, listed again");
+    reapplyWorker_ = std::thread([this, game] {
+        const Reapply result = ::ReapplyChoices(game, [this](int done, int total) {
+            if (!shuttingDown_) ui::PostReapplyProgress(window_, done, total);
+        });
+        if (!shuttingDown_) ui::PostReapplyEnded(window_, result);
+        std::lock_guard<std::mutex> lock(reapplyMutex_);
+        reapplying_ = false;
+        reapplyEnded_.notify_all();
+    });
+}
+
+bool Program::WaitUntilReapplied(int timeoutMs) {
+    std::unique_lock<std::mutex> lock(reapplyMutex_);
+    return reapplyEnded_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return !reapplying_; });
 }
 
 ui::ProcessLinks Program::Links() {
@@ -103,6 +132,7 @@ ui::ProcessLinks Program::Links() {
     links.applySkin = [this] { applier_.ApplySelectedSkin(gameDirectory.Get()); };
     links.restoreHero = [this] { applier_.RestoreShownHero(gameDirectory.Get()); };
     links.clearAllSkins = [this] { applier_.ClearAll(gameDirectory.Get()); };
+    links.reapplyChoices = [this] { ReapplyChoices(); };
     links.progressTick = [this] {
         const DownloadProgress progress = downloads_.ReadProgress();
         ui::ShowApplyProgress(window_, progress.barPosition, progress.line);
@@ -118,6 +148,13 @@ void Program::Shutdown() {
     // First, so that the end of a download stopped below registers nothing.
     applier_.Stop();
     downloads_.Stop();
+    {
+        // Its last post finds the window gone; the list's write it runs ends.
+        std::unique_lock<std::mutex> lock(reapplyMutex_);
+        std::thread worker = std::move(reapplyWorker_);
+        lock.unlock();
+        if (worker.joinable()) worker.join();
+    }
     window_.Release();
     // The window's links no longer reach this program.
     window_.Link({});

@@ -8,8 +8,10 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include "app/Apply.h"
 #include "base/SharedText.h"
@@ -62,6 +64,11 @@ public:
     // in the directory box.
     void DiscoverGameDirectory();
     void ChooseGameDirectory();
+    // 一键恢复 (window thread): the choices a game update left unlisted
+    // listed again on a worker; nothing while one runs.
+    void ReapplyChoices();
+    // Blocks until no such worker runs or `timeoutMs` passed (tests).
+    bool WaitUntilReapplied(int timeoutMs);
 
     // The window's links to this program.
     ui::ProcessLinks Links();
@@ -82,4 +89,8 @@ private:
     std::mutex startUpMutex_;
     std::shared_ptr<StartUp> startUp_;
     std::atomic<bool> shuttingDown_{false};
+    std::mutex reapplyMutex_;
+    std::condition_variable reapplyEnded_;
+    bool reapplying_ = false;
+    std::thread reapplyWorker_;
 };

@@ -3,6 +3,7 @@
 #include "ui/ControlNames.h"
 #include "ui/Handlers.h"
 #include "ui/HeroList.h"
+#include "ui/LostSkins.h"
 #include "ui/SkinPanel.h"
 #include "ui/WindowState.h"
 
@@ -130,6 +131,7 @@ void ApplyView::Marked(int record, int skin, const Text& status) {
         }
         SetStatus(w, status);
         ShowRestoreButton(w);
+        RefreshLostSkins(w);  // a new skin takes the hero's old choice off
     });
 }
 
@@ -186,6 +188,7 @@ void ApplyView::Cleared(bool listed, const Text& reason) {
         BuildFullHeroList(w);
         // The marks as the list now stands: none, unless it could not be written.
         ShowAppliedSkinBadge(w);
+        RefreshLostSkins(w);
         ShowRestoreButton(w);
         w.applyLine.status.clear();
         ShowStatusLine(w, Text());

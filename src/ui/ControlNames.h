@@ -103,4 +103,13 @@ inline Text ClearedTimerName() {
     return Gbk("清除提示时钟");
 }
 
+// The notice of skins a game update left unlisted and its button: page 1
+// (the home page) or 2 (the hero page's bar).
+inline Text LostSkinsLabelName(int page) {
+    return Gbk("失效提示标签") + std::to_string(page);
+}
+inline Text ReapplyButtonName(int page) {
+    return Gbk("一键恢复按钮") + std::to_string(page);
+}
+
 }  // namespace ui

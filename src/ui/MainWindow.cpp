@@ -4,6 +4,7 @@
 #include "platform/Dialogs.h"
 #include "ui/Colours.h"
 #include "ui/Handlers.h"
+#include "ui/LostSkins.h"
 #include "ui/WindowState.h"
 
 namespace ui {
@@ -50,6 +51,7 @@ void OnPageChanged(Window& w) {
             if (!w.LinkedGameDirectory().empty()) {
                 w.pack.SetTop(ui::MarkerName(), ui::kMarkerTopHeroes);
                 BuildFullHeroList(w);
+                ui::RefreshLostSkins(w);
             } else {
                 w.pack.SetCurrentPage(ui::TabName(), 1);
                 platform::ShowMessageBox(Gbk("未获取到游戏目录,请手动选择!"), Gbk("提示"),

@@ -9,6 +9,7 @@
 #include "ui/Colours.h"
 #include "ui/ControlNames.h"
 #include "ui/Handlers.h"
+#include "ui/LostSkins.h"
 #include "ui/WindowState.h"
 
 using pack::Component;
@@ -66,6 +67,16 @@ void HomePage(Window& w, const Text& tab) {
     Style(choose, kText, 13, false, 1);
     Picture(choose, "BTN_FACE");
     choose.events.click = [&w] { w.RunLinked(&ui::ProcessLinks::chooseGameDirectory); };
+    // Under the folder: the skins a game update left unlisted, and the one click.
+    Component& lost = p.Add(dirPanel, ui::LostSkinsLabelName(1), Kind::Label, 24, 76, 300, 26);
+    Style(lost, kGold, 13, true);
+    lost.visible = false;
+    Component& reapply = p.Add(dirPanel, ui::ReapplyButtonName(1), Kind::Button, 336, 76, 112, 26);
+    reapply.text = ui::ReapplyButtonText();
+    Style(reapply, kText, 13, false, 1);
+    Picture(reapply, "BTN_FACE");
+    reapply.visible = false;
+    reapply.events.click = [&w] { w.RunLinked(&ui::ProcessLinks::reapplyChoices); };
     Component& heading = p.Add(dirPanel, Gbk("标签EX4"), Kind::Label, 16, 4, 96, 24);
     heading.text = Gbk("指定游戏路径");
     Style(heading, kGold, 13, true);
@@ -183,6 +194,16 @@ void HeroPage(Window& w, const Text& tab) {
     Style(cleared, kGold, 12, false, 1);
     cleared.visible = false;
     p.Add("", ui::ClearedTimerName(), Kind::Timer, 0, 0, 0, 0).events.tick = [&w] { ui::ClearedNoticeTick(w); };
+    // The same notice in the bar's top strip, left of the clear-all notice.
+    Component& lost = p.Add(bar, ui::LostSkinsLabelName(2), Kind::Label, 51, 0, 420, 16);
+    Style(lost, kGold, 12, true);
+    lost.visible = false;
+    Component& reapply = p.Add(bar, ui::ReapplyButtonName(2), Kind::Button, 480, 0, 78, 16);
+    reapply.text = ui::ReapplyButtonText();
+    Style(reapply, kText, 12, false, 1);
+    Picture(reapply, "BTN_FACE");
+    reapply.visible = false;
+    reapply.events.click = [&w] { w.RunLinked(&ui::ProcessLinks::reapplyChoices); };
     // Gold and bold while its list is shown (the full list is the first).
     Component& all = p.Add(bar, ui::AllHeroesButtonName(), Kind::SuperButton, 9, 16, 38, 32);
     all.text = Gbk(" 全部");

@@ -39,6 +39,7 @@ struct ProcessLinks {
     std::function<void()> applySkin;              // 按钮EX1
     std::function<void()> restoreHero;            // 还原按钮
     std::function<void()> clearAllSkins;          // 清除所有皮肤
+    std::function<void()> reapplyChoices;         // 一键恢复
     std::function<void()> progressTick;           // 时钟1
 };
 
