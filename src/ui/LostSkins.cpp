@@ -4,8 +4,10 @@
 
 #include "platform/CodePage.h"
 #include "platform/Dialogs.h"
+#include "ui/ApplyView.h"
 #include "ui/ControlNames.h"
 #include "ui/Handlers.h"
+#include "ui/SkinPanel.h"
 #include "ui/WindowState.h"
 
 namespace ui {
@@ -58,7 +60,11 @@ void PostReapplyEnded(Window& w, const Reapply& result) {
     if (!result.written) named += Gbk("写入配置文件失败!") + (result.reason.empty() ? Text() : result.reason) + "\r\n";
     w.pack.Post([&w, named] {
         ShowReapplyRunning(w, false);
-        if (w.pack.CurrentPage(TabName()) == 2) BuildFullHeroList(w);
+        if (w.pack.CurrentPage(TabName()) == 2) {
+            BuildFullHeroList(w);
+            ShowAppliedSkinBadge(w);
+            ShowApplyOf(w, SelectedHeroRecord(w));
+        }
         RefreshLostSkins(w);
         if (!named.empty())
             platform::ShowMessageBox(Gbk("以下英雄的皮肤未能恢复：\r\n") + named, Gbk("提示"),

@@ -2,9 +2,11 @@
 
 #include "platform/CodePage.h"
 #include "platform/Dialogs.h"
+#include "ui/ApplyView.h"
 #include "ui/Colours.h"
 #include "ui/Handlers.h"
 #include "ui/LostSkins.h"
+#include "ui/SkinPanel.h"
 #include "ui/WindowState.h"
 
 namespace ui {
@@ -51,6 +53,9 @@ void OnPageChanged(Window& w) {
             if (!w.LinkedGameDirectory().empty()) {
                 w.pack.SetTop(ui::MarkerName(), ui::kMarkerTopHeroes);
                 BuildFullHeroList(w);
+                // An open panel follows the list as it now stands.
+                ui::ShowAppliedSkinBadge(w);
+                ui::ShowApplyOf(w, ui::SelectedHeroRecord(w));
                 ui::RefreshLostSkins(w);
             } else {
                 w.pack.SetCurrentPage(ui::TabName(), 1);
