@@ -3,6 +3,7 @@
 //   skinhelper-listwriter GAME apply NAME [SHARE [ROUNDS [HERO]]]
 //   skinhelper-listwriter GAME restore HERO
 //   skinhelper-listwriter GAME clear [ROUNDS]
+//   skinhelper-listwriter GAME reapply HERO...
 //   skinhelper-listwriter GAME state
 // An apply lists NAME as the skin of HERO ("H" when not given). The status
 // is 0 when every write succeeded, 1 at the first that failed. `state` prints
@@ -10,6 +11,7 @@
 // them: the base's size, then one line per skin (list line, hero, skin,
 // archive); status 1 when the list cannot be read.
 #include <cstdio>
+#include <vector>
 #include <cstdlib>
 
 #include "skins/ArchiveList.h"
@@ -36,17 +38,19 @@ int main(int argc, char** argv) {
     const bool apply = command == "apply" && argc >= 4 && argc <= 7;
     const bool restore = command == "restore" && argc == 4;
     const bool clear = command == "clear" && argc >= 3 && argc <= 4;
+    const bool reapply = command == "reapply" && argc >= 4;
     if (command == "state" && argc == 3) return PrintState(argv[1]);
-    if (!apply && !restore && !clear) {
+    if (!apply && !restore && !clear && !reapply) {
         std::fprintf(stderr,
                      "usage: skinhelper-listwriter GAME apply NAME [SHARE [ROUNDS [HERO]]] | GAME restore HERO | "
-                     "GAME clear [ROUNDS] | GAME state\n");
+                     "GAME clear [ROUNDS] | GAME reapply HERO... | GAME state\n");
         return 2;
     }
     const Text game = argv[1];
     ListChange change = ClearListChange();
     if (apply) change = ApplyListChange(argc == 7 ? argv[6] : "H", 1, argv[3], argc >= 5 ? argv[4] : "");
     if (restore) change = RestoreListChange(argv[3]);
+    if (reapply) change = ReapplyListChange(std::vector<Text>(argv + 3, argv + argc));
     const char* rounds = apply ? (argc >= 6 ? argv[5] : nullptr) : (clear && argc == 4 ? argv[3] : nullptr);
     const long count = rounds ? std::strtol(rounds, nullptr, 10) : 1;
     for (long round = 1; round <= count; ++round) {

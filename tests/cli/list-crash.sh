@@ -20,6 +20,7 @@ fail() { echo "FAIL: $*"; failed=1; }
 mkdir -p default/Game && "$writer" default clear || exit 1
 cp default/Game/ClientZips.txt default.txt
 { cat default.txt; printf '\r\nNewHero.zip'; } > game.txt
+{ cat game.txt; printf '\r\nPatch.zip'; } > update.txt
 
 # fresh DIR STATE: a game folder in one of the starting states.
 fresh() {
@@ -31,6 +32,9 @@ fresh() {
     # A and B listed after the game's list, which is kept as the backup.
     AB) cp game.txt "$1/Game/ClientZips.txt" && "$writer" "$1" apply A.zip share-a 1 A &&
         "$writer" "$1" apply B.zip share-b 1 B || exit 1 ;;
+    # A and B chosen, then a game update's own list without their lines.
+    updated) cp game.txt "$1/Game/ClientZips.txt" && "$writer" "$1" apply A.zip share-a 1 A &&
+        "$writer" "$1" apply B.zip share-b 1 B && cp update.txt "$1/Game/ClientZips.txt" || exit 1 ;;
     # A listed after the default list: no backup.
     A) "$writer" "$1" apply A.zip share-a 1 A || exit 1 ;;
     # A line noted by the older record, which named no hero, whose file is
@@ -99,6 +103,8 @@ scenario "restore the last of two heroes" AB game.txt restore B
 scenario "restore over the default list" A default.txt restore A
 scenario "apply over an older record's line" old default.txt apply B.zip share-b 1 B
 scenario "clear-all after two heroes" AB game.txt clear
+scenario "reapply after a game update" updated update.txt reapply A B
+scenario "clear-all after a game update" updated update.txt clear
 scenario "apply in an empty Game" empty default.txt apply A.zip share-a 1 A
 scenario "clear-all in an empty Game" empty default.txt clear
 [ $failed = 0 ] && echo "list crash safety ok"
