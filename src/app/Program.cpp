@@ -60,10 +60,12 @@ void Program::CheckRemoteConfig() {
 }
 
 void Program::DiscoverGameDirectory() {
-    const GameFolder found = DiscoverGameFolder(registry_);
+    const GameFolder found = DiscoverGameFolder(registry_, settings_.gameFolder);
     if (!found.unsupported.empty())
         Log("start", "game folder in the registry refused: " + found.unsupported +
                          " has characters code page 936 cannot hold ('?' here); taken as no folder");
+    else if (found.source == GameFolder::Source::Remembered)
+        Log("start", "game folder " + found.folder + " (chosen before; the registry names none)");
     else
         Log("start", found.folder.empty() ? Text("no game folder in the registry")
                                           : "game folder " + found.folder + " (from the registry)");
@@ -87,6 +89,7 @@ void Program::ChooseGameDirectory() {
                          " has characters code page 936 cannot hold ('?' here)");
     if (chosen.source != GameFolder::Source::Chosen) return;
     Log("start", "game folder " + chosen.folder + " (chosen by the user)");
+    if (!RememberGameFolder(settings_, chosen.folder)) Log("start", "the chosen game folder is not remembered: x.ini cannot be written");
     ui::ShowGameDirectory(window_, chosen.folder);
     gameDirectory.Set(chosen.folder);
     ui::RefreshLostSkins(window_);

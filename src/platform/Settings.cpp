@@ -67,5 +67,11 @@ Settings LoadSettings(const Text& path) {
     settings.retryPauseMs = ReadMs(file, "retryPauseMs", settings.retryPauseMs);
     settings.stallGiveUpMs = ReadMs(file, "stallGiveUpMs", settings.stallGiveUpMs);
     settings.maxArchiveBytes = ReadBytes(file, "maxArchiveBytes", settings.maxArchiveBytes);
+    settings.gameFolder = Read(file, "gameFolder", settings.gameFolder);
+    settings.file = file;
     return settings;
+}
+
+bool RememberGameFolder(const Settings& settings, const Text& folder) {
+    return settings.file.empty() || platform::WriteIniText(settings.file, "settings", "gameFolder", folder);
 }

@@ -17,7 +17,16 @@ struct Settings {
     int retryPauseMs = 5000;        // downloader: pause before a retry
     int stallGiveUpMs = 120000;     // downloader: a task that receives nothing for this long fails
     std::int64_t maxArchiveBytes = std::int64_t{2} << 30;  // downloader: largest skin archive
+    // The game folder the player last chose, for when the registry names none.
+    Text gameFolder;
+    // The file they were read from; empty for settings made in code, which
+    // remember nothing.
+    Text file;
 };
+
+// Remembers `folder` as the game folder in the file `settings` came from
+// (nothing without one); false when it could not be written.
+bool RememberGameFolder(const Settings& settings, const Text& folder);
 
 // The largest catalogue the refresh downloads.
 constexpr std::int64_t kMaxCatalogueBytes = std::int64_t{64} << 20;

@@ -22,6 +22,18 @@ GameFolder DiscoverGameFolder(const RegistryReader& registry) {
     return {folder, GameFolder::Source::Registry};
 }
 
+bool HoldsGameLauncher(const Text& folder) {
+    return !folder.empty() && platform::IsRegularFile(folder + "\\TCLS\\Client.exe");
+}
+
+GameFolder DiscoverGameFolder(const RegistryReader& registry, const Text& remembered) {
+    GameFolder found = DiscoverGameFolder(registry);
+    if (!found.folder.empty() || remembered.empty()) return found;
+    // A path that lost characters when it was written names another folder.
+    if (remembered.find('?') != Text::npos || !HoldsGameLauncher(remembered)) return found;
+    return {remembered, GameFolder::Source::Remembered};
+}
+
 GameFolder ChooseGameFolder(const Text& current, const GameFolderDialogs& dialogs) {
     bool exact = true;
     const Text chosen = dialogs.browse(Gbk("选择英雄联盟"), current, &exact);

@@ -19,6 +19,7 @@ struct GameFolder {
         None,      // the browser was cancelled or the folder lacks the launcher
         Registry,  // the installer's value, empty when there is none
         Chosen,    // picked in the folder browser
+        Remembered,  // the one the player chose before, the registry naming none
     };
     GameFolder(Text path = Text(), Source from = Source::None, Text refused = Text())
         : folder(std::move(path)), source(from), unsupported(std::move(refused)) {}
@@ -38,6 +39,12 @@ Text GameFolderUnsupportedText();
 // page 936 lacks counts as no value: every path made from it would name
 // another folder.
 GameFolder DiscoverGameFolder(const RegistryReader& registry);
+// The same; when the registry names no folder, `remembered` (the player's
+// last choice), checked like a choice: it must hold the launcher and have a
+// code-page-936 form.
+GameFolder DiscoverGameFolder(const RegistryReader& registry, const Text& remembered);
+// Whether `folder` holds the game's launcher, "TCLS\Client.exe".
+bool HoldsGameLauncher(const Text& folder);
 // How a choice of folder reaches the user, provided by whoever asks: the
 // folder browser (its prompt, the folder it opens at; `exact` false when the
 // path lost characters) and a box that tells why a choice was refused.

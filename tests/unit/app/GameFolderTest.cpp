@@ -127,6 +127,34 @@ TEST_F(GameFolderTest, ARegistryValueWithoutACodePage936FormIsNoFolderAndTheLogS
               Text::npos)
         << lines[0];
 }
+
+// A folder chosen by hand is remembered in x.ini and found at the next start
+// when the registry names none, checked like a choice: without the launcher
+// it is no folder.
+TEST_F(GameFolderTest, AChosenFolderIsFoundAgainAtTheNextStartWhenTheRegistryNamesNone) {
+    platform::standin::DeleteRegistryKey(platform::RegistryRoot::LocalMachine, "SOFTWARE\\Tencent\\LOL");
+    TempFolder programFolder;
+    const Text ini = programFolder.File("x.ini");
+    folder.Write("TCLS\\Client.exe", "MZ");
+    {
+        Program chooser{LoadSettings(ini)};
+        BuildMainWindowLayout(chooser.window());
+        pack::HeadlessHost chooserHost(chooser.window().pack);
+        choice = folder.Path();
+        chooserHost.Click(Gbk("按钮EX2"));
+        EXPECT_EQ(chooser.gameDirectory.Get(), folder.Path());
+    }
+    EXPECT_EQ(LoadSettings(ini).gameFolder, folder.Path());
+    {
+        Program next{LoadSettings(ini)};
+        next.DiscoverGameDirectory();
+        EXPECT_EQ(next.gameDirectory.Get(), folder.Path());
+    }
+    std::filesystem::remove(platform::NativePath(folder.File("TCLS\\Client.exe")));
+    Program without{LoadSettings(ini)};
+    without.DiscoverGameDirectory();
+    EXPECT_EQ(without.gameDirectory.Get(), "");
+}
 #endif
 
 }  // namespace
