@@ -27,7 +27,7 @@ failed=0
 state=$("$@" game state | tr -d '\r' | tr '\n\t' '| ')
 if cmp -s game/Game/ClientZips.txt game.txt; then echo "list: the game's"; expected="base: 680 bytes|"
 elif cmp -s game/Game/ClientZips.txt applied.txt; then echo "list: the game's + Skin.zip"
-    expected="base: 680 bytes|36 H 1 Skin.zip|"
+    expected="base: 680 bytes|36 H 1 Skin.zip|choice H 1 Skin.zip listed|"
 else echo "list: neither form"; failed=1; fi
 echo "reconciled: $state"
 [ "$state" = "${expected-}" ] || { echo "the record says otherwise: lost"; failed=1; }
