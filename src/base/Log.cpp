@@ -25,7 +25,9 @@ struct LogState {
 };
 
 LogState& State() {
-    static LogState* state = new LogState;  // lives past static destruction: late threads may still log
+    // One log per process, reached from every layer and thread; it lives past
+    // static destruction: late threads may still log.
+    static LogState* state = new LogState;
     return *state;
 }
 

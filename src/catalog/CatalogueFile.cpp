@@ -24,8 +24,9 @@ struct OpenFiles {
     std::mutex mutex;
     std::set<Text> paths;
 };
-// Never destroyed: the process's catalogue is a static that closes itself at
-// exit, possibly after this set's destructor would have run.
+// One per process because the system's locks are per process (POSIX record
+// locks, the Win32 share modes); never destroyed: a catalogue may close after
+// static destruction began.
 OpenFiles& TheOpenFiles() {
     static auto* files = new OpenFiles;
     return *files;

@@ -9,7 +9,10 @@ namespace platform {
 
 namespace {
 
+// The tests' stand-in for the system's dialogs, which are the process's too.
 std::atomic<const DialogStandIn*> standIn{nullptr};
+// Dialogs opened or closed in the process: a modal loop runs for its whole
+// thread, so a press and its release may be split by one (see pack/Pointer).
 std::atomic<unsigned> generation{0};
 
 // A stand-in's dialog opens and closes as the system's would.

@@ -51,6 +51,7 @@ void FailPoint() {
         const char* value = std::getenv("SKINHELPER_FAIL_AT");
         return value ? std::strtol(value, nullptr, 10) : 0L;
     }();
+    // Counts the process's fail points, as the environment names one of them.
     static std::atomic<long> passed{0};
     if (failAt > 0 && ++passed == failAt) std::_Exit(kFailPointExitCode);
 }

@@ -10,6 +10,7 @@
 namespace platform {
 
 Text UniqueTemporaryName(const Text& path, unsigned long processId) {
+    // Per process, as the file system's names are shared by all its threads.
     static std::atomic<unsigned long> counter{0};
     static const unsigned long salt = [] {
         std::random_device random;

@@ -140,7 +140,7 @@ struct EasyDeleter {
 }  // namespace
 
 HttpResponse SendHttpRequest(const HttpRequest& request) {
-    static CurlGlobal global;
+    static CurlGlobal global;  // curl_global_init: once per process, before any handle
     std::unique_ptr<CURL, EasyDeleter> curl(curl_easy_init());
     Exchange exchange;
     if (!curl) return exchange.response;

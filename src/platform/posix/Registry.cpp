@@ -24,7 +24,9 @@ struct Store {
 };
 
 Store& TheStore() {
-    static Store* store = new Store;  // never destroyed: worker threads may still read at exit
+    // The registry is the system's, one per process; never destroyed: worker
+    // threads may still read at exit.
+    static Store* store = new Store;
     return *store;
 }
 

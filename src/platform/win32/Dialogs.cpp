@@ -40,7 +40,9 @@ struct Owner {
 };
 
 Owner& TheOwner() {
-    static Owner* owner = new Owner;  // workers may still ask at exit
+    // The owner window of every thread's dialogs (MessageBoxW and the folder
+    // browser take one owner HWND); never destroyed: workers may still ask at exit.
+    static Owner* owner = new Owner;
     return *owner;
 }
 
