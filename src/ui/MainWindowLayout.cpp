@@ -37,6 +37,27 @@ void Picture(Component& c, const char* resource) {
     c.picture = pack::MakePicture(pack::LoadResourceBytes(resource));
 }
 
+struct Place {
+    int left, top, width, height;
+};
+
+// The notice of skins a game update left out, with its button, on `page`;
+// hidden until there are any.
+void LostSkinsNotice(Window& w, const Text& parent, int page, Place label, Place button, int fontSize) {
+    pack::Pack& p = w.pack;
+    Component& lost = p.Add(parent, ui::LostSkinsLabelName(page), Kind::Label, label.left, label.top, label.width,
+                            label.height);
+    Style(lost, kGold, fontSize, true);
+    lost.visible = false;
+    Component& reapply = p.Add(parent, ui::ReapplyButtonName(page), Kind::Button, button.left, button.top,
+                               button.width, button.height);
+    reapply.text = ui::ReapplyButtonText();
+    Style(reapply, kText, fontSize, false, 1);
+    Picture(reapply, "BTN_FACE");
+    reapply.visible = false;
+    reapply.events.click = [&w] { w.RunLinked(&ui::ProcessLinks::reapplyChoices); };
+}
+
 void TitleBar(Window& w) {
     pack::Pack& p = w.pack;
     Component& title = p.Add("", Gbk("用户名欢迎词标签"), Kind::Label, 176, 12, 328, 25);
@@ -68,15 +89,7 @@ void HomePage(Window& w, const Text& tab) {
     Picture(choose, "BTN_FACE");
     choose.events.click = [&w] { w.RunLinked(&ui::ProcessLinks::chooseGameDirectory); };
     // Under the folder: the skins a game update left unlisted, and the one click.
-    Component& lost = p.Add(dirPanel, ui::LostSkinsLabelName(1), Kind::Label, 24, 76, 300, 26);
-    Style(lost, kGold, 13, true);
-    lost.visible = false;
-    Component& reapply = p.Add(dirPanel, ui::ReapplyButtonName(1), Kind::Button, 336, 76, 112, 26);
-    reapply.text = ui::ReapplyButtonText();
-    Style(reapply, kText, 13, false, 1);
-    Picture(reapply, "BTN_FACE");
-    reapply.visible = false;
-    reapply.events.click = [&w] { w.RunLinked(&ui::ProcessLinks::reapplyChoices); };
+    LostSkinsNotice(w, dirPanel, 1, {24, 76, 300, 26}, {336, 76, 112, 26}, 13);
     Component& heading = p.Add(dirPanel, Gbk("标签EX4"), Kind::Label, 16, 4, 96, 24);
     heading.text = Gbk("指定游戏路径");
     Style(heading, kGold, 13, true);
@@ -195,15 +208,7 @@ void HeroPage(Window& w, const Text& tab) {
     cleared.visible = false;
     p.Add("", ui::ClearedTimerName(), Kind::Timer, 0, 0, 0, 0).events.tick = [&w] { ui::ClearedNoticeTick(w); };
     // The same notice in the bar's top strip, left of the clear-all notice.
-    Component& lost = p.Add(bar, ui::LostSkinsLabelName(2), Kind::Label, 51, 0, 420, 16);
-    Style(lost, kGold, 12, true);
-    lost.visible = false;
-    Component& reapply = p.Add(bar, ui::ReapplyButtonName(2), Kind::Button, 480, 0, 78, 16);
-    reapply.text = ui::ReapplyButtonText();
-    Style(reapply, kText, 12, false, 1);
-    Picture(reapply, "BTN_FACE");
-    reapply.visible = false;
-    reapply.events.click = [&w] { w.RunLinked(&ui::ProcessLinks::reapplyChoices); };
+    LostSkinsNotice(w, bar, 2, {51, 0, 420, 16}, {480, 0, 78, 16}, 12);
     // Gold and bold while its list is shown (the full list is the first).
     Component& all = p.Add(bar, ui::AllHeroesButtonName(), Kind::SuperButton, 9, 16, 38, 32);
     all.text = Gbk(" 全部");
