@@ -9,13 +9,12 @@
 #include "platform/Browser.h"
 #include "platform/Dialogs.h"
 #include "skins/GameDirectory.h"
+#include "skins/Reapply.h"
 #include "ui/AdSlots.h"
 #include "ui/ApplyView.h"
 #include "ui/LostSkins.h"
-#include "skins/Reapply.h"
 
-Program::Program(Settings settings)
-    : settings_(std::move(settings)), window_(heroes_), applier_(heroes_, window_) {
+Program::Program(Settings settings) : settings_(std::move(settings)), window_(heroes_), applier_(heroes_, window_) {
     downloads_.Create(settings_);
     startUp_ = std::make_shared<StartUp>(*this, services());
     applier_.Create(services());
@@ -89,7 +88,8 @@ void Program::ChooseGameDirectory() {
                          " has characters code page 936 cannot hold ('?' here)");
     if (chosen.source != GameFolder::Source::Chosen) return;
     Log("start", "game folder " + chosen.folder + " (chosen by the user)");
-    if (!RememberGameFolder(settings_, chosen.folder)) Log("start", "the chosen game folder is not remembered: x.ini cannot be written");
+    if (!RememberGameFolder(settings_, chosen.folder))
+        Log("start", "the chosen game folder is not remembered: x.ini cannot be written");
     ui::ShowGameDirectory(window_, chosen.folder);
     gameDirectory.Set(chosen.folder);
     ui::RefreshLostSkins(window_);
@@ -152,7 +152,7 @@ void Program::Shutdown() {
     applier_.Stop();
     downloads_.Stop();
     {
-        // Its last post finds the window gone; the list's write it runs ends.
+        // Joined before the window's state goes: its posts name the window.
         std::unique_lock<std::mutex> lock(reapplyMutex_);
         std::thread worker = std::move(reapplyWorker_);
         lock.unlock();

@@ -70,7 +70,8 @@ void HeroDataRefresh::UseOpenedCatalogue(const Target& target, bool recordVersio
 // A failed refresh: the old catalogue, when there is one, is used as it is;
 // x.ini keeps its version.
 CatalogueReport HeroDataRefresh::KeepOldCatalogue(const Target& target, const Text& reason) {
-    if (!OpenLocalHeroData(database_, target.place.folder, target.place.password)) return {CatalogueOutcome::Failed, reason};
+    if (!OpenLocalHeroData(database_, target.place.folder, target.place.password))
+        return {CatalogueOutcome::Failed, reason};
     UseOpenedCatalogue(target, false);
     return {CatalogueOutcome::Kept, reason};
 }

@@ -644,8 +644,7 @@ ListWrite WriteArchiveList(const Text& gameDirectory, const ListChange& change, 
         !platform::ReplaceFileContent(recordPath, FormatArchiveRecord(record), &error))
         return failedWith("record", "无法写入配置记录", error);
 
-    if (listChanges &&
-        !platform::ReplaceFileContent(ArchiveListPath(gameDirectory), content, &error))
+    if (listChanges && !platform::ReplaceFileContent(ArchiveListPath(gameDirectory), content, &error))
         return failedWith("list", "无法写入配置文件", error);
 
     // A failure here only leaves lines the next read drops.

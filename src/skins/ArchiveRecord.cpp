@@ -245,8 +245,8 @@ Text ArchiveRecordBadPath(const Text& gameDirectory) {
 Text FormatArchiveRecord(const ArchiveRecord& record) {
     Text text = Text(kVersionLine) + "\r\n";
     const auto skinLine = [](const char* kind, const ListedSkin& line) {
-        return kind + ("\t" + std::to_string(line.skin)) + "\t" + std::to_string(line.size) + "\t" +
-               Escape(line.hero) + "\t" + Escape(line.archive) + "\t" + Escape(line.share) + "\r\n";
+        return kind + ("\t" + std::to_string(line.skin)) + "\t" + std::to_string(line.size) + "\t" + Escape(line.hero) +
+               "\t" + Escape(line.archive) + "\t" + Escape(line.share) + "\r\n";
     };
     for (const ListedSkin& line : record.choices) text += skinLine("choice", line);
     if (record.pending) {

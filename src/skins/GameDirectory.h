@@ -16,9 +16,9 @@ Text GameRegistryValue();
 // A game folder and where it came from.
 struct GameFolder {
     enum class Source {
-        None,      // the browser was cancelled or the folder lacks the launcher
-        Registry,  // the installer's value, empty when there is none
-        Chosen,    // picked in the folder browser
+        None,        // the browser was cancelled or the folder lacks the launcher
+        Registry,    // the installer's value, empty when there is none
+        Chosen,      // picked in the folder browser
         Remembered,  // the one the player chose before, the registry naming none
     };
     GameFolder(Text path = Text(), Source from = Source::None, Text refused = Text())

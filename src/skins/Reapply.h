@@ -25,9 +25,9 @@ struct ReapplyOutcome {
     Text reason;  // why it is not listed
 };
 struct Reapply {
-    bool read = false;     // the list and its record could be read
-    bool written = false;  // the list was written (or needed no write)
-    Text reason;           // why it was not written
+    bool read = false;                     // the list and its record could be read
+    bool written = false;                  // the list was written (or needed no write)
+    Text reason;                           // why it was not written
     std::vector<ReapplyOutcome> outcomes;  // every unlisted choice, in the order chosen
     ArchiveListState state;                // afterwards
     bool AllListed() const;

@@ -69,7 +69,7 @@ void StartList(Window& w, bool fullList) {
     // The record number, the link back to the catalogue: a 5 x 1 speck in the
     // full list.
     w.pack.ListAddElement(list, fullList ? TextElement(0, 10, 5, 1, colours::kGridText)
-                                             : TextElement(0, 10, 100, 20, colours::kGridText));
+                                         : TextElement(0, 10, 100, 20, colours::kGridText));
     if (fullList) w.pack.ListAddElement(list, PictureElement(50, 10, 40, 20));  // applied badge
 }
 

@@ -40,8 +40,9 @@ Text ReapplyProgressText(int done, int total) {
 void RefreshLostSkins(Window& w) {
     const Text game = w.LinkedGameDirectory();
     ArchiveListState state;
-    const int count =
-        game.empty() || !ReadArchiveListState(game, state) ? 0 : static_cast<int>(RestorableChoices(game, state).size());
+    const int count = game.empty() || !ReadArchiveListState(game, state)
+                          ? 0
+                          : static_cast<int>(RestorableChoices(game, state).size());
     ShowNotice(w, count > 0 ? LostSkinsText(count) : Text(), count > 0);
 }
 

@@ -10,8 +10,8 @@ namespace ui {
 
 class Window;
 
-Text ReapplyButtonText();              // 一键恢复
-Text LostSkinsText(int count);         // 游戏更新后，N 个英雄的皮肤已失效
+Text ReapplyButtonText();                       // 一键恢复
+Text LostSkinsText(int count);                  // 游戏更新后，N 个英雄的皮肤已失效
 Text ReapplyProgressText(int done, int total);  // 正在检查皮肤文件 done/total
 
 // Counts the choices of the linked game folder that the list no longer holds

@@ -45,12 +45,12 @@ struct Place {
 // hidden until there are any.
 void LostSkinsNotice(Window& w, const Text& parent, int page, Place label, Place button, int fontSize) {
     pack::Pack& p = w.pack;
-    Component& lost = p.Add(parent, ui::LostSkinsLabelName(page), Kind::Label, label.left, label.top, label.width,
-                            label.height);
+    Component& lost =
+        p.Add(parent, ui::LostSkinsLabelName(page), Kind::Label, label.left, label.top, label.width, label.height);
     Style(lost, kGold, fontSize, true);
     lost.visible = false;
-    Component& reapply = p.Add(parent, ui::ReapplyButtonName(page), Kind::Button, button.left, button.top,
-                               button.width, button.height);
+    Component& reapply =
+        p.Add(parent, ui::ReapplyButtonName(page), Kind::Button, button.left, button.top, button.width, button.height);
     reapply.text = ui::ReapplyButtonText();
     Style(reapply, kText, fontSize, false, 1);
     Picture(reapply, "BTN_FACE");

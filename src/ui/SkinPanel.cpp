@@ -84,8 +84,8 @@ void PreviewSkin(Window& w, int item) {
     const int record = ui::SelectedHeroRecord(w);
     w.pack.ListSelectItem(ui::SkinListName(), item);
     if (record >= 1)
-        w.pack.SetPicture(ui::PreviewName(), ui::ReadGamePicture(w.LinkedGameDirectory(),
-                                                                     w.heroes.PreviewSkin(record, item)));
+        w.pack.SetPicture(ui::PreviewName(),
+                          ui::ReadGamePicture(w.LinkedGameDirectory(), w.heroes.PreviewSkin(record, item)));
     w.selectedSkin = item;
 }
 

@@ -11,8 +11,8 @@
 // them: the base's size, then one line per skin (list line, hero, skin,
 // archive); status 1 when the list cannot be read.
 #include <cstdio>
-#include <vector>
 #include <cstdlib>
+#include <vector>
 
 #include "skins/ArchiveList.h"
 

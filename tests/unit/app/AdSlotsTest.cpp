@@ -31,11 +31,13 @@ struct AdSlotsTest : StartUpTest {
     // pictures one task each, as the refresh hands them on.
     bool Load() {
         AdBlock block;
-        if (!ReadAdBlock(window().heroes, block) || !ui::ShowAdBlock(window(), block) || host->RunPosted() != 1) return false;
+        if (!ReadAdBlock(window().heroes, block) || !ui::ShowAdBlock(window(), block) || host->RunPosted() != 1)
+            return false;
         int shown = 0;
-        const bool fetched = FetchAdPictures(block, HttpTimeouts(), nullptr, [this, &shown](int banner, const Bytes& picture) {
-            shown += ui::ShowAdPicture(window(), banner, picture) ? 1 : 0;
-        });
+        const bool fetched =
+            FetchAdPictures(block, HttpTimeouts(), nullptr, [this, &shown](int banner, const Bytes& picture) {
+                shown += ui::ShowAdPicture(window(), banner, picture) ? 1 : 0;
+            });
         return fetched && shown == 4 && host->RunPosted() == 4;
     }
 };
@@ -56,10 +58,12 @@ TEST_F(AdSlotsTest, TheBlockFillsLinksAndBanners) {
     for (int n = 1; n <= 8; ++n) {
         SCOPED_TRACE(n);
         EXPECT_EQ(Slot(n), Gbk("a链接") + std::to_string(n));
-        EXPECT_EQ(window().adSlotUrl[static_cast<std::size_t>(n - 1)].Get(), "http://ad.example/a/" + std::to_string(n));
+        EXPECT_EQ(window().adSlotUrl[static_cast<std::size_t>(n - 1)].Get(),
+                  "http://ad.example/a/" + std::to_string(n));
     }
     for (int n = 1; n <= 4; ++n)
-        EXPECT_EQ(window().pictureAdUrl[static_cast<std::size_t>(n - 1)].Get(), "http://banner.example/a/" + std::to_string(n));
+        EXPECT_EQ(window().pictureAdUrl[static_cast<std::size_t>(n - 1)].Get(),
+                  "http://banner.example/a/" + std::to_string(n));
     EXPECT_EQ(Banner(1), kPng);
     EXPECT_EQ(Banner(2), second);
     EXPECT_TRUE(Banner(3).empty());  // no picture, and not the layout's either

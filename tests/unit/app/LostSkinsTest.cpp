@@ -58,7 +58,9 @@ struct LostSkinsTest : ::testing::Test {
         game.Write("Game\\ClientZips.txt", update);
     }
     bool Shown(const Text& name) { return window().pack.Visible(name); }
-    Text Notice(int page) { return Shown(ui::LostSkinsLabelName(page)) ? window().pack.GetText(ui::LostSkinsLabelName(page)) : Text(); }
+    Text Notice(int page) {
+        return Shown(ui::LostSkinsLabelName(page)) ? window().pack.GetText(ui::LostSkinsLabelName(page)) : Text();
+    }
 };
 
 TEST_F(LostSkinsTest, OneClickListsTheSkinsAGameUpdateLeftOutAgain) {

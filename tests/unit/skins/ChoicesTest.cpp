@@ -12,8 +12,8 @@
 #include "platform/Paths.h"
 #include "skins/ArchiveList.h"
 #include "skins/Reapply.h"
-#include "support/ZipWriter.h"
 #include "support/TempFolder.h"
+#include "support/ZipWriter.h"
 
 namespace {
 
@@ -65,22 +65,37 @@ TEST_F(ChoicesTest, ChoicesOutliveTheGamesListsUntilThePlayerTakesThemOff) {
         };
     };
     const std::vector<Step> steps = {
-        {"A then B applied", [&](ChoicesTest& t) {
-             return write(ApplyListChange("A", 1, "A.zip", "sa"))(t) && write(ApplyListChange("B", 2, "B.zip", "sb"))(t);
+        {"A then B applied",
+         [&](ChoicesTest& t) {
+             return write(ApplyListChange("A", 1, "A.zip", "sa"))(t) &&
+                    write(ApplyListChange("B", 2, "B.zip", "sb"))(t);
          },
-         base + "\r\nA.zip\r\nB.zip", "(none)", {"A 1+", "B 2+"}},
+         base + "\r\nA.zip\r\nB.zip",
+         "(none)",
+         {"A 1+", "B 2+"}},
         {"the game writes its default list", gameWrites(base), base, "(none)", {"A 1-", "B 2-"}},
         {"the game writes its update's list", gameWrites(update), update, "(none)", {"A 1-", "B 2-"}},
-        {"C applied on top of the update", write(ApplyListChange("C", 1, "C.zip", "sc")), update + "\r\nC.zip",
-         update, {"A 1-", "B 2-", "C 1+"}},
-        {"the game writes its list with B's line and one of its own", gameWrites(update + "\r\nB.zip\r\nMore.zip"),
-         update + "\r\nB.zip\r\nMore.zip", update, {"A 1-", "B 2-", "C 1-"}},
-        {"A restored", write(RestoreListChange("A")), update + "\r\nB.zip\r\nMore.zip", update + "\r\nB.zip\r\nMore.zip",
+        {"C applied on top of the update",
+         write(ApplyListChange("C", 1, "C.zip", "sc")),
+         update + "\r\nC.zip",
+         update,
+         {"A 1-", "B 2-", "C 1+"}},
+        {"the game writes its list with B's line and one of its own",
+         gameWrites(update + "\r\nB.zip\r\nMore.zip"),
+         update + "\r\nB.zip\r\nMore.zip",
+         update,
+         {"A 1-", "B 2-", "C 1-"}},
+        {"A restored",
+         write(RestoreListChange("A")),
+         update + "\r\nB.zip\r\nMore.zip",
+         update + "\r\nB.zip\r\nMore.zip",
          {"B 2-", "C 1-"}},
-        {"B chosen again", write(ApplyListChange("B", 3, "D.zip", "sd")), update + "\r\nB.zip\r\nMore.zip\r\nD.zip",
-         update + "\r\nB.zip\r\nMore.zip", {"C 1-", "B 3+"}},
-        {"clear-all", write(ClearListChange()), update + "\r\nB.zip\r\nMore.zip", update + "\r\nB.zip\r\nMore.zip",
-         {}},
+        {"B chosen again",
+         write(ApplyListChange("B", 3, "D.zip", "sd")),
+         update + "\r\nB.zip\r\nMore.zip\r\nD.zip",
+         update + "\r\nB.zip\r\nMore.zip",
+         {"C 1-", "B 3+"}},
+        {"clear-all", write(ClearListChange()), update + "\r\nB.zip\r\nMore.zip", update + "\r\nB.zip\r\nMore.zip", {}},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);
@@ -112,13 +127,16 @@ TEST_F(ChoicesTest, RecordsOfEveryVersionRead) {
     } cases[] = {
         {"version 1: lines of no hero, no choices", "skinhelper archive record 1\r\nlisted\tA.zip\r\n", {}},
         {"version 2: its heroes' lines are their choices, listed or not, a hero's later line its newer",
-         "skinhelper archive record 2\r\nskin\t1\t5\tA\tA.zip\ts\r\nskin\t2\t5\tB\tB.zip\ts\r\nskin\t3\t5\tB\tC.zip\ts\r\n",
+         "skinhelper archive record "
+         "2\r\nskin\t1\t5\tA\tA.zip\ts\r\nskin\t2\t5\tB\tB.zip\ts\r\nskin\t3\t5\tB\tC.zip\ts\r\n",
          {"A 1+", "B 3-"}},
         {"version 3: the choices as written",
-         "skinhelper archive record 3\r\nchoice\t2\t5\tB\tB.zip\ts\r\nchoice\t1\t5\tA\tA.zip\ts\r\nskin\t1\t5\tA\tA.zip\ts\r\n",
+         "skinhelper archive record "
+         "3\r\nchoice\t2\t5\tB\tB.zip\ts\r\nchoice\t1\t5\tA\tA.zip\ts\r\nskin\t1\t5\tA\tA.zip\ts\r\n",
          {"B 2-", "A 1+"}},
         {"version 3: a listed line is its hero's choice whatever the choices say",
-         "skinhelper archive record 3\r\nchoice\t2\t5\tA\tB.zip\ts\r\nskin\t1\t5\tA\tA.zip\ts\r\n", {"A 1+"}},
+         "skinhelper archive record 3\r\nchoice\t2\t5\tA\tB.zip\ts\r\nskin\t1\t5\tA\tA.zip\ts\r\n",
+         {"A 1+"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

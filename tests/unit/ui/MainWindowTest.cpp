@@ -217,7 +217,9 @@ TEST_F(MainWindowTest, MenuItemTwoShowsTheDiagnosticsAndTheVerdictFollows) {
     host->SetMenuChoice(2);
     host->Click(Gbk("菜单按钮"));
     ASSERT_TRUE(window().diagnosticsWindow.IsOpen());
-    const auto shows = [this](const char* part) { return window().diagnosticsWindow.Shown().find(Gbk(part)) != Text::npos; };
+    const auto shows = [this](const char* part) {
+        return window().diagnosticsWindow.Shown().find(Gbk(part)) != Text::npos;
+    };
     EXPECT_NE(window().diagnosticsWindow.Shown().find(Gbk("游戏目录：") + game.Path() + "\r\n"), Text::npos);
     EXPECT_TRUE(shows("Good.zip [安妮 皮肤1]：16 字节，正在检查…"));
     for (int i = 0; i < 3000 && shows("正在检查"); ++i) {
